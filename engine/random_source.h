@@ -1,0 +1,23 @@
+// random_source.h: the one random generator of the program.
+//
+// A linear congruential generator with a 32-bit state and 15-bit results,
+// seeded once from the calendar clock when the window is created. Every
+// random choice (star speeds and signs, palette colours) is a draw from it,
+// so a seed and a sequence of window messages fix the whole animation.
+#pragma once
+
+#include "platform/pm.h"
+
+namespace VARIANT_NS {
+
+// state = seed
+void seedRandom(ULONG seed);
+// One step of the generator; bits 16 to 30 of the new state, 0 ... 32767.
+LONG nextRandom();
+// The current calendar time in whole seconds since 1970-01-01 00:00:00 UTC,
+// from the local clock and the TZ zone; -1 before 1970. Wraps at 32 bits.
+LONG calendarSeconds();
+// The conversion that calendarSeconds applies to one clock reading.
+LONG secondsFromLocalTime(const DATETIME& local);
+
+}  // namespace VARIANT_NS

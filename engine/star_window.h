@@ -1,0 +1,37 @@
+// star_window.h: the client window procedure and its frame protocol.
+//
+// Every event that changes the field first sends UM_ERASE (the current frame
+// drawn again in backgroundColor), then changes the field, then sends or
+// posts UM_DRAW (the new frame, a random palette colour per star).
+#pragma once
+
+#include "engine/star_field.h"
+#include "platform/pm.h"
+
+namespace VARIANT_NS {
+
+// What each program supplies to the window procedure. Fixed when the
+// program is built; the hooks may be null.
+struct VariantProfile {
+    LONG starCount;
+    void (*paintAlternate)(HPS hps, const StarField& field, LONG k);
+    void (*onCreate)(HPS hps);
+    void (*onButton1Down)(HPS hps);
+};
+
+// Defined by the program's variant.
+extern const VariantProfile variantProfile;
+
+constexpr ULONG UM_ERASE = WM_USER + 1;
+constexpr ULONG UM_DRAW = WM_USER + 2;
+
+extern const LONG starPalette[8];
+
+// The anchor block, stored by the shell right after WinInitialize.
+extern HAB hab;
+extern LONG displayMode;  // 0 streaks, 1 the variant's alternate mode
+extern LONG backgroundColor;
+
+MRESULT StarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+}  // namespace VARIANT_NS

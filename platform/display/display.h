@@ -1,0 +1,84 @@
+// display.h: the seam between the window manager core and what shows windows.
+//
+// The display owns the frame's on-screen window, its input and the clocks;
+// the core owns the queue, the framebuffer and all drawing. The core calls a
+// display only from the thread that runs the message queue.
+//
+// Coordinates given to and by a display are desktop or client pels with y
+// upward; a display that works y-down flips in one place, its blit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer.h"
+#include "platform/pm.h"
+
+namespace platform {
+
+struct InputEvent {
+    enum class Kind {
+        Button1Down,  // x, y: client pel, y upward
+        Button2Down,  // x, y: client pel, y upward
+        Resize,       // x, y: the client's new width and height
+        Expose,       // rect: client area to repaint, right and top exclusive
+        Close,        // the user asked to close the frame
+    };
+    Kind kind;
+    LONG x = 0;
+    LONG y = 0;
+    RECTL rect{};
+};
+
+constexpr int64_t NO_DEADLINE = INT64_MAX;
+
+class Display {
+public:
+    virtual ~Display() = default;
+
+    // Creates the frame's on-screen window, not yet shown. On failure returns
+    // false with a short reason (one line, no trailing newline).
+    virtual bool openFrame(const char* title, ULONG frameFlags, std::string& reason) = 0;
+    // Destroys the on-screen window; nothing happens if none is open.
+    virtual void closeFrame() = 0;
+
+    // Places the frame's outer rectangle, decorations included, in desktop
+    // pels (lower-left corner of the screen, y upward), shows it when asked
+    // and returns the client size that results.
+    virtual SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) = 0;
+
+    // How much of a client of the given size can have pels: the part that
+    // lies on the desktop. Never larger than the client.
+    virtual SIZEL visibleClientSize(SIZEL clientSize) = 0;
+
+    // Shows the given changed rectangles of the client's framebuffer
+    // (framebuffer pels, y upward, right and top exclusive, already clipped).
+    // Called by the core when its queue has gone idle and something changed.
+    virtual void present(const Framebuffer& fb, const RECTL* rects, size_t count) = 0;
+
+    // Appends the input that has arrived to out. Blocks until input arrives
+    // or the monotonic clock reaches deadlineNs (NO_DEADLINE: no timeout);
+    // a deadline in the past only collects what is already there. Returns
+    // false when nothing can ever arrive any more (the core then ends its
+    // loop as for WM_QUIT); a real display always returns true.
+    virtual bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) = 0;
+
+    // Monotonic time in nanoseconds.
+    virtual int64_t monotonicNs() = 0;
+    // Calendar time: seconds since 1970-01-01 00:00:00 UTC and hundredths.
+    virtual void utcNow(int64_t& seconds, int32_t& hundredths) = 0;
+};
+
+// Installs the display that the next WinInitialize uses. Without one,
+// WinInitialize makes the program's default display.
+void installDisplay(std::unique_ptr<Display> display);
+// The display in use between WinInitialize and WinTerminate, else nullptr.
+Display* currentDisplay();
+// The program's default display, defined by the display library it links
+// (the SDL display for the programs, the virtual display for headless use).
+std::unique_ptr<Display> createDefaultDisplay();
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+// virtual_display.h: a headless display with a virtual clock.
+//
+// No window system: a desktop of fixed size, a frame with fixed decorations,
+// clocks that move only when told, and input injected by code. Tests and the
+// replay tool run on it; nothing in it sleeps.
+//
+// Frame decorations: a sizing border of BORDER pels on every side and a title
+// bar of TITLE_BAR pels above the client, so a 500 x 400 frame has a
+// 492 x 372 client. The client's lower-left corner lies BORDER pels right of
+// and above the frame's. A client larger than the desktop keeps its size, but
+// only the part on the desktop has pels.
+//
+// When the core has nothing to do it calls waitInput; the display then runs
+// its idle handler (if any), which may inject input or move the clock. With no
+// handler, the clock jumps to the deadline; with no handler and no deadline,
+// waitInput returns false, as nothing can ever happen.
+#pragma once
+
+#include <functional>
+
+#include "platform/display/display.h"
+
+namespace platform {
+
+class VirtualDisplay : public Display {
+public:
+    static constexpr LONG DESKTOP_CX = 1024;
+    static constexpr LONG DESKTOP_CY = 768;
+    static constexpr LONG BORDER = 4;
+    static constexpr LONG TITLE_BAR = 20;
+
+    // Called when the core waits for input; returns false when it has nothing
+    // more to give (the display then behaves as without a handler).
+    using IdleHandler = std::function<bool(VirtualDisplay&)>;
+    // Called after each present, with the whole framebuffer.
+    using PresentHandler = std::function<void(const Framebuffer&)>;
+
+    VirtualDisplay();
+    ~VirtualDisplay() override;
+
+    void setIdleHandler(IdleHandler handler);
+    void setPresentHandler(PresentHandler handler);
+    // Makes openFrame fail with this reason (to test a missing display).
+    void failOpenFrame(std::string reason);
+
+    // Input, queued for the core's next look at the display.
+    void pressButton1(LONG x, LONG y);
+    void pressButton2(LONG x, LONG y);
+    void resizeClient(LONG cx, LONG cy);  // the user sizes the frame to this client
+    void expose(const RECTL& rect);
+    void requestClose();
+
+    // Clocks. The calendar clock moves with the monotonic one.
+    void advanceClock(int64_t ns);
+    void setCalendar(int64_t utcSeconds, int32_t hundredths);
+
+    // State of the on-screen frame, for tests.
+    bool frameOpen() const;
+    bool frameShown() const;
+    RECTL frameRect() const;  // desktop pels, y upward
+    SIZEL clientSize() const;
+    size_t presentCount() const;
+
+    // Display
+    bool openFrame(const char* title, ULONG frameFlags, std::string& reason) override;
+    void closeFrame() override;
+    SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
+    SIZEL visibleClientSize(SIZEL clientSize) override;
+    void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
+    int64_t monotonicNs() override;
+    void utcNow(int64_t& seconds, int32_t& hundredths) override;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// time_zone.h: local time under a POSIX TZ zone, both ways.
+//
+// One implementation of the zone rules, used by DosGetDateTime (UTC to local)
+// and by the programs' seed (local back to seconds since 1970). TZ has the
+// POSIX form std offset [dst [offset] [,start[/time],end[/time]]], rules in
+// the Mm.w.d, Jn and n forms. What TZ leaves out takes the value of the
+// default zone EST5EDT,M4.1.0/2,M10.5.0/2, except that a TZ without a
+// daylight zone name has no daylight saving time. A TZ that is not a valid
+// POSIX string, or no TZ, gives the default zone.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+struct ZoneRule {
+    enum class Form { MonthWeekDay, JulianNoLeap, ZeroBasedDay };
+    Form form = Form::MonthWeekDay;
+    int32_t month = 0;  // MonthWeekDay: 1..12
+    int32_t week = 0;   // MonthWeekDay: 1..5, 5 = last
+    int32_t day = 0;    // weekday 0..6 (Sunday 0); Jn: 1..365; n: 0..365
+    int32_t time = 7200;  // seconds after local midnight of the change day
+};
+
+struct TimeZone {
+    int32_t stdOffsetWest = 18000;  // seconds west of UTC in standard time
+    bool hasDaylight = true;
+    int32_t dstOffsetWest = 14400;  // seconds west of UTC in daylight time
+    ZoneRule start;                 // change to daylight time, in standard local time
+    ZoneRule end;                   // change back, in daylight local time
+};
+
+TimeZone defaultTimeZone();
+// Parses a POSIX TZ string; false (and out untouched) when it is not valid.
+bool parseTimeZone(const char* tz, TimeZone& out);
+// The zone of the TZ environment variable, read at this call.
+TimeZone timeZoneFromEnvironment();
+
+// Is daylight time in effect at this UTC moment (seconds since 1970)?
+bool isDaylightAtUtc(const TimeZone& zone, int64_t utcSeconds);
+// Is daylight time in effect at this local wall time (seconds since
+// 1970-01-01 00:00 counted as if the local time were UTC)? In the hour that
+// repeats when daylight time ends the answer is standard time; in the hour
+// that is skipped when it starts the answer is daylight time.
+bool isDaylightAtLocal(const TimeZone& zone, int64_t localSeconds);
+
+int64_t utcToLocal(const TimeZone& zone, int64_t utcSeconds);
+int64_t localToUtc(const TimeZone& zone, int64_t localSeconds);
+
+// The zone that the last DosGetDateTime used (the default zone before any).
+const TimeZone& lastDateTimeZone();
+
+// Civil calendar helpers on days since 1970-01-01 (proleptic Gregorian).
+int64_t daysFromCivil(int64_t year, int32_t month, int32_t day);
+void civilFromDays(int64_t days, int64_t& year, int32_t& month, int32_t& day);
+
+}  // namespace platform

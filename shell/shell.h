@@ -1,0 +1,10 @@
+// shell.h: start-up, message loop and teardown of a Quorvel program.
+#pragma once
+
+namespace VARIANT_NS {
+
+// Runs the program: returns the result of WinTerminate (1 after a normal
+// run), or 2 when no frame window could be made.
+int runShell();
+
+}  // namespace VARIANT_NS
