@@ -1,1 +1,69 @@
-// placeholder
+// The random source: a 32-bit linear congruential generator with 15-bit
+// results, and the calendar seconds that seed it.
+#include "engine/random_source.h"
+
+#include <cstdint>
+
+#include "platform/time_zone.h"
+
+namespace VARIANT_NS {
+
+namespace {
+
+constexpr ULONG MULTIPLIER = 1103515245;  // 0x41C64E6D
+constexpr ULONG INCREMENT = 12345;        // 0x3039
+
+constexpr int64_t SECONDS_PER_DAY = 86400;
+
+// Only the window thread seeds and draws; until it seeds, the state is 1.
+thread_local ULONG randomState = 1;
+
+}  // namespace
+
+void seedRandom(ULONG seed) {
+    randomState = seed;
+}
+
+LONG nextRandom() {
+    // Unsigned 32-bit arithmetic: the product and the sum wrap modulo 2^32.
+    randomState = randomState * MULTIPLIER + INCREMENT;
+    // The result comes from the new state: bits 16 to 30, never bit 31.
+    return static_cast<LONG>((randomState >> 16) & 0x7FFF);
+}
+
+LONG secondsFromLocalTime(const DATETIME& local, const platform::TimeZone& zone) {
+    // The local time counted as if it were UTC. The count is linear in the
+    // day number, so the second added by rounding half up carries through
+    // minutes, hours, days, months and years (leap years included) exactly
+    // as date arithmetic would.
+    int64_t localSeconds =
+        platform::daysFromCivil(local.year, local.month, local.day) * SECONDS_PER_DAY +
+        local.hours * 3600 + local.minutes * 60 + local.seconds;
+    if (local.hundredths >= 50) {
+        localSeconds += 1;
+    }
+
+    int64_t utcSeconds = localSeconds + zone.stdOffsetWest;
+    if (zone.hasDaylight && platform::isDaylightAtLocal(zone, localSeconds)) {
+        utcSeconds -= zone.stdOffsetWest - zone.dstOffsetWest;
+    }
+
+    if (utcSeconds < 0) {
+        return -1;
+    }
+    // The count wraps modulo 2^32, as 32-bit arithmetic on it would.
+    return static_cast<LONG>(static_cast<ULONG>(utcSeconds));
+}
+
+LONG secondsFromLocalTime(const DATETIME& local) {
+    return secondsFromLocalTime(local, platform::lastDateTimeZone());
+}
+
+LONG calendarSeconds() {
+    DATETIME now{};
+    DosGetDateTime(&now);
+    // The zone is the one DosGetDateTime has just read from TZ.
+    return secondsFromLocalTime(now);
+}
+
+}  // namespace VARIANT_NS

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/pm.h"
+#include "platform/time_zone.h"
 
 namespace VARIANT_NS {
 
@@ -17,7 +18,11 @@ LONG nextRandom();
 // The current calendar time in whole seconds since 1970-01-01 00:00:00 UTC,
 // from the local clock and the TZ zone; -1 before 1970. Wraps at 32 bits.
 LONG calendarSeconds();
-// The conversion that calendarSeconds applies to one clock reading.
+// The conversion that calendarSeconds applies to one clock reading: rounded
+// half up to a whole second, then from local time in the zone to seconds
+// since 1970; -1 for a moment before 1970.
+LONG secondsFromLocalTime(const DATETIME& local, const platform::TimeZone& zone);
+// The same in the zone that the last DosGetDateTime read from TZ.
 LONG secondsFromLocalTime(const DATETIME& local);
 
 }  // namespace VARIANT_NS
