@@ -2,6 +2,9 @@
 // offsets and daylight time, moments before 1970 and the 32-bit wrap.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "engine/random_source.h"
 #include "platform/time_zone.h"
 
@@ -83,6 +86,36 @@ TEST(CalendarSeconds, HalfAHundredthApartAtNoonGivesSeedsOneApart) {
     LONG before = secondsFromLocalTime(reading(2024, 5, 1, 12, 0, 0, 49), z);
     LONG after = secondsFromLocalTime(reading(2024, 5, 1, 12, 0, 0, 50), z);
     EXPECT_EQ(after - before, 1);
+}
+
+// TZ is read by the clock reading; the conversion uses the zone of the last one.
+TEST(CalendarSeconds, UsesTheZoneOfTheLastClockReading) {
+    struct Case {
+        const char* tz;  // nullptr: TZ not set
+        LONG expected;
+    };
+    const Case cases[] = {{"JST-9", 1721044800 - 9 * 3600},
+                          {"UTC0", 1721044800},
+                          {nullptr, 1721044800 + 4 * 3600},
+                          {"CET-1CEST,M3.5.0,M10.5.0/3", 1721044800 - 2 * 3600}};
+    const char* saved = std::getenv("TZ");
+    std::string savedTz = saved != nullptr ? saved : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tz != nullptr ? c.tz : "TZ not set");
+        if (c.tz != nullptr) {
+            setenv("TZ", c.tz, 1);
+        } else {
+            unsetenv("TZ");
+        }
+        DATETIME ignored{};
+        DosGetDateTime(&ignored);
+        EXPECT_EQ(secondsFromLocalTime(reading(2024, 7, 15, 12, 0, 0, 0)), c.expected);
+    }
+    if (saved != nullptr) {
+        setenv("TZ", savedTz.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
 }
 
 }  // namespace
