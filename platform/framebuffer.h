@@ -6,6 +6,7 @@
 // width and height may be smaller than the client's reported size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
