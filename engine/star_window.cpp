@@ -137,7 +137,7 @@ MRESULT button2Down(HWND hwnd) {
 
 MRESULT StarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // Identifiers are compared on their low 16 bits only.
-    ULONG id = SHORT1FROMMP(msg);
+    ULONG id = msg & 0xFFFF;
     switch (id) {
         case WM_CREATE:
             return create(hwnd);
