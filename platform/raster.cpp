@@ -1,1 +1,241 @@
-// placeholder
+// raster.cpp: lines, markers, pels and rectangles, aliased and clipped to the
+// framebuffer.
+#include "platform/raster.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::raster {
+namespace {
+
+constexpr RECTL EMPTY_RECT{0, 0, 0, 0};
+
+bool hasPels(const Framebuffer& fb) {
+    return fb.width > 0 && fb.height > 0;
+}
+
+int64_t absolute(int64_t v) {
+    return v < 0 ? -v : v;
+}
+
+// ceil(a * b / c) for a, b >= 0 and c > 0, exact over the whole range of
+// line lengths: a and b may each be near 2^33, so the product needs 128 bits.
+int64_t mulDivCeil(int64_t a, int64_t b, int64_t c) {
+    const unsigned __int128 p = static_cast<unsigned __int128>(a) * static_cast<uint64_t>(b);
+    const unsigned __int128 d = static_cast<uint64_t>(c);
+    return static_cast<int64_t>((p + d - 1) / d);
+}
+
+// One line in terms of its major axis m (the axis along which it is longer,
+// x when both are equal) and its minor axis n, with m0 <= m1. Pel i, for
+// i = 0 ... majorLength, lies at m0 + i, n0 + step * offset(i), where
+//   offset(i) = floor((2 * i * minorLength + majorLength) / (2 * majorLength)),
+// the minor coordinate rounded to the nearest pel, halves away from the
+// starting end. Ordering the ends by the major coordinate makes the pels the
+// same whichever end the caller names first.
+struct LineAxes {
+    bool xMajor;
+    int64_t m0, n0;
+    int64_t majorLength, minorLength;  // both >= 0
+    int64_t step;                      // +1 or -1 along the minor axis
+    int64_t majorSize, minorSize;      // framebuffer extent along each axis
+};
+
+LineAxes axesOf(const Framebuffer& fb, POINTL a, POINTL b) {
+    const int64_t dx = int64_t{b.x} - a.x;
+    const int64_t dy = int64_t{b.y} - a.y;
+    LineAxes l{};
+    l.xMajor = absolute(dx) >= absolute(dy);
+    int64_t m0 = l.xMajor ? a.x : a.y, n0 = l.xMajor ? a.y : a.x;
+    int64_t m1 = l.xMajor ? b.x : b.y, n1 = l.xMajor ? b.y : b.x;
+    if (m1 < m0) {
+        std::swap(m0, m1);
+        std::swap(n0, n1);
+    }
+    l.m0 = m0;
+    l.n0 = n0;
+    l.majorLength = m1 - m0;
+    l.minorLength = absolute(n1 - n0);
+    l.step = n1 >= n0 ? 1 : -1;
+    l.majorSize = l.xMajor ? fb.width : fb.height;
+    l.minorSize = l.xMajor ? fb.height : fb.width;
+    return l;
+}
+
+// Smallest i >= 0 whose offset(i) >= t, for 1 <= t <= minorLength.
+int64_t firstIndexWithOffset(const LineAxes& l, int64_t t) {
+    // offset(i) >= t  <=>  2 * i * minor >= (2 * t - 1) * major
+    return mulDivCeil(2 * t - 1, l.majorLength, 2 * l.minorLength);
+}
+
+// The range [first, last] of pel indices that fall inside the framebuffer:
+// the pels are never visited one by one outside it, so a line that is tens
+// of thousands of pels long costs only its visible part.
+bool visibleRange(const LineAxes& l, int64_t& first, int64_t& last) {
+    first = std::max<int64_t>(0, -l.m0);
+    last = std::min<int64_t>(l.majorLength, l.majorSize - 1 - l.m0);
+    if (first > last) return false;
+
+    // Offsets that keep the minor coordinate inside [0, minorSize - 1].
+    const int64_t lowOffset = l.step > 0 ? -l.n0 : l.n0 - (l.minorSize - 1);
+    const int64_t highOffset = l.step > 0 ? l.minorSize - 1 - l.n0 : l.n0;
+    // offset(i) runs from 0 to minorLength, never decreasing.
+    if (highOffset < 0 || lowOffset > l.minorLength) return false;
+    if (lowOffset > 0) first = std::max(first, firstIndexWithOffset(l, lowOffset));
+    if (highOffset < l.minorLength) {
+        last = std::min(last, firstIndexWithOffset(l, highOffset + 1) - 1);
+    }
+    return first <= last;
+}
+
+RECTL boxOf(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    return RECTL{static_cast<LONG>(std::min(x0, x1)), static_cast<LONG>(std::min(y0, y1)),
+                 static_cast<LONG>(std::max(x0, x1) + 1), static_cast<LONG>(std::max(y0, y1) + 1)};
+}
+
+// Marker patterns: 7 x 7 pels centred on the point, top row first, bit 6 the
+// leftmost pel. Both are symmetric about their centre pel.
+constexpr LONG MARKER_SIZE = 7;
+constexpr LONG MARKER_HALF = MARKER_SIZE / 2;
+constexpr std::array<uint8_t, MARKER_SIZE> SMALL_CIRCLE{0x1C, 0x22, 0x41, 0x41, 0x41, 0x22, 0x1C};
+constexpr std::array<uint8_t, MARKER_SIZE> CROSS{0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41};
+
+const std::array<uint8_t, MARKER_SIZE>* markerPattern(LONG symbol) {
+    switch (symbol) {
+        case MARKSYM_SMALLCIRCLE:
+            return &SMALL_CIRCLE;
+        case MARKSYM_CROSS:
+            return &CROSS;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
+    if (!hasPels(fb)) return EMPTY_RECT;
+    const LineAxes l = axesOf(fb, a, b);
+    if (l.majorLength == 0) return setPel(fb, a, rgb);
+
+    int64_t first = 0, last = 0;
+    if (!visibleRange(l, first, last)) return EMPTY_RECT;
+
+    // The running form of offset(i): numerator = 2 * i * minor + major,
+    // kept as offset = numerator / twiceMajor and its remainder.
+    const int64_t twiceMajor = 2 * l.majorLength;
+    const int64_t twiceMinor = 2 * l.minorLength;
+    int64_t offset = 0;
+    int64_t remainder = l.majorLength;
+    if (first > 0) {
+        const unsigned __int128 numerator =
+            static_cast<unsigned __int128>(first) * static_cast<uint64_t>(twiceMinor) +
+            static_cast<uint64_t>(l.majorLength);
+        offset = static_cast<int64_t>(numerator / static_cast<uint64_t>(twiceMajor));
+        remainder = static_cast<int64_t>(numerator % static_cast<uint64_t>(twiceMajor));
+    }
+
+    const int64_t firstMajor = l.m0 + first;
+    const int64_t firstMinor = l.n0 + l.step * offset;
+    const int64_t width = fb.width;
+    const ptrdiff_t majorStride = l.xMajor ? 1 : width;
+    const ptrdiff_t minorStride = l.xMajor ? l.step * width : l.step;
+    ptrdiff_t index = l.xMajor ? firstMinor * width + firstMajor : firstMajor * width + firstMinor;
+    uint32_t* pels = fb.pels.data();
+
+    const int64_t firstOffset = offset;
+    for (int64_t i = first;; ++i) {
+        pels[index] = rgb;
+        if (i == last) break;
+        index += majorStride;
+        remainder += twiceMinor;
+        if (remainder >= twiceMajor) {
+            remainder -= twiceMajor;
+            index += minorStride;
+            ++offset;
+        }
+    }
+
+    const int64_t lastMajor = l.m0 + last;
+    const int64_t lastMinor = firstMinor + l.step * (offset - firstOffset);
+    return l.xMajor ? boxOf(firstMajor, firstMinor, lastMajor, lastMinor)
+                    : boxOf(firstMinor, firstMajor, lastMinor, lastMajor);
+}
+
+RECTL drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
+    const auto* pattern = markerPattern(symbol);
+    if (pattern == nullptr || !hasPels(fb)) return EMPTY_RECT;
+
+    int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
+    for (LONG r = 0; r < MARKER_SIZE; ++r) {
+        const int64_t y = int64_t{centre.y} + MARKER_HALF - r;
+        if (y < 0 || y >= fb.height) continue;
+        uint32_t* row = fb.row(static_cast<LONG>(y));
+        for (LONG c = 0; c < MARKER_SIZE; ++c) {
+            if (((*pattern)[r] & (0x40u >> c)) == 0) continue;
+            const int64_t x = int64_t{centre.x} - MARKER_HALF + c;
+            if (x < 0 || x >= fb.width) continue;
+            row[x] = rgb;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (minX > maxX) return EMPTY_RECT;
+    return boxOf(minX, minY, maxX, maxY);
+}
+
+RECTL setPel(Framebuffer& fb, POINTL p, uint32_t rgb) {
+    if (!fb.contains(p.x, p.y)) return EMPTY_RECT;
+    fb.row(p.y)[p.x] = rgb;
+    return RECTL{p.x, p.y, p.x + 1, p.y + 1};
+}
+
+RECTL fillRect(Framebuffer& fb, const RECTL& rect, uint32_t rgb) {
+    const LONG left = std::max<LONG>(rect.xLeft, 0);
+    const LONG right = std::min<LONG>(rect.xRight, fb.width);
+    const LONG bottom = std::max<LONG>(rect.yBottom, 0);
+    const LONG top = std::min<LONG>(rect.yTop, fb.height);
+    if (left >= right || bottom >= top) return EMPTY_RECT;
+    for (LONG y = bottom; y < top; ++y) std::fill(fb.row(y) + left, fb.row(y) + right, rgb);
+    return RECTL{left, bottom, right, top};
+}
+
+bool isKnownMarker(LONG symbol) {
+    return markerPattern(symbol) != nullptr;
+}
+
+bool colourOf(LONG colourIndex, uint32_t& rgb) {
+    // The default colour table, indices CLR_WHITE (-2) to 15: the eight full
+    // colours, a light neutral grey, and the darker shades of the rest.
+    static constexpr LONG FIRST_INDEX = CLR_WHITE;
+    static constexpr std::array<uint32_t, 18> TABLE{
+        0xFFFFFF,  // CLR_WHITE
+        0x000000,  // CLR_BLACK
+        0xFFFFFF,  // CLR_BACKGROUND
+        0x0000FF,  // CLR_BLUE
+        0xFF0000,  // CLR_RED
+        0xFF00FF,  // CLR_PINK
+        0x00FF00,  // CLR_GREEN
+        0x00FFFF,  // CLR_CYAN
+        0xFFFF00,  // CLR_YELLOW
+        0xC0C0C0,  // CLR_NEUTRAL
+        0x808080,  // 8: dark grey
+        0x000080,  // 9: dark blue
+        0x800000,  // 10: dark red
+        0x800080,  // 11: dark pink
+        0x008000,  // 12: dark green
+        0x008080,  // 13: dark cyan
+        0x808000,  // 14: brown
+        0xCCCCCC,  // 15: pale grey
+    };
+    const int64_t slot = int64_t{colourIndex} - FIRST_INDEX;
+    if (slot < 0 || slot >= static_cast<int64_t>(TABLE.size())) return false;
+    rgb = TABLE[static_cast<size_t>(slot)];
+    return true;
+}
+
+}  // namespace platform::raster

@@ -1,0 +1,108 @@
+// canvas.h: small framebuffers for the raster tests, and ways to compare and
+// show their pels.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "platform/framebuffer.h"
+#include "platform/pm.h"
+
+namespace raster_test {
+
+constexpr uint32_t BACKGROUND = 0x000000;
+constexpr uint32_t INK = 0xFFFFFF;
+constexpr uint32_t OTHER_INK = 0xFF00FF;
+
+using Pel = std::pair<LONG, LONG>;
+using PelSet = std::set<Pel>;
+
+inline platform::Framebuffer makeCanvas(LONG width, LONG height, uint32_t fill = BACKGROUND) {
+    platform::Framebuffer fb;
+    fb.width = width;
+    fb.height = height;
+    fb.pels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+    return fb;
+}
+
+// Every pel that is not the background.
+inline PelSet inkedPels(const platform::Framebuffer& fb, uint32_t background = BACKGROUND) {
+    PelSet pels;
+    for (LONG y = 0; y < fb.height; ++y) {
+        for (LONG x = 0; x < fb.width; ++x) {
+            if (fb.at(x, y) != background) pels.insert({x, y});
+        }
+    }
+    return pels;
+}
+
+inline bool allPels(const platform::Framebuffer& fb, uint32_t rgb) {
+    for (uint32_t pel : fb.pels) {
+        if (pel != rgb) return false;
+    }
+    return true;
+}
+
+// The canvas as text, top row first, '#' for ink: printed with a failure so
+// that the wrong figure can be seen.
+inline std::string picture(const platform::Framebuffer& fb, uint32_t background = BACKGROUND) {
+    std::string text;
+    for (LONG y = fb.height - 1; y >= 0; --y) {
+        for (LONG x = 0; x < fb.width; ++x) text += fb.at(x, y) == background ? '.' : '#';
+        text += '\n';
+    }
+    return text;
+}
+
+// The bounding box of a set of pels, right and top exclusive; empty (all
+// zero) for no pels, as the raster operations report it.
+inline RECTL boxOf(const PelSet& pels) {
+    if (pels.empty()) return RECTL{0, 0, 0, 0};
+    RECTL box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const auto& [x, y] : pels) {
+        box.xLeft = std::min(box.xLeft, x);
+        box.yBottom = std::min(box.yBottom, y);
+        box.xRight = std::max(box.xRight, x + 1);
+        box.yTop = std::max(box.yTop, y + 1);
+    }
+    return box;
+}
+
+inline bool emptyRect(const RECTL& r) {
+    return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
+}
+
+// The reported box must be exactly the box of the pels written: compare as
+// boxes, any empty rectangle matching no pels.
+inline void expectBox(const RECTL& reported, const PelSet& pels) {
+    if (pels.empty()) {
+        EXPECT_TRUE(emptyRect(reported));
+        return;
+    }
+    const RECTL expected = boxOf(pels);
+    EXPECT_EQ(reported.xLeft, expected.xLeft);
+    EXPECT_EQ(reported.yBottom, expected.yBottom);
+    EXPECT_EQ(reported.xRight, expected.xRight);
+    EXPECT_EQ(reported.yTop, expected.yTop);
+}
+
+// A seed for a randomized test, printed so that a failure can be replayed by
+// setting QUORVEL_TEST_SEED.
+inline uint32_t testSeed() {
+    uint32_t seed = std::random_device{}();
+    if (const char* fixed = std::getenv("QUORVEL_TEST_SEED")) {
+        seed = static_cast<uint32_t>(std::strtoul(fixed, nullptr, 10));
+    }
+    std::printf("random seed %u (replay with QUORVEL_TEST_SEED=%u)\n", seed, seed);
+    return seed;
+}
+
+}  // namespace raster_test

@@ -1,0 +1,130 @@
+// The dirty region: every added pel stays covered by at most MAX_RECTS
+// rectangles.
+#include "platform/dirty_region.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "canvas.h"
+
+namespace {
+
+using platform::DirtyRegion;
+using raster_test::emptyRect;
+
+bool covers(const RECTL& outer, LONG x, LONG y) {
+    return x >= outer.xLeft && x < outer.xRight && y >= outer.yBottom && y < outer.yTop;
+}
+
+bool regionCovers(const DirtyRegion& region, LONG x, LONG y) {
+    for (size_t i = 0; i < region.count(); ++i) {
+        if (covers(region.rects()[i], x, y)) return true;
+    }
+    return false;
+}
+
+void expectCoversAll(const DirtyRegion& region, const std::vector<RECTL>& added) {
+    ASSERT_LE(region.count(), DirtyRegion::MAX_RECTS);
+    for (size_t i = 0; i < region.count(); ++i) EXPECT_FALSE(emptyRect(region.rects()[i]));
+    for (const RECTL& r : added) {
+        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+            for (LONG x = r.xLeft; x < r.xRight; ++x) {
+                ASSERT_TRUE(regionCovers(region, x, y)) << "pel " << x << "," << y << " lost";
+            }
+        }
+    }
+}
+
+void expectRect(const RECTL& r, const RECTL& expected) {
+    EXPECT_EQ(r.xLeft, expected.xLeft);
+    EXPECT_EQ(r.yBottom, expected.yBottom);
+    EXPECT_EQ(r.xRight, expected.xRight);
+    EXPECT_EQ(r.yTop, expected.yTop);
+}
+
+TEST(DirtyRegionTest, EmptyRectanglesAreIgnored) {
+    DirtyRegion region;
+    const RECTL empties[] = {{0, 0, 0, 0}, {5, 5, 5, 9}, {5, 5, 9, 5}, {9, 5, 5, 9}, {5, 9, 9, 5}};
+    for (const RECTL& r : empties) region.add(r);
+    EXPECT_TRUE(region.empty());
+    EXPECT_TRUE(emptyRect(region.bounds()));
+
+    region.add({1, 2, 3, 4});
+    for (const RECTL& r : empties) region.add(r);
+    ASSERT_EQ(region.count(), 1u);
+    expectRect(region.rects()[0], {1, 2, 3, 4});
+}
+
+TEST(DirtyRegionTest, NearRectanglesMergeAndFarOnesStayApart) {
+    DirtyRegion region;
+    region.add({10, 10, 20, 20});
+    region.add({300, 10, 310, 20});
+    EXPECT_EQ(region.count(), 2u);
+    region.add({18, 15, 25, 30});    // overlaps the first
+    region.add({311, 21, 315, 25});  // touches the second at a corner
+    ASSERT_EQ(region.count(), 2u);
+    expectRect(region.rects()[0], {10, 10, 25, 30});
+    expectRect(region.rects()[1], {300, 10, 315, 25});
+    expectRect(region.bounds(), {10, 10, 315, 30});
+
+    // A rectangle that bridges both folds them into one.
+    region.add({20, 12, 305, 14});
+    ASSERT_EQ(region.count(), 1u);
+    expectRect(region.rects()[0], {10, 10, 315, 30});
+
+    region.clear();
+    EXPECT_TRUE(region.empty());
+}
+
+TEST(DirtyRegionTest, FullListMergesAndKeepsEveryPelCovered) {
+    DirtyRegion region;
+    std::vector<RECTL> added;
+    // Far apart along a diagonal: each one needs its own rectangle until
+    // the list is full.
+    for (LONG i = 0; i < 12; ++i) {
+        const RECTL r{i * 100, i * 100, i * 100 + 5, i * 100 + 5};
+        region.add(r);
+        added.push_back(r);
+        EXPECT_EQ(region.count(), std::min<size_t>(i + 1, DirtyRegion::MAX_RECTS));
+        expectCoversAll(region, added);
+    }
+    expectRect(region.bounds(), {0, 0, 1105, 1105});
+}
+
+TEST(DirtyRegionTest, RandomFramesKeepEveryPelCovered) {
+    const uint32_t seed = raster_test::testSeed();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<LONG> position(0, 491), size(-2, 16);
+    for (int frame = 0; frame < 200; ++frame) {
+        DirtyRegion region;
+        std::vector<RECTL> added;
+        RECTL box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int n = 0; n < 100; ++n) {
+            const LONG x = position(rng), y = position(rng) % 372;
+            const RECTL r{x, y, x + size(rng), y + size(rng)};
+            region.add(r);
+            if (emptyRect(r)) continue;
+            added.push_back(r);
+            box = {std::min(box.xLeft, r.xLeft), std::min(box.yBottom, r.yBottom),
+                   std::max(box.xRight, r.xRight), std::max(box.yTop, r.yTop)};
+        }
+        expectCoversAll(region, added);
+        if (!added.empty()) expectRect(region.bounds(), box);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(DirtyRegionTest, RectanglesAcrossTheWholeCoordinateRange) {
+    DirtyRegion region;
+    for (LONG i = 0; i < 10; ++i) {
+        region.add({INT32_MIN + i, INT32_MIN, INT32_MAX - i, INT32_MAX});
+        region.add({i * 1000, 0, i * 1000 + 1, 1});
+    }
+    EXPECT_LE(region.count(), DirtyRegion::MAX_RECTS);
+    expectRect(region.bounds(), {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX});
+}
+
+}  // namespace

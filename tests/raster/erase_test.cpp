@@ -1,0 +1,119 @@
+// Erasing by drawing a figure again in the background colour: the figure
+// covers the same pels whatever its colour, also where it is clipped.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "canvas.h"
+#include "platform/raster.h"
+
+namespace {
+
+using namespace raster_test;
+using platform::Framebuffer;
+namespace raster = platform::raster;
+
+struct Figure {
+    const char* name;
+    std::function<RECTL(Framebuffer&, POINTL, uint32_t)> draw;
+};
+
+const Figure FIGURES[] = {
+    {"shallow line",
+     [](Framebuffer& fb, POINTL p, uint32_t c) {
+         return raster::drawLine(fb, p, {p.x + 9, p.y + 4}, c);
+     }},
+    {"steep line",
+     [](Framebuffer& fb, POINTL p, uint32_t c) {
+         return raster::drawLine(fb, p, {p.x - 3, p.y - 11}, c);
+     }},
+    {"line from far away",
+     [](Framebuffer& fb, POINTL p, uint32_t c) {
+         return raster::drawLine(fb, {p.x - 30000, p.y - 7}, {p.x + 35545, p.y + 9}, c);
+     }},
+    {"line to far away",
+     [](Framebuffer& fb, POINTL p, uint32_t c) {
+         return raster::drawLine(fb, p, {p.x + 40000, p.y - 65545}, c);
+     }},
+    {"small circle", [](Framebuffer& fb, POINTL p,
+                        uint32_t c) { return raster::drawMarker(fb, p, MARKSYM_SMALLCIRCLE, c); }},
+    {"cross", [](Framebuffer& fb, POINTL p,
+                 uint32_t c) { return raster::drawMarker(fb, p, MARKSYM_CROSS, c); }},
+    {"label",
+     [](Framebuffer& fb, POINTL p, uint32_t c) { return raster::drawString(fb, p, "15", 2, c); }},
+    {"pel", [](Framebuffer& fb, POINTL p, uint32_t c) { return raster::setPel(fb, p, c); }},
+    {"rectangle",
+     [](Framebuffer& fb, POINTL p, uint32_t c) {
+         return raster::fillRect(fb, {p.x - 2, p.y - 2, p.x + 3, p.y + 4}, c);
+     }},
+};
+
+constexpr LONG W = 16, H = 12;
+
+// Anchors inside, on and beyond each edge and corner of the W x H canvas.
+const POINTL ANCHORS[] = {
+    {8, 6},  // inside
+    {0, 6},
+    {-1, 6},
+    {-3, 6},  // left edge
+    {15, 6},
+    {16, 6},
+    {18, 6},  // right edge
+    {8, 0},
+    {8, -1},
+    {8, -3},  // bottom edge
+    {8, 11},
+    {8, 12},
+    {8, 14},  // top edge
+    {0, 0},
+    {15, 11},
+    {-2, -2},
+    {17, 13},  // corners
+    {-2, 13},
+    {17, -2},
+    {15, 0},
+    {0, 11},  //
+    {-500, 3},
+    {3, 900},
+    {INT32_MIN + 50000, 3},
+    {3, INT32_MAX - 70000},  // far outside
+};
+
+TEST(EraseTest, RedrawingInTheBackgroundLeavesNoTrace) {
+    for (const Figure& figure : FIGURES) {
+        for (const POINTL& anchor : ANCHORS) {
+            SCOPED_TRACE(::testing::Message()
+                         << figure.name << " at " << anchor.x << "," << anchor.y);
+            Framebuffer fb = makeCanvas(W, H);
+            const RECTL box = figure.draw(fb, anchor, INK);
+            const PelSet drawn = inkedPels(fb);
+            expectBox(box, drawn);
+
+            // Another colour covers exactly the same pels...
+            figure.draw(fb, anchor, OTHER_INK);
+            EXPECT_EQ(inkedPels(fb), drawn);
+            for (const auto& [x, y] : drawn) EXPECT_EQ(fb.at(x, y), OTHER_INK);
+
+            // ...and the background takes all of them away.
+            figure.draw(fb, anchor, BACKGROUND);
+            EXPECT_TRUE(allPels(fb, BACKGROUND)) << picture(fb);
+        }
+    }
+}
+
+TEST(EraseTest, AFrameOfOverlappingFiguresErasesToBackground) {
+    // One frame as the programs draw it: every figure at every anchor in
+    // its own colour, overlapping, then the same figures in the background.
+    Framebuffer fb = makeCanvas(W, H);
+    uint32_t colour = 0x010101;
+    for (const Figure& figure : FIGURES) {
+        for (const POINTL& anchor : ANCHORS) figure.draw(fb, anchor, colour += 0x030507);
+    }
+    EXPECT_FALSE(allPels(fb, BACKGROUND));
+    for (const Figure& figure : FIGURES) {
+        for (const POINTL& anchor : ANCHORS) figure.draw(fb, anchor, BACKGROUND);
+    }
+    EXPECT_TRUE(allPels(fb, BACKGROUND)) << picture(fb);
+}
+
+}  // namespace
