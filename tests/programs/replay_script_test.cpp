@@ -1,0 +1,141 @@
+// The replay script reader: what each line becomes, and which lines are
+// refused with which line number.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/replay/script.h"
+
+namespace {
+
+using replay::Action;
+using Kind = replay::Action::Kind;
+
+struct GoodCase {
+    const char* name;
+    const char* text;
+    std::vector<Action> expected;  // only kind, args and line are compared
+};
+
+Action act(Kind kind, int line, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0) {
+    Action action;
+    action.kind = kind;
+    action.args[0] = a;
+    action.args[1] = b;
+    action.args[2] = c;
+    action.args[3] = d;
+    action.line = line;
+    return action;
+}
+
+class GoodScript : public testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodScript, ReadsEveryAction) {
+    std::vector<Action> actions = {act(Kind::Close, 99)};  // replaced, not appended to
+    replay::ScriptError error;
+    ASSERT_TRUE(replay::parseScript(GetParam().text, actions, error))
+        << "line " << error.line << ": " << error.message;
+    const std::vector<Action>& expected = GetParam().expected;
+    ASSERT_EQ(actions.size(), expected.size());
+    for (size_t i = 0; i < actions.size(); ++i) {
+        SCOPED_TRACE("action " + std::to_string(i));
+        EXPECT_EQ(actions[i].kind, expected[i].kind);
+        EXPECT_EQ(actions[i].line, expected[i].line);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(actions[i].args[k], expected[i].args[k]) << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, GoodScript,
+    testing::Values(
+        GoodCase{"Empty", "", {}},
+        GoodCase{"OnlyCommentsAndBlanks", "# a comment\n\n   \n\t# indented comment\n", {}},
+        GoodCase{"TickDefaultsToOne", "tick\n", {act(Kind::Tick, 1, 1)}},
+        GoodCase{"TickCount", "tick 20", {act(Kind::Tick, 1, 20)}},
+        GoodCase{"TickZeroIsNothing", "tick 0", {act(Kind::Tick, 1, 0)}},
+        GoodCase{"TickAtMost", "tick 1000000", {act(Kind::Tick, 1, 1000000)}},
+        GoodCase{"Clicks",
+                 "click1 10 20\nclick2 0 65535\n",
+                 {act(Kind::Click1, 1, 10, 20), act(Kind::Click2, 2, 0, 65535)}},
+        GoodCase{"Size", "size 65535 0", {act(Kind::Size, 1, 65535, 0)}},
+        GoodCase{"Paint", "paint 1 2 300 400", {act(Kind::Paint, 1, 1, 2, 300, 400)}},
+        GoodCase{"Close", "tick\nclose\n", {act(Kind::Tick, 1, 1), act(Kind::Close, 2)}},
+        GoodCase{"CommentsAfterCloseAreFine", "close\n# done\n\n", {act(Kind::Close, 1)}},
+        GoodCase{"LineNumbersCountSkippedLines",
+                 "# start\n\ntick 3\n\n# click\nclick1 5 6",
+                 {act(Kind::Tick, 3, 3), act(Kind::Click1, 6, 5, 6)}},
+        GoodCase{"BlanksTabsAndCarriageReturns",
+                 "  tick\t 2  \r\n\tclick1  7\t8\r\n",
+                 {act(Kind::Tick, 1, 2), act(Kind::Click1, 2, 7, 8)}},
+        GoodCase{
+            "LeadingZerosAreDecimal", "click1 010 0065535", {act(Kind::Click1, 1, 10, 65535)}}),
+    [](const testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
+
+struct BadCase {
+    const char* name;
+    const char* text;
+    int line;
+    const char* says;  // a part of the message
+};
+
+class BadScript : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadScript, NamesTheLineAndWhy) {
+    std::vector<Action> actions = {act(Kind::Close, 99)};
+    replay::ScriptError error;
+    EXPECT_FALSE(replay::parseScript(GetParam().text, actions, error));
+    EXPECT_EQ(error.line, GetParam().line);
+    EXPECT_NE(error.message.find(GetParam().says), std::string::npos) << error.message;
+    EXPECT_EQ(error.message.find('\n'), std::string::npos) << "one line";
+    // Nothing half-read reaches the caller.
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].line, 99);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, BadScript,
+    testing::Values(
+        BadCase{"UnknownVerb", "tick\njump 1 2\n", 2, "unknown action \"jump\""},
+        BadCase{"VerbsAreLowerCase", "TICK", 1, "unknown action"},
+        BadCase{"VerbGluedToNumber", "tick5", 1, "unknown action"},
+        BadCase{"ClickMissingY", "\n\nclick1 10\n", 3, "too few numbers: write click1 X Y"},
+        BadCase{"ClickMissingBoth", "click2", 1, "too few"},
+        BadCase{"ClickExtraNumber", "click1 1 2 3", 1, "too many numbers"},
+        BadCase{"TickExtraNumber", "tick 1 2", 1, "too many numbers: write tick [N]"},
+        BadCase{"CloseWithNumber", "close 1", 1, "too many"},
+        BadCase{"PaintMissing", "paint 1 2 3", 1, "write paint XL YB XR YT"},
+        BadCase{"PaintExtra", "paint 1 2 3 4 5 6 7", 1, "too many"},
+        BadCase{"SizeMissing", "size 100", 1, "too few"},
+        BadCase{"CoordinateOutOfRange", "click1 65536 0", 1, "\"65536\" is out of range 0..65535"},
+        BadCase{"SizeOutOfRange", "size 10 99999999999999999999999", 1, "out of range"},
+        BadCase{"TickTooMany", "tick 1000001", 1, "\"1000001\" is out of range 0..1000000"},
+        BadCase{"Negative", "click1 -5 3", 1, "\"-5\" is negative"},
+        BadCase{"NegativeTick", "tick -1", 1, "negative"},
+        BadCase{"Hexadecimal", "tick 0x10", 1, "\"0x10\" is not a decimal number"},
+        BadCase{"PlusSign", "tick +3", 1, "not a decimal number"},
+        BadCase{"Fraction", "size 10.5 3", 1, "not a decimal number"},
+        BadCase{"Exponent", "tick 1e3", 1, "not a decimal number"},
+        BadCase{"LoneMinus", "click2 - 3", 1, "not a decimal number"},
+        BadCase{"ActionAfterClose", "close\ntick\n", 2, "nothing can follow the close on line 1"},
+        BadCase{"FirstFaultWins", "tick x\njump\n", 1, "not a decimal"},
+        BadCase{"CommentMidLineIsNotAComment", "tick 1 # ten", 1, "too many"}),
+    [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
+
+// Bytes that cannot be shown are escaped, so the message stays one
+// printable line whatever the script holds.
+TEST(BadScriptMessage, ShowsOddBytesEscapedAndCutShort) {
+    std::vector<Action> actions;
+    replay::ScriptError error;
+    std::string text = std::string("tick\n\x01\x7f\"\\") + std::string(1, '\0') + "\n";
+    ASSERT_FALSE(replay::parseScript(text, actions, error));
+    EXPECT_EQ(error.line, 2);
+    EXPECT_NE(error.message.find("\"\\x01\\x7f\\x22\\x5c\\x00\""), std::string::npos)
+        << error.message;
+
+    ASSERT_FALSE(replay::parseScript("tick " + std::string(500, '9') + "z", actions, error));
+    EXPECT_LT(error.message.size(), 80u) << error.message;
+    for (char c : error.message) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << static_cast<int>(c);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Writing the animated GIF through giflib.
+#include "tools/replay/gif_writer.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+
+namespace replay {
+
+namespace {
+
+constexpr uint32_t BLACK = 0x000000;
+constexpr int MAX_DELAY_CS = 65535;  // the GIF's delay field is 16 bits
+
+int writeToStream(GifFileType* gif, const GifByteType* bytes, int length) {
+    auto* out = static_cast<std::FILE*>(gif->UserData);
+    return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(length), out));
+}
+
+uint32_t distance(uint32_t a, uint32_t b) {
+    auto d = [](uint32_t x, uint32_t y, int shift) {
+        int32_t v =
+            static_cast<int32_t>((x >> shift) & 0xff) - static_cast<int32_t>((y >> shift) & 0xff);
+        return static_cast<uint32_t>(v * v);
+    };
+    return d(a, b, 16) + d(a, b, 8) + d(a, b, 0);
+}
+
+}  // namespace
+
+GifWriter::GifWriter(const std::vector<uint32_t>& palette, int frameDelayCs)
+    : frameDelayCs_(frameDelayCs) {
+    // Black first: it pads what a smaller frame leaves uncovered.
+    palette_.push_back(BLACK);
+    for (uint32_t rgb : palette) {
+        if (palette_.size() < 256 &&
+            std::find(palette_.begin(), palette_.end(), rgb & 0xffffff) == palette_.end()) {
+            palette_.push_back(rgb & 0xffffff);
+        }
+    }
+    lastRgb_ = BLACK;
+    lastIndex_ = 0;
+}
+
+GifWriter::~GifWriter() {
+    if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+}
+
+void GifWriter::start(std::FILE* out) {
+    out_ = out;
+}
+
+uint8_t GifWriter::indexOf(uint32_t rgb) {
+    rgb &= 0xffffff;
+    if (rgb == lastRgb_) return lastIndex_;
+    size_t best = 0;
+    for (size_t i = 0; i < palette_.size(); ++i) {
+        if (palette_[i] == rgb) {
+            best = i;
+            break;
+        }
+        if (distance(palette_[i], rgb) < distance(palette_[best], rgb)) best = i;
+    }
+    lastRgb_ = rgb;
+    lastIndex_ = static_cast<uint8_t>(best);
+    return lastIndex_;
+}
+
+// The frame in picture order (top row first), anchored at the lower-left.
+void GifWriter::toIndices(const platform::Framebuffer& fb, std::vector<uint8_t>& out) {
+    out.assign(static_cast<size_t>(width_) * height_, 0);
+    int rows = std::min<int>(height_, fb.height);
+    int cols = std::min<int>(width_, fb.width);
+    for (int y = 0; y < rows; ++y) {
+        const uint32_t* src = fb.row(y);
+        uint8_t* dst = out.data() + static_cast<size_t>(height_ - 1 - y) * width_;
+        for (int x = 0; x < cols; ++x) dst[x] = indexOf(src[x]);
+    }
+}
+
+bool GifWriter::fail(std::string& error, const char* what) {
+    if (!failed_) {
+        failed_ = true;
+        failure_ = what;
+    }
+    error = failure_;
+    return false;
+}
+
+bool GifWriter::openGif(std::string& error) {
+    int status = 0;
+    gif_ = EGifOpen(out_, writeToStream, &status);
+    if (gif_ == nullptr) return fail(error, "cannot start the GIF");
+    EGifSetGifVersion(gif_, true);
+
+    int mapSize = 2;
+    while (mapSize < static_cast<int>(palette_.size())) mapSize *= 2;
+    std::vector<GifColorType> colours(static_cast<size_t>(mapSize), GifColorType{0, 0, 0});
+    for (size_t i = 0; i < palette_.size(); ++i) {
+        colours[i].Red = static_cast<GifByteType>(palette_[i] >> 16);
+        colours[i].Green = static_cast<GifByteType>(palette_[i] >> 8);
+        colours[i].Blue = static_cast<GifByteType>(palette_[i]);
+    }
+    ColorMapObject* map = GifMakeMapObject(mapSize, colours.data());
+    if (map == nullptr) return fail(error, "out of memory");
+    int put = EGifPutScreenDesc(gif_, width_, height_, 8, 0, map);
+    GifFreeMapObject(map);
+    if (put != GIF_OK) return fail(error, "cannot write the GIF");
+
+    // Loop for ever.
+    static const GifByteType LOOP[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK ||
+        EGifPutExtensionBlock(gif_, 3, LOOP) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK) {
+        return fail(error, "cannot write the GIF");
+    }
+    return true;
+}
+
+// Writes the pending frame as the rectangle in which it differs from what
+// the picture shows.
+bool GifWriter::writePending(std::string& error) {
+    int left = 0, top = 0, right = width_, bottom = height_;
+    if (haveShown_) {
+        left = width_, top = height_, right = 0, bottom = 0;
+        for (int r = 0; r < height_; ++r) {
+            const uint8_t* a = pending_.data() + static_cast<size_t>(r) * width_;
+            const uint8_t* b = shown_.data() + static_cast<size_t>(r) * width_;
+            for (int x = 0; x < width_; ++x) {
+                if (a[x] != b[x]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, r);
+                    bottom = std::max(bottom, r + 1);
+                }
+            }
+        }
+        if (left >= right) left = 0, top = 0, right = 1, bottom = 1;  // unchanged: one pel
+    }
+
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = pendingDelay_;
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
+        EGifPutImageDesc(gif_, left, top, right - left, bottom - top, false, nullptr) != GIF_OK) {
+        return fail(error, "cannot write the GIF");
+    }
+    row_.resize(static_cast<size_t>(right - left));
+    for (int r = top; r < bottom; ++r) {
+        const uint8_t* src = pending_.data() + static_cast<size_t>(r) * width_ + left;
+        std::copy(src, src + (right - left), row_.begin());
+        if (EGifPutLine(gif_, row_.data(), right - left) != GIF_OK) {
+            return fail(error, "cannot write the GIF");
+        }
+    }
+    shown_ = pending_;
+    haveShown_ = true;
+    pendingDelay_ = 0;
+    return true;
+}
+
+bool GifWriter::addFrame(const platform::Framebuffer& fb, std::string& error) {
+    if (failed_) return fail(error, failure_.c_str());
+    if (out_ == nullptr) return fail(error, "no output");
+    if (gif_ == nullptr) {
+        width_ = std::max<int>(1, fb.width);
+        height_ = std::max<int>(1, fb.height);
+        if (!openGif(error)) return false;
+    }
+    ++frames_;
+    toIndices(fb, next_);
+    if (havePending_ && next_ == pending_ && pendingDelay_ + frameDelayCs_ <= MAX_DELAY_CS) {
+        pendingDelay_ += frameDelayCs_;
+        return true;
+    }
+    if (havePending_ && !writePending(error)) return false;
+    pending_.swap(next_);
+    havePending_ = true;
+    pendingDelay_ = frameDelayCs_;
+    return true;
+}
+
+bool GifWriter::finish(std::string& error) {
+    if (failed_) return fail(error, failure_.c_str());
+    if (gif_ == nullptr) return fail(error, "no frame to write");
+    if (havePending_ && !writePending(error)) return false;
+    havePending_ = false;
+    int status = 0;
+    int closed = EGifCloseFile(gif_, &status);
+    gif_ = nullptr;
+    if (closed != GIF_OK || std::fflush(out_) != 0 || std::ferror(out_)) {
+        return fail(error, "cannot write the GIF");
+    }
+    return true;
+}
+
+}  // namespace replay

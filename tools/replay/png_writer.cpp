@@ -1,0 +1,65 @@
+// Writing a PNG through libpng.
+#include "tools/replay/png_writer.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <vector>
+
+namespace replay {
+
+namespace {
+
+// libpng reports errors by longjmp; the message goes nowhere else.
+void onPngError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+}  // namespace
+
+bool writePng(std::FILE* out, const platform::Framebuffer& fb, std::string& error) {
+    if (fb.width <= 0 || fb.height <= 0) {
+        error = "the client has no pels to show";
+        return false;
+    }
+    // Built before setjmp so that a longjmp leaves nothing half-made.
+    std::vector<png_byte> row(static_cast<size_t>(fb.width) * 3);
+
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    if (png == nullptr) {
+        error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        error = "cannot write the PNG";
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(fb.width), static_cast<png_uint_32>(fb.height),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // The framebuffer is stored bottom row first; a PNG starts at the top.
+    for (LONG y = fb.height - 1; y >= 0; --y) {
+        const uint32_t* src = fb.row(y);
+        for (LONG x = 0; x < fb.width; ++x) {
+            row[static_cast<size_t>(x) * 3 + 0] = static_cast<png_byte>(src[x] >> 16);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(src[x]);
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fflush(out) != 0 || std::ferror(out)) {
+        error = "cannot write the PNG";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace replay

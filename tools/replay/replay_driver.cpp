@@ -1,0 +1,126 @@
+// Driving a program through the virtual display's idle handler.
+#include "tools/replay/replay_driver.h"
+
+#include <memory>
+
+#include "platform/display/virtual/virtual_display.h"
+#include "platform/trace.h"
+#include "tools/replay/png_writer.h"
+#include "tools/replay/variants.h"
+
+namespace replay {
+
+namespace {
+
+// What the idle handler works through. Each call of onIdle is one time the
+// program's queue has gone idle.
+class ScriptFeeder {
+  public:
+    ScriptFeeder(const std::vector<Action>& actions, const ReplayOutputs& outputs,
+                 ReplayResult& result)
+        : actions_(actions), outputs_(outputs), result_(result) {}
+
+    void onPresent(const platform::Framebuffer& fb) { client_ = &fb; }
+
+    bool onIdle(platform::VirtualDisplay& display) {
+        if (closed_) return false;  // the program has been told to end
+        if (outputs_.gif != nullptr) addGifFrame();
+        if (ticksLeft_ > 0) {
+            --ticksLeft_;
+            display.advanceClock(TIMER_PERIOD_NS);
+            return true;
+        }
+        while (next_ < actions_.size()) {
+            const Action& action = actions_[next_++];
+            if (startAction(display, action)) return true;
+        }
+        // The script has ended without a close: end it with one.
+        close(display);
+        return true;
+    }
+
+  private:
+    // Starts the action; false when it does nothing (tick 0).
+    bool startAction(platform::VirtualDisplay& display, const Action& action) {
+        const uint32_t* a = action.args;
+        auto at = [](uint32_t v) { return static_cast<LONG>(v); };
+        switch (action.kind) {
+            case Action::Kind::Tick:
+                if (a[0] == 0) return false;
+                ticksLeft_ = a[0] - 1;
+                display.advanceClock(TIMER_PERIOD_NS);
+                return true;
+            case Action::Kind::Click1:
+                display.pressButton1(at(a[0]), at(a[1]));
+                return true;
+            case Action::Kind::Click2:
+                display.pressButton2(at(a[0]), at(a[1]));
+                return true;
+            case Action::Kind::Size:
+                display.resizeClient(at(a[0]), at(a[1]));
+                return true;
+            case Action::Kind::Paint:
+                display.expose(RECTL{at(a[0]), at(a[1]), at(a[2]), at(a[3])});
+                return true;
+            case Action::Kind::Close:
+                close(display);
+                return true;
+        }
+        return false;
+    }
+
+    // The picture is taken as the client stands after the last action.
+    void close(platform::VirtualDisplay& display) {
+        if (outputs_.png != nullptr && client_ != nullptr) {
+            std::string error;
+            if (writePng(outputs_.png, *client_, error)) {
+                result_.pngWritten = true;
+            } else if (result_.failure.empty()) {
+                result_.failure = "--png: " + error;
+            }
+        }
+        display.requestClose();
+        closed_ = true;
+    }
+
+    void addGifFrame() {
+        if (client_ == nullptr) return;
+        std::string error;
+        if (!outputs_.gif->addFrame(*client_, error) && result_.failure.empty()) {
+            result_.failure = "--gif: " + error;
+        }
+    }
+
+    const std::vector<Action>& actions_;
+    const ReplayOutputs& outputs_;
+    ReplayResult& result_;
+    size_t next_ = 0;
+    uint32_t ticksLeft_ = 0;
+    bool closed_ = false;
+    const platform::Framebuffer* client_ = nullptr;  // as last presented
+};
+
+}  // namespace
+
+ReplayResult runReplay(const Options& options, const std::vector<Action>& actions,
+                       const ReplayOutputs& outputs) {
+    ReplayResult result;
+    ScriptFeeder feeder(actions, outputs, result);
+
+    auto display = std::make_unique<platform::VirtualDisplay>();
+    display->setCalendar(static_cast<int64_t>(options.seed), 0);
+    if (options.noWindow) display->failOpenFrame("the replay was asked to run without one");
+    display->setIdleHandler([&feeder](platform::VirtualDisplay& d) { return feeder.onIdle(d); });
+    if (outputs.gif != nullptr || outputs.png != nullptr) {
+        display->setPresentHandler(
+            [&feeder](const platform::Framebuffer& fb) { feeder.onPresent(fb); });
+    }
+    platform::installDisplay(std::move(display));
+
+    if (outputs.trace != nullptr) platform::setTraceSink(outputs.trace);
+    result.exitStatus = options.variant == Variant::Labels ? labels::runShell() : dots::runShell();
+    platform::setTraceSink(nullptr);
+    return result;
+}
+
+}  // namespace replay
