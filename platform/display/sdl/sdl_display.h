@@ -1,0 +1,65 @@
+// sdl_display.h: the frame as a real desktop window, through SDL2.
+//
+// The window is SDL's software window surface (framebuffer acceleration off:
+// with Mesa installed SDL would otherwise draw it through software OpenGL at
+// many times the cost). present() copies only the changed rectangles onto the
+// surface and shows those with one SDL_UpdateWindowSurfaceRects call.
+//
+// The frame's controls follow its creation flags (see x11_frame.h); they are
+// set after the surface exists, since SDL may make a new X window for it, and
+// before the window is shown. placeFrame() places the outer rectangle: it
+// shows the window first when asked, reads the window manager's decorations
+// within a bounded wait (none without a window manager) and sizes and moves
+// the client to what remains.
+//
+// waitInput() makes one SDL wait that ends at the deadline, rounded up to the
+// next whole millisecond so that it never wakes early, and then drains what
+// has arrived. SIGINT and SIGTERM reach the program as SDL_QUIT and are a
+// close request like the window manager's.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/display/display.h"
+#include "platform/display/sdl/event_translator.h"
+#include "platform/display/sdl/frame_geometry.h"
+
+namespace platform::sdl {
+
+class SdlDisplay : public Display {
+  public:
+    SdlDisplay();
+    ~SdlDisplay() override;
+    SdlDisplay(const SdlDisplay&) = delete;
+    SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+    bool openFrame(const char* title, ULONG frameFlags, std::string& reason) override;
+    void closeFrame() override;
+    SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
+    SIZEL visibleClientSize(SIZEL clientSize) override;
+    void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
+    int64_t monotonicNs() override;
+    void utcNow(int64_t& seconds, int32_t& hundredths) override;
+
+  private:
+    bool startVideo(std::string& reason);
+    SDL_Rect desktopBounds() const;
+    void moveClient(LONG x, LONG y, LONG cx, LONG cy);
+    bool readBorders();
+
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    bool shown_ = false;
+    Borders borders_;
+    EventTranslator translator_;
+    std::vector<SDL_Rect> updated_;
+    // The surface last drawn on; a new one (after a resize) starts black.
+    SDL_Surface* surface_ = nullptr;
+    int surfaceWidth_ = 0;
+    int surfaceHeight_ = 0;
+};
+
+}  // namespace platform::sdl
