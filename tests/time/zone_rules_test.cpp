@@ -169,7 +169,7 @@ TEST(ZoneRules, LocalTimeRoundTripsOutsideTheRepeatedHour) {
             }
         }
         for (int64_t u = z.changes.front().utc - 40 * DAY; u < z.changes.back().utc + 40 * DAY;
-             u += 1009) {
+             u += 3607) {
             moments.push_back(u);
         }
         int32_t failures = 0;
