@@ -1,1 +1,230 @@
-// placeholder
+// The message loop: posted messages, input from the display, paint and timer
+// messages in PM's order; sending, posting, dispatching and the default
+// window procedure; timers.
+#include <algorithm>
+
+#include "platform/trace_record.h"
+#include "platform/window_manager_state.h"
+
+namespace platform::core {
+
+namespace {
+
+constexpr int64_t NS_PER_MS = 1'000'000;
+// A deadline that is never in the future: asks the display for what has
+// arrived without waiting.
+constexpr int64_t POLL = 0;
+
+QMSG makeMessage(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    QMSG message{};
+    message.hwnd = hwnd;
+    message.msg = msg;
+    message.mp1 = mp1;
+    message.mp2 = mp2;
+    message.time = state.lastTimeMs;
+    return message;
+}
+
+void readClock(int64_t& nowNs) {
+    nowNs = state.display->monotonicNs();
+    state.lastTimeMs = static_cast<ULONG>(nowNs / NS_PER_MS);
+}
+
+// Turns what the display delivered into queued input, sizes and invalid
+// regions. A resize sends WM_SIZE at once, as a placement does.
+void takeArrivedInput(Queue& queue) {
+    for (size_t i = 0; i < state.arrived.size(); ++i) {
+        const InputEvent event = state.arrived[i];
+        HWND client = state.displayClient;
+        switch (event.kind) {
+            case InputEvent::Kind::Button1Down:
+                queue.input.push(
+                    makeMessage(client, WM_BUTTON1DOWN, MPFROM2SHORT(event.x, event.y), 0));
+                break;
+            case InputEvent::Kind::Button2Down:
+                queue.input.push(
+                    makeMessage(client, WM_BUTTON2DOWN, MPFROM2SHORT(event.x, event.y), 0));
+                break;
+            case InputEvent::Kind::Close:
+                queue.input.push(makeMessage(client, WM_CLOSE, 0, 0));
+                break;
+            case InputEvent::Kind::Resize:
+                setClientSize(client, SIZEL{event.x, event.y});
+                break;
+            case InputEvent::Kind::Expose:
+                if (Window* window = findClient(client)) invalidate(*window, event.rect);
+                break;
+        }
+    }
+    state.arrived.clear();
+}
+
+// Asks the display for input; false when none can ever come.
+bool lookAtDisplay(int64_t deadlineNs) {
+    state.arrived.clear();
+    bool alive = state.display->waitInput(deadlineNs, state.arrived);
+    // A sent WM_SIZE may destroy the queue; the caller looks it up again.
+    if (Queue* queue = currentQueue()) takeArrivedInput(*queue);
+    return alive;
+}
+
+bool takePaintMessage(QMSG& out) {
+    bool found = false;
+    state.windows.forEach([&](HWND hwnd, Window& window) {
+        if (!found && window.isClient && window.invalid) {
+            out = makeMessage(hwnd, WM_PAINT, 0, 0);
+            found = true;
+        }
+    });
+    return found;
+}
+
+// Marks the timers that have fallen due and hands out one WM_TIMER. A due
+// timer moves its deadline on by one period, so no drift builds up; a timer
+// that is more than a period late restarts from now instead of stacking up
+// the periods it missed.
+bool takeTimerMessage(int64_t nowNs, QMSG& out) {
+    bool found = false;
+    state.windows.forEach([&](HWND hwnd, Window& window) {
+        for (Timer& timer : window.timers) {
+            if (timer.deadlineNs <= nowNs) {
+                timer.pending = true;
+                timer.deadlineNs += timer.periodNs;
+                if (timer.deadlineNs <= nowNs) timer.deadlineNs = nowNs + timer.periodNs;
+            }
+            if (!found && timer.pending) {
+                timer.pending = false;
+                out = makeMessage(hwnd, WM_TIMER, timer.id, 0);
+                found = true;
+            }
+        }
+    });
+    return found;
+}
+
+int64_t nextDeadline() {
+    int64_t deadline = NO_DEADLINE;
+    state.windows.forEach([&](HWND, Window& window) {
+        for (const Timer& timer : window.timers) deadline = std::min(deadline, timer.deadlineNs);
+    });
+    return deadline;
+}
+
+void presentChanges() {
+    Window* client = findClient(state.displayClient);
+    if (client == nullptr || client->dirty.empty()) return;
+    state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
+    client->dirty.clear();
+}
+
+}  // namespace
+
+MRESULT callWindowProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* window = findClient(hwnd);
+    if (window == nullptr) return 0;
+    PFNWP procedure = window->procedure;
+    if (tracing::sink != nullptr) tracing::recordMessage("msg", msg, mp1, mp2);
+    ++tracing::procedureDepth;
+    MRESULT result = procedure(hwnd, msg, mp1, mp2);
+    --tracing::procedureDepth;
+    if (tracing::sink != nullptr) tracing::record("ret %d", static_cast<int>(result));
+    return result;
+}
+
+}  // namespace platform::core
+
+using namespace platform;
+using namespace platform::core;
+
+// The window and message filters are not offered: every message of the
+// thread is retrieved.
+BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
+    if (!validAnchor(hab) || pqmsg == nullptr || currentQueue() == nullptr) return FALSE;
+    // Right after a wait the display has just been asked; asking again at
+    // once would only cost time.
+    bool justWaited = false;
+    for (;;) {
+        Queue* queue = currentQueue();
+        if (queue == nullptr) return FALSE;
+        if (!queue->posted.empty()) {
+            *pqmsg = queue->posted.pop();
+            return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
+        }
+        if (!justWaited) {
+            lookAtDisplay(POLL);
+            queue = currentQueue();
+            if (queue == nullptr) return FALSE;
+            if (!queue->posted.empty()) continue;  // a sent WM_SIZE posted something
+        }
+        justWaited = false;
+        if (!queue->input.empty()) {
+            *pqmsg = queue->input.pop();
+            return TRUE;
+        }
+        if (takePaintMessage(*pqmsg)) return TRUE;
+        int64_t nowNs = 0;
+        readClock(nowNs);
+        if (takeTimerMessage(nowNs, *pqmsg)) return TRUE;
+
+        // Nothing to hand out: show what changed, then sleep until input
+        // arrives or the next timer falls due.
+        presentChanges();
+        if (!lookAtDisplay(nextDeadline())) {
+            *pqmsg = makeMessage(NULLHANDLE, WM_QUIT, 0, 0);
+            return FALSE;
+        }
+        justWaited = true;
+    }
+}
+
+MRESULT WinDispatchMsg(HAB hab, QMSG* pqmsg) {
+    if (!validAnchor(hab) || pqmsg == nullptr) return 0;
+    return callWindowProcedure(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+}
+
+MRESULT WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (tracing::recordingCalls()) tracing::recordMessage("WinSendMsg", msg, mp1, mp2);
+    return callWindowProcedure(hwnd, msg, mp1, mp2);
+}
+
+BOOL WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (tracing::recordingCalls()) tracing::recordMessage("WinPostMsg", msg, mp1, mp2);
+    Queue* queue = currentQueue();
+    if (queue == nullptr || findWindow(hwnd) == nullptr) return FALSE;
+    return queue->posted.push(makeMessage(hwnd, msg, mp1, mp2)) ? TRUE : FALSE;
+}
+
+MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (tracing::recordingCalls()) tracing::recordMessage("WinDefWindowProc", msg, mp1, mp2);
+    Window* window = findWindow(hwnd);
+    if (window == nullptr) return 0;
+    if (msg == WM_CLOSE) {
+        if (Queue* queue = currentQueue()) queue->posted.push(makeMessage(hwnd, WM_QUIT, 0, 0));
+    } else if (msg == WM_PAINT) {
+        // A window that leaves its painting to the default is valid again;
+        // it would otherwise get WM_PAINT for ever.
+        takeInvalidRect(*window);
+    }
+    return 0;
+}
+
+ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
+    if (tracing::recordingCalls()) {
+        tracing::record("WinStartTimer %u %u", static_cast<unsigned>(idTimer),
+                        static_cast<unsigned>(dtTimeout));
+    }
+    Window* window = findClient(hwnd);
+    if (!validAnchor(hab) || window == nullptr) return 0;
+    // A period of 0 would make the timer due on every look; 1 ms is the
+    // shortest period offered.
+    int64_t periodNs = std::max<int64_t>(dtTimeout, 1) * NS_PER_MS;
+    int64_t deadlineNs = state.display->monotonicNs() + periodNs;
+    for (Timer& timer : window->timers) {
+        if (timer.id == idTimer) {
+            timer = Timer{idTimer, periodNs, deadlineNs, false};
+            return TRUE;
+        }
+    }
+    window->timers.push_back(Timer{idTimer, periodNs, deadlineNs, false});
+    return TRUE;
+}

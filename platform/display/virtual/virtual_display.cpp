@@ -1,1 +1,191 @@
-// placeholder
+// The headless display: a fixed desktop, fixed frame decorations, a clock
+// that moves only when told and input queued by code.
+#include "platform/display/virtual/virtual_display.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr int64_t NS_PER_HUNDREDTH = 10'000'000;
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+}  // namespace
+
+struct VirtualDisplay::State {
+    IdleHandler idle;
+    PresentHandler presented;
+    bool failOpen = false;
+    std::string failReason;
+
+    std::vector<InputEvent> input;
+
+    int64_t nowNs = 0;
+    // The calendar reads calendarHundredths at calendarSetNs and moves on
+    // with the monotonic clock.
+    int64_t calendarHundredths = 0;
+    int64_t calendarSetNs = 0;
+
+    bool open = false;
+    bool shown = false;
+    RECTL frame{};
+    SIZEL client{};
+    size_t presents = 0;
+};
+
+VirtualDisplay::VirtualDisplay() : state_(std::make_unique<State>()) {}
+VirtualDisplay::~VirtualDisplay() = default;
+
+void VirtualDisplay::setIdleHandler(IdleHandler handler) {
+    state_->idle = std::move(handler);
+}
+
+void VirtualDisplay::setPresentHandler(PresentHandler handler) {
+    state_->presented = std::move(handler);
+}
+
+void VirtualDisplay::failOpenFrame(std::string reason) {
+    state_->failOpen = true;
+    state_->failReason = std::move(reason);
+}
+
+void VirtualDisplay::pressButton1(LONG x, LONG y) {
+    InputEvent event{InputEvent::Kind::Button1Down};
+    event.x = x;
+    event.y = y;
+    state_->input.push_back(event);
+}
+
+void VirtualDisplay::pressButton2(LONG x, LONG y) {
+    InputEvent event{InputEvent::Kind::Button2Down};
+    event.x = x;
+    event.y = y;
+    state_->input.push_back(event);
+}
+
+void VirtualDisplay::resizeClient(LONG cx, LONG cy) {
+    cx = std::max<LONG>(cx, 0);
+    cy = std::max<LONG>(cy, 0);
+    // The frame keeps its lower-left corner and grows around the new client.
+    State& s = *state_;
+    s.client = {cx, cy};
+    s.frame.xRight = s.frame.xLeft + cx + 2 * BORDER;
+    s.frame.yTop = s.frame.yBottom + cy + 2 * BORDER + TITLE_BAR;
+    InputEvent event{InputEvent::Kind::Resize};
+    event.x = cx;
+    event.y = cy;
+    s.input.push_back(event);
+}
+
+void VirtualDisplay::expose(const RECTL& rect) {
+    InputEvent event{InputEvent::Kind::Expose};
+    event.rect = rect;
+    state_->input.push_back(event);
+}
+
+void VirtualDisplay::requestClose() {
+    state_->input.push_back(InputEvent{InputEvent::Kind::Close});
+}
+
+void VirtualDisplay::advanceClock(int64_t ns) {
+    if (ns > 0) state_->nowNs += ns;
+}
+
+void VirtualDisplay::setCalendar(int64_t utcSeconds, int32_t hundredths) {
+    state_->calendarHundredths = utcSeconds * 100 + hundredths;
+    state_->calendarSetNs = state_->nowNs;
+}
+
+bool VirtualDisplay::frameOpen() const {
+    return state_->open;
+}
+bool VirtualDisplay::frameShown() const {
+    return state_->shown;
+}
+RECTL VirtualDisplay::frameRect() const {
+    return state_->frame;
+}
+SIZEL VirtualDisplay::clientSize() const {
+    return state_->client;
+}
+size_t VirtualDisplay::presentCount() const {
+    return state_->presents;
+}
+
+bool VirtualDisplay::openFrame(const char*, ULONG, std::string& reason) {
+    if (state_->failOpen) {
+        reason = state_->failReason;
+        return false;
+    }
+    state_->open = true;
+    state_->shown = false;
+    state_->frame = {};
+    state_->client = {};
+    return true;
+}
+
+void VirtualDisplay::closeFrame() {
+    state_->open = false;
+    state_->shown = false;
+}
+
+SIZEL VirtualDisplay::placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) {
+    State& s = *state_;
+    s.frame = {x, y, x + cx, y + cy};
+    s.client = {std::max<LONG>(cx - 2 * BORDER, 0), std::max<LONG>(cy - 2 * BORDER - TITLE_BAR, 0)};
+    if (show) s.shown = true;
+    return s.client;
+}
+
+SIZEL VirtualDisplay::visibleClientSize(SIZEL clientSize) {
+    // The client's lower-left corner on the desktop; what lies left of or
+    // below the desktop is not cut off, since pels are counted from the
+    // client's own corner.
+    int64_t left = std::max<int64_t>(int64_t{state_->frame.xLeft} + BORDER, 0);
+    int64_t bottom = std::max<int64_t>(int64_t{state_->frame.yBottom} + BORDER, 0);
+    int64_t cx = std::clamp<int64_t>(DESKTOP_CX - left, 0, std::max<LONG>(clientSize.cx, 0));
+    int64_t cy = std::clamp<int64_t>(DESKTOP_CY - bottom, 0, std::max<LONG>(clientSize.cy, 0));
+    return {static_cast<LONG>(cx), static_cast<LONG>(cy)};
+}
+
+void VirtualDisplay::present(const Framebuffer& fb, const RECTL*, size_t) {
+    ++state_->presents;
+    if (state_->presented) state_->presented(fb);
+}
+
+bool VirtualDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
+    State& s = *state_;
+    bool wouldBlock = s.input.empty() && deadlineNs > s.nowNs;
+    if (wouldBlock) {
+        if (s.idle && s.idle(*this)) {
+            // The handler may have queued input or moved the clock; the core
+            // looks again at what is due.
+        } else if (deadlineNs == NO_DEADLINE) {
+            return false;
+        } else {
+            s.nowNs = deadlineNs;
+        }
+    }
+    out.insert(out.end(), s.input.begin(), s.input.end());
+    s.input.clear();
+    return true;
+}
+
+int64_t VirtualDisplay::monotonicNs() {
+    return state_->nowNs;
+}
+
+void VirtualDisplay::utcNow(int64_t& seconds, int32_t& hundredths) {
+    State& s = *state_;
+    int64_t total = s.calendarHundredths + floorDiv(s.nowNs - s.calendarSetNs, NS_PER_HUNDREDTH);
+    seconds = floorDiv(total, 100);
+    hundredths = static_cast<int32_t>(total - seconds * 100);
+}
+
+}  // namespace platform

@@ -1,0 +1,117 @@
+// handles.h: the 32-bit handles of the window manager and the graphics layer.
+//
+// A handle packs a kind (anchor block, queue, window, device context,
+// presentation space, paint presentation space), the generation of its slot
+// and the slot index. Releasing an object bumps the slot's generation, so a
+// stale handle never reaches the object that later takes the slot, and a
+// handle of one kind never finds an object of another. The kind sits in the
+// top bits and is never 0, so no handle equals NULLHANDLE or HWND_DESKTOP.
+// Generations survive WinTerminate: handles from an earlier run stay dead.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <utility>
+
+#include "platform/pm.h"
+
+namespace platform {
+
+enum class HandleKind : uint32_t {
+    Anchor = 1,
+    Queue = 2,
+    Window = 3,
+    DeviceContext = 4,
+    PresentationSpace = 5,
+    PaintPresentationSpace = 6,
+};
+
+constexpr uint32_t HANDLE_SLOT_BITS = 12;
+constexpr uint32_t HANDLE_GENERATION_BITS = 16;
+constexpr uint32_t HANDLE_KIND_SHIFT = HANDLE_SLOT_BITS + HANDLE_GENERATION_BITS;
+constexpr uint32_t MAX_HANDLE_SLOTS = 1u << HANDLE_SLOT_BITS;
+constexpr uint32_t HANDLE_SLOT_MASK = MAX_HANDLE_SLOTS - 1;
+constexpr uint32_t HANDLE_GENERATION_MASK = (1u << HANDLE_GENERATION_BITS) - 1;
+
+inline HandleKind kindOfHandle(LHANDLE handle) {
+    return static_cast<HandleKind>(handle >> HANDLE_KIND_SHIFT);
+}
+
+// Slots and generations of one kind of handle; the objects live elsewhere,
+// indexed by slot.
+class HandleSlots {
+  public:
+    explicit HandleSlots(HandleKind kind) : kind_(kind) {}
+
+    // A fresh handle; its slot in slot. NULLHANDLE when every slot is live.
+    LHANDLE acquire(uint32_t& slot);
+    // The slot of a live handle of this kind, or -1.
+    int32_t slotOf(LHANDLE handle) const {
+        if (kindOfHandle(handle) != kind_) return -1;
+        uint32_t slot = handle & HANDLE_SLOT_MASK;
+        if (slot >= live_.size() || !live_[slot]) return -1;
+        uint32_t generation = (handle >> HANDLE_SLOT_BITS) & HANDLE_GENERATION_MASK;
+        return generation == generations_[slot] ? static_cast<int32_t>(slot) : -1;
+    }
+    // Makes the handle dead; false when it was not live.
+    bool release(LHANDLE handle);
+    // The live handle of a slot, or NULLHANDLE.
+    LHANDLE handleOf(uint32_t slot) const;
+    uint32_t slotCount() const { return static_cast<uint32_t>(live_.size()); }
+
+  private:
+    HandleKind kind_;
+    std::deque<uint32_t> generations_;
+    std::deque<bool> live_;
+    // Released slots are reused oldest first, which spreads the reuse and
+    // keeps generations from wrapping soon.
+    std::deque<uint32_t> free_;
+};
+
+// Objects of one kind behind their handles. Objects keep their address while
+// live (a window procedure may create objects while the caller holds one),
+// but callers look a handle up again after anything that may run a window
+// procedure, since the object may have been released meanwhile.
+template <typename T>
+class HandleTable {
+  public:
+    explicit HandleTable(HandleKind kind) : slots_(kind) {}
+
+    LHANDLE create(T value) {
+        uint32_t slot = 0;
+        LHANDLE handle = slots_.acquire(slot);
+        if (handle == NULLHANDLE) return NULLHANDLE;
+        if (slot >= objects_.size()) objects_.resize(slot + 1);
+        objects_[slot] = std::move(value);
+        return handle;
+    }
+    T* find(LHANDLE handle) {
+        int32_t slot = slots_.slotOf(handle);
+        return slot < 0 ? nullptr : &objects_[static_cast<uint32_t>(slot)];
+    }
+    // Ends the object: its resources are freed at once.
+    bool release(LHANDLE handle) {
+        int32_t slot = slots_.slotOf(handle);
+        if (slot < 0) return false;
+        slots_.release(handle);
+        objects_[static_cast<uint32_t>(slot)] = T{};
+        return true;
+    }
+    // Calls f(handle, object) for each live object; f may release objects.
+    template <typename F>
+    void forEach(F f) {
+        for (uint32_t slot = 0; slot < slots_.slotCount(); ++slot) {
+            LHANDLE handle = slots_.handleOf(slot);
+            if (handle != NULLHANDLE) f(handle, objects_[slot]);
+        }
+    }
+    void releaseAll() {
+        forEach([this](LHANDLE handle, T&) { release(handle); });
+    }
+
+  private:
+    HandleSlots slots_;
+    std::deque<T> objects_;
+};
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// Read-only views of the window manager's state.
+#include "platform/introspection.h"
+
+#include <algorithm>
+
+#include "platform/window_manager_state.h"
+
+namespace platform {
+
+namespace {
+
+core::Window* clientOrDisplayClient(HWND client) {
+    return core::findClient(client != NULLHANDLE ? client : core::state.displayClient);
+}
+
+}  // namespace
+
+HWND displayClientWindow() {
+    return core::findClient(core::state.displayClient) != nullptr ? core::state.displayClient
+                                                                  : NULLHANDLE;
+}
+
+const Framebuffer* clientFramebuffer(HWND client) {
+    core::Window* window = clientOrDisplayClient(client);
+    return window != nullptr ? &window->framebuffer : nullptr;
+}
+
+SIZEL clientWindowSize(HWND client) {
+    core::Window* window = clientOrDisplayClient(client);
+    return window != nullptr ? window->size : SIZEL{};
+}
+
+RECTL invalidRect(HWND client) {
+    core::Window* window = clientOrDisplayClient(client);
+    if (window == nullptr || !window->invalid) return RECTL{};
+    RECTL rect = window->invalidRect;
+    rect.xRight = std::min(rect.xRight, window->size.cx);
+    rect.yTop = std::min(rect.yTop, window->size.cy);
+    if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return RECTL{};
+    return rect;
+}
+
+bool timerRunning(HWND client, ULONG idTimer) {
+    core::Window* window = core::findClient(client);
+    if (window == nullptr) return false;
+    return std::any_of(window->timers.begin(), window->timers.end(),
+                       [idTimer](const core::Timer& timer) { return timer.id == idTimer; });
+}
+
+}  // namespace platform

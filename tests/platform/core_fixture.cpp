@@ -1,0 +1,74 @@
+#include "tests/platform/core_fixture.h"
+
+#include "platform/display/display.h"
+
+namespace quorvel_test {
+
+std::vector<Received> CoreTest::received;
+Handler CoreTest::handler;
+
+MRESULT testWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    CoreTest::received.push_back({hwnd, msg, mp1, mp2});
+    MRESULT result = 0;
+    if (CoreTest::handler && CoreTest::handler(hwnd, msg, mp1, mp2, result)) return result;
+    return WinDefWindowProc(hwnd, msg, mp1, mp2);
+}
+
+void CoreTest::SetUp() {
+    received.clear();
+    handler = nullptr;
+    auto owned = std::make_unique<platform::VirtualDisplay>();
+    display = owned.get();
+    platform::installDisplay(std::move(owned));
+    hab = WinInitialize(0);
+    ASSERT_NE(hab, NULLHANDLE);
+    hmq = WinCreateMsgQueue(hab, 0);
+    ASSERT_NE(hmq, NULLHANDLE);
+}
+
+void CoreTest::TearDown() {
+    if (!terminated) {
+        WinDestroyWindow(frame);
+        WinDestroyMsgQueue(hmq);
+        EXPECT_EQ(WinTerminate(hab), TRUE);
+    }
+    handler = nullptr;
+}
+
+HWND CoreTest::createWindow(ULONG classStyle, bool place) {
+    WinRegisterClass(hab, "Test", testWindowProc, classStyle, 0);
+    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
+    frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Test", "Test", 0, NULLHANDLE, 0,
+                               &client);
+    if (frame != NULLHANDLE && place) {
+        WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400,
+                        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+    }
+    return frame;
+}
+
+int CoreTest::runLoop(int limit) {
+    QMSG qmsg;
+    int dispatched = 0;
+    while (dispatched < limit && WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+        WinDispatchMsg(hab, &qmsg);
+        ++dispatched;
+    }
+    return dispatched;
+}
+
+QMSG CoreTest::next(bool dispatch) {
+    QMSG qmsg{};
+    if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && dispatch) WinDispatchMsg(hab, &qmsg);
+    return qmsg;
+}
+
+std::vector<Received> CoreTest::receivedOf(ULONG msg) const {
+    std::vector<Received> out;
+    for (const Received& r : received) {
+        if (r.msg == msg) out.push_back(r);
+    }
+    return out;
+}
+
+}  // namespace quorvel_test
