@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/display/virtual/virtual_display.h"
+#include "platform/introspection.h"
 #include "platform/trace.h"
 #include "tools/replay/png_writer.h"
 #include "tools/replay/variants.h"
@@ -19,8 +20,6 @@ class ScriptFeeder {
     ScriptFeeder(const std::vector<Action>& actions, const ReplayOutputs& outputs,
                  ReplayResult& result)
         : actions_(actions), outputs_(outputs), result_(result) {}
-
-    void onPresent(const platform::Framebuffer& fb) { client_ = &fb; }
 
     bool onIdle(platform::VirtualDisplay& display) {
         if (closed_) return false;  // the program has been told to end
@@ -71,9 +70,10 @@ class ScriptFeeder {
 
     // The picture is taken as the client stands after the last action.
     void close(platform::VirtualDisplay& display) {
-        if (outputs_.png != nullptr && client_ != nullptr) {
+        const platform::Framebuffer* client = platform::clientFramebuffer();
+        if (outputs_.png != nullptr && client != nullptr) {
             std::string error;
-            if (writePng(outputs_.png, *client_, error)) {
+            if (writePng(outputs_.png, *client, error)) {
                 result_.pngWritten = true;
             } else if (result_.failure.empty()) {
                 result_.failure = "--png: " + error;
@@ -84,9 +84,10 @@ class ScriptFeeder {
     }
 
     void addGifFrame() {
-        if (client_ == nullptr) return;
+        const platform::Framebuffer* client = platform::clientFramebuffer();
+        if (client == nullptr) return;
         std::string error;
-        if (!outputs_.gif->addFrame(*client_, error) && result_.failure.empty()) {
+        if (!outputs_.gif->addFrame(*client, error) && result_.failure.empty()) {
             result_.failure = "--gif: " + error;
         }
     }
@@ -97,7 +98,6 @@ class ScriptFeeder {
     size_t next_ = 0;
     uint32_t ticksLeft_ = 0;
     bool closed_ = false;
-    const platform::Framebuffer* client_ = nullptr;  // as last presented
 };
 
 }  // namespace
@@ -109,12 +109,8 @@ ReplayResult runReplay(const Options& options, const std::vector<Action>& action
 
     auto display = std::make_unique<platform::VirtualDisplay>();
     display->setCalendar(static_cast<int64_t>(options.seed), 0);
-    if (options.noWindow) display->failOpenFrame("the replay was asked to run without one");
+    if (options.noWindow) display->failOpenFrame("--no-window was given");
     display->setIdleHandler([&feeder](platform::VirtualDisplay& d) { return feeder.onIdle(d); });
-    if (outputs.gif != nullptr || outputs.png != nullptr) {
-        display->setPresentHandler(
-            [&feeder](const platform::Framebuffer& fb) { feeder.onPresent(fb); });
-    }
     platform::installDisplay(std::move(display));
 
     if (outputs.trace != nullptr) platform::setTraceSink(outputs.trace);
