@@ -21,13 +21,14 @@ RECTL unionOf(const RECTL& a, const RECTL& b) {
                  std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
 }
 
-// 128 bits: a rectangle spanning the whole coordinate range has 2^64 pels.
-// The product is taken unsigned: both sides are non-negative for the
-// non-empty rectangles kept here.
-__int128 area(const RECTL& r) {
-    const auto width = static_cast<uint64_t>(int64_t{r.xRight} - r.xLeft);
-    const auto height = static_cast<uint64_t>(int64_t{r.yTop} - r.yBottom);
-    return static_cast<__int128>(static_cast<unsigned __int128>(width) * height);
+// The area, as a merge cost only: each side is capped at 2^30 so that the
+// sums of areas cannot overflow; rectangles that large cost the same.
+constexpr int64_t SIDE_CAP = int64_t{1} << 30;
+
+int64_t area(const RECTL& r) {
+    const int64_t width = std::min(int64_t{r.xRight} - r.xLeft, SIDE_CAP);
+    const int64_t height = std::min(int64_t{r.yTop} - r.yBottom, SIDE_CAP);
+    return width * height;
 }
 
 bool near(const RECTL& a, const RECTL& b) {
@@ -38,35 +39,9 @@ bool near(const RECTL& a, const RECTL& b) {
 }
 
 // What merging two rectangles costs: the pels the union covers that neither
-// of them does (negative when they overlap).
-__int128 mergeCost(const RECTL& a, const RECTL& b) {
+// of them does.
+int64_t mergeCost(const RECTL& a, const RECTL& b) {
     return area(unionOf(a, b)) - area(a) - area(b);
-}
-
-// kept holds MAX_RECTS rectangles; returns the slot of the merged one.
-size_t mergeClosestPair(std::array<RECTL, DirtyRegion::MAX_RECTS>& kept, const RECTL& rect) {
-    constexpr size_t MAX_RECTS = DirtyRegion::MAX_RECTS;
-    // The kept rectangles and the new one; the pair that is cheapest to merge
-    // becomes one rectangle, which leaves MAX_RECTS.
-    std::array<RECTL, MAX_RECTS + 1> all{};
-    std::copy(kept.begin(), kept.end(), all.begin());
-    all[MAX_RECTS] = rect;
-    size_t bestA = 0, bestB = 1;
-    __int128 best = mergeCost(all[0], all[1]);
-    for (size_t a = 0; a < all.size(); ++a) {
-        for (size_t b = a + 1; b < all.size(); ++b) {
-            const __int128 cost = mergeCost(all[a], all[b]);
-            if (cost < best) {
-                best = cost;
-                bestA = a;
-                bestB = b;
-            }
-        }
-    }
-    all[bestA] = unionOf(all[bestA], all[bestB]);
-    all[bestB] = all[MAX_RECTS];
-    std::copy(all.begin(), all.begin() + MAX_RECTS, kept.begin());
-    return bestA;
 }
 
 }  // namespace
@@ -87,7 +62,20 @@ void DirtyRegion::add(const RECTL& rect) {
         rects_[count_++] = rect;
         return;
     } else {
-        target = mergeClosestPair(rects_, rect);
+        // Full: the new rectangle joins the kept one that it is cheapest to
+        // merge with. Weighing every kept pair as well would save a little
+        // area now and then, at several times the cost of each add, and an
+        // add runs for every figure drawn.
+        target = 0;
+        int64_t best = mergeCost(rects_[0], rect);
+        for (size_t i = 1; i < count_; ++i) {
+            const int64_t cost = mergeCost(rects_[i], rect);
+            if (cost < best) {
+                best = cost;
+                target = i;
+            }
+        }
+        rects_[target] = unionOf(rects_[target], rect);
     }
 
     // The grown rectangle may now reach others: fold them in, so that the

@@ -2,6 +2,7 @@
 #include "platform/font.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "platform/raster.h"
@@ -50,21 +51,23 @@ RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, ui
     for (int64_t k = kFirst; k <= kLast; ++k) {
         const uint8_t* rows = font::glyphRows(static_cast<unsigned char>(text[k]));
         const int64_t cellX = x0 + k * CELL_WIDTH;
+        // The columns of this cell that lie inside the framebuffer, as a
+        // mask in the glyph rows' bit order (bit 7 the leftmost column).
+        unsigned visibleColumns = 0xFFu;
+        if (cellX < 0) visibleColumns &= 0xFFu >> (-cellX);
+        if (cellX + CELL_WIDTH > fb.width) {
+            visibleColumns &= 0xFFu << (cellX + CELL_WIDTH - fb.width);
+        }
         for (int64_t r = rFirst; r <= rLast; ++r) {
-            const uint8_t bits = rows[r];
+            unsigned bits = rows[r] & visibleColumns;
             if (bits == 0) continue;
             const LONG y = static_cast<LONG>(topRowY - r);
             uint32_t* row = fb.row(y);
-            for (LONG b = 0; b < CELL_WIDTH; ++b) {
-                if ((bits & (0x80u >> b)) == 0) continue;
-                const int64_t x = cellX + b;
-                if (x < 0 || x >= fb.width) continue;
-                row[x] = rgb;
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min<int64_t>(minY, y);
-                maxY = std::max<int64_t>(maxY, y);
-            }
+            minX = std::min<int64_t>(minX, cellX + std::countl_zero(static_cast<uint8_t>(bits)));
+            maxX = std::max<int64_t>(maxX, cellX + 7 - std::countr_zero(bits));
+            minY = std::min<int64_t>(minY, y);
+            maxY = std::max<int64_t>(maxY, y);
+            for (; bits != 0; bits &= bits - 1) row[cellX + 7 - std::countr_zero(bits)] = rgb;
         }
     }
     if (minX > maxX) return box;
