@@ -1,1 +1,77 @@
+// One timer tick of the dots program, end to end on the virtual display: the
+// loop fetches WM_TIMER (the virtual clock jumps to the deadline, presenting
+// the last frame first), and the window procedure erases 50 streaks,
+// advances the field and draws 50 streaks in fresh colours.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "engine/star_window.h"
+#include "platform/display/virtual/virtual_display.h"
+#include "platform/pm.h"
+
+namespace {
+
+using namespace VARIANT_NS;
+
+// The window as the shell makes it, with the messages of start-up handled.
+struct DotsWindow {
+    HMQ hmq = NULLHANDLE;
+    HWND frame = NULLHANDLE;
+    HWND client = NULLHANDLE;
+
+    DotsWindow() {
+        setenv("TZ", "UTC0", 1);
+        auto display = std::make_unique<platform::VirtualDisplay>();
+        display->setCalendar(1700000000, 0);
+        platform::installDisplay(std::move(display));
+        hab = WinInitialize(0);
+        hmq = WinCreateMsgQueue(hab, 0);
+        WinRegisterClass(hab, "Quorvel", StarWindowProc, CS_SIZEREDRAW, 0);
+        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
+        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Quorvel", "Quorvel", 0,
+                                   NULLHANDLE, 0, &client);
+        WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400,
+                        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+        QMSG qmsg{};
+        while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TIMER) {
+            WinDispatchMsg(hab, &qmsg);
+        }
+        WinDispatchMsg(hab, &qmsg);
+    }
+
+    ~DotsWindow() {
+        WinDestroyWindow(frame);
+        WinDestroyMsgQueue(hmq);
+        WinTerminate(hab);
+        unsetenv("TZ");
+    }
+};
+
+// The whole road of a tick: WinGetMsg, the present of the previous frame,
+// WinDispatchMsg and the frame protocol.
+void BM_DotsTimerTickThroughTheLoop(benchmark::State& state) {
+    DotsWindow window;
+    QMSG qmsg{};
+    for (auto _ : state) {
+        WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0);
+        if (qmsg.msg != WM_TIMER) {
+            state.SkipWithError("the loop fetched something other than WM_TIMER");
+            break;
+        }
+        WinDispatchMsg(hab, &qmsg);
+    }
+}
+BENCHMARK(BM_DotsTimerTickThroughTheLoop);
+
+// The window procedure's share alone: erase, advance, draw.
+void BM_DotsTimerTickSent(benchmark::State& state) {
+    DotsWindow window;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(WinSendMsg(window.client, WM_TIMER, 0, 0));
+    }
+}
+BENCHMARK(BM_DotsTimerTickSent);
+
+}  // namespace
