@@ -52,32 +52,35 @@ constexpr LONG W = 16, H = 12;
 
 // Anchors inside, on and beyond each edge and corner of the W x H canvas.
 const POINTL ANCHORS[] = {
-    {8, 6},  // inside
+    // inside
+    {8, 6},
+    // on and beyond the left, right, bottom and top edges
     {0, 6},
     {-1, 6},
-    {-3, 6},  // left edge
+    {-3, 6},
     {15, 6},
     {16, 6},
-    {18, 6},  // right edge
+    {18, 6},
     {8, 0},
     {8, -1},
-    {8, -3},  // bottom edge
+    {8, -3},
     {8, 11},
     {8, 12},
-    {8, 14},  // top edge
+    {8, 14},
+    // on and beyond the corners
     {0, 0},
+    {15, 0},
+    {0, 11},
     {15, 11},
     {-2, -2},
-    {17, 13},  // corners
+    {17, 13},
     {-2, 13},
     {17, -2},
-    {15, 0},
-    {0, 11},  //
+    // far outside
     {-500, 3},
     {3, 900},
     {INT32_MIN + 50000, 3},
-    {3, INT32_MAX - 70000},  // far outside
-};
+    {3, INT32_MAX - 70000}};
 
 TEST(EraseTest, RedrawingInTheBackgroundLeavesNoTrace) {
     for (const Figure& figure : FIGURES) {
