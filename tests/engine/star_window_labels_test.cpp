@@ -48,8 +48,10 @@ TEST_F(LabelsWindowTest, EraseAfterDrawLeavesNoLabelOrMarkerBehind) {
     for (int step = 0; step < 20; ++step) {
         SCOPED_TRACE(step);
         if (step % 10 == 5) {
-            // A click switches the marker between the erase and the draw.
+            // A click switches the marker between its erase and its draw:
+            // the old markers are gone before the new ones appear.
             send(WM_BUTTON1DOWN, MPFROM2SHORT(200 + step, 150));
+            EXPECT_EQ(litPels(), 0);
             dispatchNext(UM_DRAW);
         } else {
             send(WM_TIMER);
