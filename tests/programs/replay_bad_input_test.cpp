@@ -2,6 +2,7 @@
 // one line on standard error that names the option or the line, status 2.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,11 @@ struct BadScript {
     const char* script;
     int line;
 };
+
+// Parameters show by name in test output.
+void PrintTo(const BadScript& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplayBadScript : public testing::TestWithParam<BadScript> {};
 
@@ -71,6 +77,11 @@ struct BadUsage {
     std::vector<std::string> args;
     const char* names;  // what the line must name
 };
+
+// Parameters show by name in test output.
+void PrintTo(const BadUsage& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplayBadUsage : public testing::TestWithParam<BadUsage> {};
 

@@ -2,6 +2,7 @@
 // option.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ struct BadCase {
     std::vector<const char*> args;
     const char* says;
 };
+
+// Parameters show by name in test output.
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadCommandLine : public testing::TestWithParam<BadCase> {};
 

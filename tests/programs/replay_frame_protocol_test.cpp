@@ -4,6 +4,7 @@
 // PNG and the GIF show it, holds the last frame drawn and nothing else.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,8 +30,7 @@ struct Program {
 const char* const SCRIPTS[] = {
     "tick 4\nclick1 120 90\ntick 3\nclick2 0 0\ntick 4\nclick1 300 250\ntick 2\n",
     "click2 9 9\ntick 6\nclick1 10 360\nclick1 480 10\ntick 3\nclick2 0 0\ntick\n",
-    "tick 10\nsize 300 200\ntick 5\npaint 10 10 60 40\ntick\nclick2 1 1\ntick 3\nsize 200 "
-    "300\ntick 2\n",
+    "tick 9\nsize 300 200\ntick 5\npaint 10 10 60 40\nclick2 1 1\ntick 3\nsize 200 300\ntick\n",
     "tick 3\nclick2 0 0\ntick 30\npaint 0 0 492 372\nclick1 0 0\n",
 };
 
@@ -52,6 +52,11 @@ std::vector<std::string> figuresOf(const std::vector<std::string>& lines, const 
 
 bool isStreakPass(const std::vector<std::string>& figures) {
     return !figures.empty() && figures[0].starts_with("GpiMove ");
+}
+
+// Parameters show by name in test output.
+void PrintTo(const Program& c, std::ostream* os) {
+    *os << c.variant;
 }
 
 class FrameProtocol : public testing::TestWithParam<Program> {

@@ -2,6 +2,7 @@
 // refused with which line number.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ Action act(Kind kind, int line, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, 
     action.args[3] = d;
     action.line = line;
     return action;
+}
+
+// Parameters show by name in test output.
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
 class GoodScript : public testing::TestWithParam<GoodCase> {};
@@ -78,6 +84,11 @@ struct BadCase {
     int line;
     const char* says;  // a part of the message
 };
+
+// Parameters show by name in test output.
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadScript : public testing::TestWithParam<BadCase> {};
 

@@ -3,6 +3,7 @@
 // runs that repeat exactly.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,11 @@ struct Program {
     int stars;
     bool setsMarker;  // quorvel-labels sets its first marker on creation
 };
+
+// Parameters show by name in test output.
+void PrintTo(const Program& c, std::ostream* os) {
+    *os << c.variant;
+}
 
 class ReplayRun : public testing::TestWithParam<Program> {
   protected:
