@@ -25,9 +25,21 @@ bool regionCovers(const DirtyRegion& region, LONG x, LONG y) {
     return false;
 }
 
+bool overlap(const RECTL& a, const RECTL& b) {
+    return a.xLeft < b.xRight && b.xLeft < a.xRight && a.yBottom < b.yTop && b.yBottom < a.yTop;
+}
+
+// At most MAX_RECTS rectangles, none empty, no pel presented twice, and every
+// pel that was added still covered.
 void expectCoversAll(const DirtyRegion& region, const std::vector<RECTL>& added) {
     ASSERT_LE(region.count(), DirtyRegion::MAX_RECTS);
-    for (size_t i = 0; i < region.count(); ++i) EXPECT_FALSE(emptyRect(region.rects()[i]));
+    for (size_t i = 0; i < region.count(); ++i) {
+        EXPECT_FALSE(emptyRect(region.rects()[i]));
+        for (size_t j = i + 1; j < region.count(); ++j) {
+            EXPECT_FALSE(overlap(region.rects()[i], region.rects()[j]))
+                << "rects " << i << ", " << j;
+        }
+    }
     for (const RECTL& r : added) {
         for (LONG y = r.yBottom; y < r.yTop; ++y) {
             for (LONG x = r.xLeft; x < r.xRight; ++x) {
