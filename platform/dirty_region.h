@@ -1,8 +1,9 @@
 // dirty_region.h: the changed parts of a framebuffer since the last present.
 //
 // A handful of rectangles: a new rectangle that touches or lies near one
-// already kept is merged into it, and when the list is full the two closest
-// are merged, so presenting costs a few blits however many figures changed.
+// already kept is merged into it, and when the list is full it joins the kept
+// rectangle whose union with it adds the fewest pels, so presenting costs a
+// few blits however many figures changed.
 #pragma once
 
 #include <array>
