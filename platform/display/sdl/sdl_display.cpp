@@ -1,5 +1,7 @@
 #include "platform/display/sdl/sdl_display.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <time.h>
 
 #include <algorithm>
@@ -77,6 +79,9 @@ SdlDisplay::SdlDisplay() {
 
 SdlDisplay::~SdlDisplay() {
     closeFrame();
+    // While SDL's handlers are still in place: a signal held back meanwhile
+    // lands there and not in the default action.
+    if (signalsHeld_) pthread_sigmask(SIG_SETMASK, &waitMask_, nullptr);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
@@ -100,6 +105,14 @@ bool SdlDisplay::startVideo(std::string& reason) {
     }
     videoStarted_ = true;
     exitOnLostConnection();
+    // SDL's handlers turn SIGINT and SIGTERM into SDL_QUIT at the next pump;
+    // they are held back except while waiting (see waitInput).
+    sigset_t quitSignals;
+    sigemptyset(&quitSignals);
+    sigaddset(&quitSignals, SIGINT);
+    sigaddset(&quitSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &quitSignals, &waitMask_);
+    signalsHeld_ = true;
     for (Uint32 type : IGNORED_EVENTS) SDL_EventState(type, SDL_IGNORE);
     SDL_StopTextInput();
     return true;
@@ -122,6 +135,7 @@ bool SdlDisplay::openFrame(const char* title, ULONG frameFlags, std::string& rea
     SDL_GetWindowSurface(window_);
     applyMotifHints(window_, frameFlags);
     translator_.setWindow(SDL_GetWindowID(window_));
+    connectionFd_ = connectionFd(window_);
     translator_.setClientSize(SIZEL{0, 0});
     shown_ = false;
     borders_ = Borders{};
@@ -132,6 +146,7 @@ void SdlDisplay::closeFrame() {
     if (window_ == nullptr) return;
     SDL_DestroyWindow(window_);
     window_ = nullptr;
+    connectionFd_ = -1;
     surface_ = nullptr;
     shown_ = false;
 }
@@ -212,23 +227,47 @@ void SdlDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count
     }
 }
 
+bool SdlDisplay::collectInput(std::vector<InputEvent>& out) {
+    SDL_PumpEvents();
+    SDL_Event events[16];
+    bool any = false;
+    int n = 0;
+    while ((n = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+        any = true;
+        for (int i = 0; i < n; ++i) translator_.translate(events[i], out);
+    }
+    return any;
+}
+
 bool SdlDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     translator_.beginBatch();
-    SDL_Event event;
-    const int timeoutMs = waitTimeoutMs(deadlineNs, monotonicNs());
-    int got = 0;
-    if (timeoutMs < 0) {
-        got = SDL_WaitEvent(&event);
-    } else if (timeoutMs == 0) {
-        got = SDL_PollEvent(&event);
-    } else {
-        got = SDL_WaitEventTimeout(&event, timeoutMs);
+    // Events may already wait, in SDL's queue or read by Xlib along with a
+    // reply: the pump right before the wait takes them all.
+    if (collectInput(out)) return true;
+    const int64_t now = monotonicNs();
+    if (deadlineNs <= now) return true;
+    if (connectionFd_ >= 0) {
+        // On X11 the wait is ours: on the connection, to the nanosecond, with
+        // SIGINT and SIGTERM let through only here, so a signal that comes
+        // at any other time is not lost but ends this wait at once.
+        pollfd connection{connectionFd_, POLLIN, 0};
+        timespec timeout{};
+        const timespec* timeoutPtr = nullptr;
+        if (deadlineNs != NO_DEADLINE) {
+            timeout = timespec{static_cast<time_t>((deadlineNs - now) / 1'000'000'000),
+                               static_cast<long>((deadlineNs - now) % 1'000'000'000)};
+            timeoutPtr = &timeout;
+        }
+        const int ready = ppoll(&connection, 1, timeoutPtr, &waitMask_);
+        // A timeout has nothing to collect; input or a signal has.
+        if (ready != 0) collectInput(out);
+        return true;
     }
-    // A wait that timed out has just found the queue empty: nothing to drain.
-    if (got == 0) return true;
-    do {
-        translator_.translate(event, out);
-    } while (SDL_PollEvent(&event));
+    // Elsewhere SDL's own wait, which cannot end before the deadline.
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, waitTimeoutMs(deadlineNs, now)) == 0) return true;
+    translator_.translate(event, out);
+    collectInput(out);
     return true;
 }
 

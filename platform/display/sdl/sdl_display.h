@@ -12,13 +12,17 @@
 // within a bounded wait (none without a window manager) and sizes and moves
 // the client to what remains.
 //
-// waitInput() makes one SDL wait that ends at the deadline, rounded up to the
-// next whole millisecond so that it never wakes early, and then drains what
-// has arrived. SIGINT and SIGTERM reach the program as SDL_QUIT and are a
-// close request like the window manager's.
+// waitInput() takes what has arrived and otherwise sleeps once, until input
+// comes or the deadline is reached, never earlier. On X11 it waits on the X
+// connection itself (SDL's own wait leaves a stale wake-up window behind that
+// gets a ClientMessage after the window is gone: a BadWindow error at exit).
+// SIGINT and SIGTERM reach the program as SDL_QUIT and are a close request
+// like the window manager's; they are held back outside the wait, so that
+// one that comes between two waits ends the next wait at once.
 #pragma once
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <vector>
 
@@ -49,10 +53,15 @@ class SdlDisplay : public Display {
     SDL_Rect desktopBounds() const;
     void moveClient(LONG x, LONG y, LONG cx, LONG cy);
     bool readBorders();
+    bool collectInput(std::vector<InputEvent>& out);
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
     bool shown_ = false;
+    int connectionFd_ = -1;
+    // The signal mask outside SDL, which lets SIGINT and SIGTERM through.
+    sigset_t waitMask_{};
+    bool signalsHeld_ = false;
     Borders borders_;
     EventTranslator translator_;
     std::vector<SDL_Rect> updated_;

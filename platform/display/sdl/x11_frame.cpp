@@ -114,6 +114,13 @@ bool windowManagerRunning(SDL_Window* window) {
     return running;
 }
 
+int connectionFd(SDL_Window* window) {
+    ::Display* display = nullptr;
+    ::Window xwindow = 0;
+    if (!x11Window(window, display, xwindow)) return -1;
+    return ConnectionNumber(display);
+}
+
 std::string whyNoX11Display() {
     const char* name = XDisplayName(nullptr);
     if (name == nullptr || *name == '\0') return "no X display (DISPLAY is not set)";

@@ -33,6 +33,9 @@ bool applyMotifHints(SDL_Window* window, ULONG frameFlags);
 // Off X11 the answer is true: the compositor decorates, if anyone does.
 bool windowManagerRunning(SDL_Window* window);
 
+// The file descriptor of the window's X connection, or -1 off X11.
+int connectionFd(SDL_Window* window);
+
 // Why no X display could be opened: DISPLAY unset, or the server it names
 // unreachable.
 std::string whyNoX11Display();

@@ -1,0 +1,307 @@
+#!/usr/bin/python3
+"""Drives a real Quorvel program in a private X server.
+
+    program_window_test.py PROGRAM {icewm|none} [unittest options]
+
+Under IceWM (which honours the Motif hints) the frame's decorations, controls
+and window-list entry are checked as well; with no window manager the client
+is the whole frame. The checks look at the screen only: window geometry and
+properties, and screenshots read pel by pel.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x_session import XSession, wait_until  # noqa: E402
+
+PROGRAM = None
+WINDOW_MANAGER = None
+
+BLACK = 0x000000
+# The eight star colours: white, blue, red, green, yellow, cyan, pink, neutral.
+STAR_COLOURS = {0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC0C0C0}
+
+EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
+# Stars move at most 10 pels per tick along each axis: four ticks after a
+# click every star still has pels within 40 pels of the click point.
+NEAR = 40
+FOUR_TICKS = 0.2
+
+
+def program_name():
+    return os.path.basename(PROGRAM)
+
+
+def star_count():
+    return 15 if "labels" in program_name() else 50
+
+
+def lit_near(shot, x, y_up, radius=NEAR):
+    """Non-black pels within radius (both axes) of the client pel, and their colours."""
+    count, colours = 0, set()
+    for yy in range(max(0, y_up - radius), min(shot.height, y_up + radius + 1)):
+        for xx in range(max(0, x - radius), min(shot.width, x + radius + 1)):
+            p = shot.pel_up(xx, yy)
+            if p != BLACK:
+                count += 1
+                colours.add(p)
+    return count, colours
+
+
+def figure_shape(shot):
+    """(lit pels, share of lit pels that stand alone, pels with 3+ same-colour neighbours).
+
+    Streaks are lines: runs of pels, each with at most two neighbours of its
+    colour. Single-pel stars stand alone. Digits and markers have pels where
+    strokes meet, with three or more neighbours of the same colour.
+    """
+    lit = alone = junctions = 0
+    for y in range(shot.height):
+        for x in range(shot.width):
+            p = shot.pel(x, y)
+            if p == BLACK:
+                continue
+            lit += 1
+            same = other = 0
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    if (dx or dy) and 0 <= x + dx < shot.width and 0 <= y + dy < shot.height:
+                        q = shot.pel(x + dx, y + dy)
+                        if q == p:
+                            same += 1
+                        elif q != BLACK:
+                            other += 1
+            if same == 0 and other == 0:
+                alone += 1
+            if same >= 3:
+                junctions += 1
+    return lit, (alone / lit if lit else 0.0), junctions
+
+
+class ProgramTest(unittest.TestCase):
+    """One X server (and window manager) per class; a fresh program per test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession(WINDOW_MANAGER)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+
+    def launch(self):
+        proc = self.x.start([PROGRAM])
+        self.addCleanup(self.stop, proc)
+        window = self.x.find_window(proc)
+        # The first frame is up when stars show.
+        wait_until(lambda: len(self.x.screenshot(window).colours()) > 1, 5, "the first frame")
+        return proc, window
+
+    def stop(self, proc):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=5)
+
+    def wait_exit(self, proc, start):
+        try:
+            status = proc.wait(timeout=EXIT_WITHIN + 4)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end")
+        elapsed = time.monotonic() - start
+        return status, elapsed
+
+
+class FrameWindow(ProgramTest):
+    def test_frame_is_placed_at_10_10_with_outer_size_500_by_400(self):
+        _, window = self.launch()
+        self.assertEqual(self.x.outer_frame(window), (10, 10, 500, 400))
+        width, height = self.x.client_size(window)
+        if WINDOW_MANAGER:
+            # The decorations take their share of the outer size.
+            self.assertLess(width, 500)
+            self.assertLess(height, 400)
+        else:
+            self.assertEqual((width, height), (500, 400))
+
+    def test_frame_has_its_controls_and_no_minimise(self):
+        if not WINDOW_MANAGER:
+            self.skipTest("the controls are the window manager's")
+        _, window = self.launch()
+        actions = self.x.atoms(window, "_NET_WM_ALLOWED_ACTIONS")
+        self.assertNotIn("_NET_WM_ACTION_MINIMIZE", actions)
+        for action in ("_NET_WM_ACTION_MOVE", "_NET_WM_ACTION_RESIZE",
+                       "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT",
+                       "_NET_WM_ACTION_CLOSE"):
+            self.assertIn(action, actions)
+        # Listed in the window list, and the active window.
+        self.assertIn(hex(window), [a.lower() for a in self.x.root_atoms("_NET_CLIENT_LIST")])
+        self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", self.x.atoms(window, "_NET_WM_STATE"))
+        wait_until(lambda: hex(window) in
+                   [a.lower() for a in self.x.root_atoms("_NET_ACTIVE_WINDOW")],
+                   2, "the frame to become active")
+
+    def test_client_shows_black_and_the_eight_star_colours_only(self):
+        _, window = self.launch()
+        for _ in range(3):  # three different frames
+            shot = self.x.screenshot(window)
+            colours = shot.colours()
+            self.assertEqual(set(colours) - STAR_COLOURS - {BLACK}, set())
+            # Black background: the stars cover a small part of the client.
+            self.assertGreater(colours.get(BLACK, 0), 0.9 * shot.width * shot.height)
+            self.assertGreater(len(colours), 1)
+
+
+class Input(ProgramTest):
+    def test_button1_brings_the_stars_to_the_point(self):
+        # The point lies away from the start origin (250, 200) and from the edges.
+        x, y = 60, 60
+        for attempt in range(3):
+            proc, window = self.launch()
+            clicked = time.monotonic()
+            self.x.click(window, x, y, 1)
+            best = (0, set())
+            while True:
+                shot = self.x.screenshot(window)
+                if time.monotonic() - clicked > FOUR_TICKS:
+                    break  # too late to tell: the stars may have moved on
+                best = max(best, lit_near(shot, x, y), key=lambda r: r[0])
+                if best[0] >= star_count() and len(best[1]) >= 3:
+                    return
+            self.stop(proc)
+        self.fail("no cluster of stars near the click point: %d pels, %d colours"
+                  % (best[0], len(best[1])))
+
+    def test_button3_switches_to_the_alternate_mode_and_back(self):
+        _, window = self.launch()
+        labels = "labels" in program_name()
+
+        def streaks():
+            lit, alone, junctions = figure_shape(self.x.screenshot(window))
+            return lit > 0 and alone < 0.5 and junctions < 3 * star_count() // 5 + 3
+
+        def alternate():
+            lit, alone, junctions = figure_shape(self.x.screenshot(window))
+            if labels:
+                # Every label has digits and a marker: many meeting strokes.
+                return junctions >= star_count()
+            # Single pels, apart from the odd star that meets another.
+            return 0 < lit <= star_count() and alone >= 0.7
+
+        wait_until(streaks, 2, "streaks")
+        self.x.click(window, 100, 100, 3)
+        wait_until(alternate, 2, "the alternate mode")
+        self.x.click(window, 100, 100, 3)
+        wait_until(streaks, 2, "streaks again")
+
+    def test_resize_gives_the_new_client_size_and_brings_the_origin_inside(self):
+        # The start origin (250, 200) lies beyond 200 x 150: it moves to (100, 75).
+        for attempt in range(3):
+            proc, window = self.launch()
+            self.x.resize(window, 200, 150)
+            wait_until(lambda: self.x.client_size(window) == (200, 150), 5, "the new size")
+            resized = time.monotonic()
+            best = 0
+            while time.monotonic() - resized <= FOUR_TICKS:
+                shot = self.x.screenshot(window)
+                self.assertEqual((shot.width, shot.height), (200, 150))
+                best = max(best, lit_near(shot, 100, 75)[0])
+                if best >= star_count():
+                    return
+            self.stop(proc)
+        self.fail("no stars near the new origin: %d pels" % best)
+
+
+class Ending(ProgramTest):
+    def close_requests(self):
+        requests = [("WM_DELETE_WINDOW", self.x.send_delete_window)]
+        if WINDOW_MANAGER:
+            requests.append(("window manager close", self.x.close_through_window_manager))
+        return requests
+
+    def test_close_request_ends_with_status_1_within_a_second(self):
+        for name, request in self.close_requests():
+            with self.subTest(name):
+                proc, window = self.launch()
+                start = time.monotonic()
+                request(window)
+                status, elapsed = self.wait_exit(proc, start)
+                self.assertEqual(status, 1)
+                self.assertLessEqual(elapsed, EXIT_WITHIN)
+                self.assertEqual(proc.stderr.read(), b"")
+
+    def test_signals_end_like_a_close_with_status_1_within_a_second(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal.Signals(sig).name):
+                proc, _ = self.launch()
+                start = time.monotonic()
+                proc.send_signal(sig)
+                status, elapsed = self.wait_exit(proc, start)
+                self.assertEqual(status, 1)
+                self.assertLessEqual(elapsed, EXIT_WITHIN)
+
+    def test_clicks_and_resizes_do_not_end_the_program(self):
+        proc, window = self.launch()
+        for button in (1, 2, 3, 1):
+            self.x.click(window, 30, 30, button)
+        self.x.resize(window, 320, 240)
+        wait_until(lambda: self.x.client_size(window) == (320, 240), 5, "the new size")
+        self.x.screenshot(window)
+        self.assertIsNone(proc.poll())
+
+
+class LostServer(unittest.TestCase):
+    def test_server_going_away_ends_with_status_2_and_one_line(self):
+        with XSession(WINDOW_MANAGER) as x:
+            proc = x.start([PROGRAM])
+            window = x.find_window(proc)
+            x.screenshot(window)
+            start = time.monotonic()
+            x.kill_server()
+            try:
+                status = proc.wait(timeout=EXIT_WITHIN + 4)
+            except subprocess.TimeoutExpired:
+                self.fail("the program hangs without its X server")
+            elapsed = time.monotonic() - start
+            err = proc.stderr.read().decode(errors="replace")
+            self.assertEqual(status, 2)
+            self.assertLessEqual(elapsed, EXIT_WITHIN)
+            lines = err.splitlines()
+            self.assertEqual(len(lines), 1, err)
+            self.assertTrue(lines[0].startswith(program_name() + ": "), err)
+
+
+class NoDisplay(unittest.TestCase):
+    def test_without_a_display_exits_with_status_2_and_one_line(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+        cases = [("DISPLAY unset", env),
+                 # No server listens there: Xvfb's numbers start far below.
+                 ("DISPLAY unreachable", dict(env, DISPLAY=":59999"))]
+        for name, case_env in cases:
+            with self.subTest(name):
+                result = subprocess.run([PROGRAM], env=case_env, capture_output=True,
+                                        timeout=10)
+                self.assertEqual(result.returncode, 2)
+                lines = result.stderr.decode(errors="replace").splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0],
+                                 "^%s: cannot open a window: .+$" % program_name())
+                self.assertEqual(result.stdout, b"")
+
+
+def main():
+    global PROGRAM, WINDOW_MANAGER
+    if len(sys.argv) < 3 or sys.argv[2] not in ("icewm", "none"):
+        sys.exit(__doc__)
+    PROGRAM = os.path.abspath(sys.argv[1])
+    WINDOW_MANAGER = None if sys.argv[2] == "none" else sys.argv[2]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

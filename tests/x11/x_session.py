@@ -1,0 +1,370 @@
+"""A private X server for driving a real program: Xvfb on a free display
+number, optionally IceWM with a private configuration (no taskbar), and the
+tools to find, measure, photograph, click, resize and close a window.
+
+Every wait is bounded; everything started here is stopped by close(), which
+runs even when a test fails. Only the Python standard library is used, with
+Debian's X tools (xdotool, xwininfo, xprop, xwd, wmctrl) and libX11 through
+ctypes for the one request no tool sends: a bare WM_DELETE_WINDOW.
+"""
+
+import array
+import ctypes
+import os
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+TOOL_TIMEOUT = 10.0  # seconds for any one X tool
+
+
+class XSessionError(Exception):
+    pass
+
+
+def wait_until(condition, timeout, what, interval=0.01):
+    """Calls condition until it returns a true value, at most timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            raise XSessionError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class Screenshot:
+    """The pels of a window: pel(x, y) with y downward, as 0xRRGGBB."""
+
+    def __init__(self, width, height, rows):
+        self.width = width
+        self.height = height
+        self.rows = rows  # list of lists of 0xRRGGBB
+
+    def pel(self, x, y):
+        return self.rows[y][x]
+
+    def pel_up(self, x, y):
+        """The pel at client coordinates with y upward."""
+        return self.rows[self.height - 1 - y][x]
+
+    def colours(self):
+        seen = {}
+        for row in self.rows:
+            for p in row:
+                seen[p] = seen.get(p, 0) + 1
+        return seen
+
+
+def parse_xwd(data):
+    """Reads an xwd dump of a TrueColor window (ZPixmap, 24 or 32 bits)."""
+    if len(data) < 100:
+        raise XSessionError("short xwd dump")
+    fields = struct.unpack(">25I", data[:100])
+    (header_size, _version, pixmap_format, _depth, width, height, _xoffset, byte_order,
+     _unit, _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual_class, red_mask,
+     green_mask, blue_mask, _bits_per_rgb, _map_entries, ncolors) = fields[:20]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+        raise XSessionError("unexpected xwd format %d/%d" % (pixmap_format, bits_per_pixel))
+    offset = header_size + 12 * ncolors
+    step = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
+
+    def channel_shift(mask):
+        return (mask & -mask).bit_length() - 1
+
+    shifts = [channel_shift(m) for m in (red_mask, green_mask, blue_mask)]
+    common = (bits_per_pixel == 32 and byte_order == 0 and
+              (red_mask, green_mask, blue_mask) == (0xFF0000, 0xFF00, 0xFF))
+    rows = []
+    for y in range(height):
+        line = data[offset + y * bytes_per_line: offset + y * bytes_per_line + width * step]
+        if common:
+            # The usual layout is ours already: one little-endian word a pel.
+            words = array.array("I", line)
+            if sys.byteorder != "little":
+                words.byteswap()
+            rows.append([v & 0xFFFFFF for v in words])
+            continue
+        row = []
+        for x in range(width):
+            v = int.from_bytes(line[x * step:(x + 1) * step], order)
+            row.append((((v & red_mask) >> shifts[0]) & 0xFF) << 16
+                       | (((v & green_mask) >> shifts[1]) & 0xFF) << 8
+                       | (((v & blue_mask) >> shifts[2]) & 0xFF))
+        rows.append(row)
+    return Screenshot(width, height, rows)
+
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+class XSession:
+    """Xvfb (1024 x 768 x 24) and, when asked, IceWM. Use as a context manager."""
+
+    SCREEN_WIDTH = 1024
+    SCREEN_HEIGHT = 768
+
+    def __init__(self, window_manager=None):
+        self.window_manager = window_manager
+        self.tmp = tempfile.TemporaryDirectory(prefix="quorvel-x11-")
+        self.server = None
+        self.wm = None
+        self.programs = []
+        self.display = None
+        self.logs = []
+        try:
+            self._start_server()
+            if window_manager == "icewm":
+                self._start_icewm()
+            elif window_manager is not None:
+                raise XSessionError("unknown window manager " + window_manager)
+        except BaseException:
+            self.close()
+            raise
+
+    # ---- life cycle -----------------------------------------------------------------
+    def _log(self, name):
+        log = open(os.path.join(self.tmp.name, name), "w")
+        self.logs.append(log)
+        return log
+
+    def _start_server(self):
+        read_end, write_end = os.pipe()
+        try:
+            # -displayfd: the server picks a free display number and tells us.
+            self.server = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 "%dx%dx24" % (self.SCREEN_WIDTH, self.SCREEN_HEIGHT),
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                stderr=self._log("xvfb.log"),
+                start_new_session=True)
+        finally:
+            os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 15
+        os.set_blocking(read_end, False)
+        try:
+            while not number.endswith(b"\n"):
+                if self.server.poll() is not None:
+                    raise XSessionError("Xvfb exited with status %d" % self.server.returncode)
+                if time.monotonic() >= deadline:
+                    raise XSessionError("Xvfb did not report a display number")
+                try:
+                    chunk = os.read(read_end, 16)
+                except BlockingIOError:
+                    time.sleep(0.01)
+                    continue
+                if not chunk:
+                    raise XSessionError("Xvfb closed its display pipe")
+                number += chunk
+        finally:
+            os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def _start_icewm(self):
+        config = os.path.join(self.tmp.name, "icewm")
+        os.makedirs(config)
+        with open(os.path.join(config, "preferences"), "w") as f:
+            # No taskbar, and no status pop-ups over the client.
+            f.write("ShowTaskBar=0\nShowWorkspaceStatus=0\nShowMoveSizeStatus=0\n")
+        env = self.env()
+        env["ICEWM_PRIVCFG"] = config
+        self.wm = subprocess.Popen(
+            ["icewm"], env=env, stdout=subprocess.DEVNULL,
+            stderr=self._log("icewm.log"),
+            start_new_session=True)
+        # The window manager is ready once it has announced itself (EWMH).
+        wait_until(lambda: self._wm_check_window(), 15, "IceWM to start")
+
+    def _wm_check_window(self):
+        if self.wm is not None and self.wm.poll() is not None:
+            raise XSessionError("IceWM exited with status %d" % self.wm.returncode)
+        out = self.tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
+        return "window id" in out
+
+    def close(self):
+        for proc in self.programs:
+            _stop(proc)
+        self.programs = []
+        if self.wm is not None:
+            _stop(self.wm)
+            self.wm = None
+        if self.server is not None:
+            _stop(self.server)
+            self.server = None
+        for log in self.logs:
+            log.close()
+        self.logs = []
+        self.tmp.cleanup()
+
+    def kill_server(self):
+        """Ends the X server at once (a lost connection for its clients)."""
+        self.server.kill()
+        self.server.wait(timeout=10)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # ---- programs and tools ------------------------------------------------------------
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("SDL_VIDEODRIVER", None)
+        return env
+
+    def start(self, argv):
+        proc = subprocess.Popen(argv, env=self.env(), stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, start_new_session=True)
+        self.programs.append(proc)
+        return proc
+
+    def tool(self, argv, check=True, binary=False):
+        result = subprocess.run(argv, env=self.env(), capture_output=True,
+                                timeout=TOOL_TIMEOUT)
+        if check and result.returncode != 0:
+            raise XSessionError("%s failed (%d): %s" % (
+                argv[0], result.returncode, result.stderr.decode(errors="replace").strip()))
+        return result.stdout if binary else result.stdout.decode(errors="replace")
+
+    # ---- windows -----------------------------------------------------------------------
+    def find_window(self, proc, title="Quorvel", timeout=10):
+        """The mapped window of the process with exactly this title."""
+        def search():
+            if proc.poll() is not None:
+                raise XSessionError("program exited with status %d: %s" % (
+                    proc.returncode, proc.stderr.read().decode(errors="replace")))
+            out = self.tool(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(proc.pid),
+                             "--name", "^%s$" % title], check=False)
+            ids = [int(line) for line in out.split()]
+            return ids[0] if ids else None
+        return wait_until(search, timeout, "the window titled %r" % title)
+
+    def window_info(self, window):
+        """(x, y, width, height, border) of a window, y downward from the screen top."""
+        out = self.tool(["xwininfo", "-id", str(window)])
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                int(values["Width"]), int(values["Height"]), int(values["Border width"]))
+
+    def top_level(self, window):
+        """The window, or its window manager frame: the ancestor that is a child of the root."""
+        current = window
+        for _ in range(16):
+            out = self.tool(["xwininfo", "-tree", "-id", str(current)])
+            root = parent = None
+            for line in out.splitlines():
+                line = line.strip()
+                if line.startswith("Root window id:"):
+                    root = int(line.split()[3], 16)
+                elif line.startswith("Parent window id:"):
+                    parent = int(line.split()[3], 16)
+            if parent is None or parent == root:
+                return current
+            current = parent
+        raise XSessionError("no top-level ancestor")
+
+    def outer_frame(self, window):
+        """(left, bottom, width, height) of the frame, y upward from the screen's bottom."""
+        frame = self.top_level(window)
+        x, y, width, height, border = self.window_info(frame)
+        outer_w = width + 2 * border
+        outer_h = height + 2 * border
+        return (x - border, self.SCREEN_HEIGHT - (y - border + outer_h), outer_w, outer_h)
+
+    def client_size(self, window):
+        _, _, width, height, _ = self.window_info(window)
+        return width, height
+
+    def atoms(self, window, prop):
+        out = self.tool(["xprop", "-id", str(window), prop], check=False)
+        _, _, value = out.partition("=")
+        return [a.strip() for a in value.split(",") if a.strip()]
+
+    def root_atoms(self, prop):
+        out = self.tool(["xprop", "-root", prop], check=False)
+        _, _, value = out.partition("#") if "#" in out else out.partition("=")
+        return [a.strip() for a in value.split(",") if a.strip()]
+
+    def screenshot(self, window):
+        return parse_xwd(self.tool(["xwd", "-silent", "-id", str(window)], binary=True))
+
+    # ---- input ---------------------------------------------------------------------------
+    def click(self, window, x, y_up, button):
+        """A press and release of the button at the client pel (x, y upward)."""
+        _, height = self.client_size(window)
+        self.tool(["xdotool", "mousemove", "--window", str(window), str(x),
+                   str(height - 1 - y_up), "click", str(button)])
+
+    def resize(self, window, width, height):
+        self.tool(["xdotool", "windowsize", str(window), str(width), str(height)])
+
+    def close_through_window_manager(self, window):
+        self.tool(["wmctrl", "-i", "-c", hex(window)])
+
+    def send_delete_window(self, window):
+        """WM_DELETE_WINDOW straight to the client, as a window manager sends it."""
+        x11 = ctypes.CDLL("libX11.so.6")
+        x11.XOpenDisplay.restype = ctypes.c_void_p
+        x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x11.XInternAtom.restype = ctypes.c_ulong
+        x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                   ctypes.c_long, ctypes.POINTER(_XEvent)]
+        x11.XFlush.argtypes = [ctypes.c_void_p]
+        x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        dpy = x11.XOpenDisplay(self.display.encode())
+        if not dpy:
+            raise XSessionError("cannot open " + self.display)
+        try:
+            event = _XEvent()
+            event.xclient.type = 33  # ClientMessage
+            event.xclient.window = window
+            event.xclient.message_type = x11.XInternAtom(dpy, b"WM_PROTOCOLS", 0)
+            event.xclient.format = 32
+            event.xclient.data[0] = x11.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
+            event.xclient.data[1] = 0  # CurrentTime
+            x11.XSendEvent(dpy, window, 0, 0, ctypes.byref(event))
+            x11.XFlush(dpy)
+        finally:
+            x11.XCloseDisplay(dpy)
+
+
+def _stop(proc):
+    """Ends a process this module started, and its process group."""
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            try:
+                os.killpg(proc.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            proc.wait(timeout=5)
+    for stream in (proc.stdout, proc.stderr):
+        if stream is not None:
+            stream.close()
