@@ -168,6 +168,23 @@ TEST_F(GifWriterTest, ColoursOutsideThePaletteTakeTheNearest) {
     EXPECT_EQ(gif.images[0].canvas.at(1, 0), BLUE);
 }
 
+// The delay of a GIF frame has 16 bits: a long still picture is split
+// rather than let its time wrap.
+TEST_F(GifWriterTest, ALongStillPictureKeepsItsWholeTime) {
+    platform::Framebuffer fb = marked(3, 3);
+    const int frames = 65535 / 5 + 3;
+    for (int i = 0; i < frames; ++i) add(fb);
+    pictures::Gif gif = finishAndRead();
+    ASSERT_GE(gif.images.size(), 2u);
+    int total = 0;
+    for (const auto& image : gif.images) {
+        EXPECT_GT(image.delayCs, 0);
+        total += image.delayCs;
+        expectShows(image.canvas, fb);
+    }
+    EXPECT_EQ(total, 5 * frames);
+}
+
 TEST_F(GifWriterTest, NoFrameIsAFailure) {
     std::string error;
     EXPECT_FALSE(writer.finish(error));

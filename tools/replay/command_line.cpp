@@ -1,6 +1,7 @@
 // Reading the options of quorvel-replay.
 #include "tools/replay/command_line.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace replay {
@@ -59,6 +60,61 @@ bool readSeed(std::string_view text, uint32_t& seed) {
     return true;
 }
 
+enum class Valued { Variant, Seed, Script, Trace, Gif, Png };
+
+struct ValuedOption {
+    std::string_view name;
+    Valued which;
+};
+
+constexpr ValuedOption VALUED[] = {
+    {"--variant", Valued::Variant}, {"--seed", Valued::Seed}, {"--script", Valued::Script},
+    {"--trace", Valued::Trace},     {"--gif", Valued::Gif},   {"--png", Valued::Png},
+};
+
+// Stores one option's value; false with why when it is not one.
+bool takeValue(Valued which, std::string_view name, std::string_view value, Options& options,
+               std::string& error) {
+    switch (which) {
+        case Valued::Variant:
+            if (value == "labels") {
+                options.variant = Variant::Labels;
+            } else if (value == "dots") {
+                options.variant = Variant::Dots;
+            } else {
+                error = "--variant must be labels or dots";
+                return false;
+            }
+            return true;
+        case Valued::Seed:
+            if (!readSeed(value, options.seed)) {
+                error = "--seed must be a decimal number 0..4294967295";
+                return false;
+            }
+            return true;
+        case Valued::Script:
+        case Valued::Trace:
+        case Valued::Gif:
+        case Valued::Png:
+            break;
+    }
+    if (value.empty()) {
+        error = std::string(name) + " needs a file name";
+        return false;
+    }
+    // Only text may go to standard output.
+    if (value == "-" && (which == Valued::Gif || which == Valued::Png)) {
+        error = std::string(name) + " writes to a file, not to standard output";
+        return false;
+    }
+    std::string& path = which == Valued::Script  ? options.script
+                        : which == Valued::Trace ? options.trace
+                        : which == Valued::Gif   ? options.gif
+                                                 : options.png;
+    path = std::string(value);
+    return true;
+}
+
 }  // namespace
 
 const char* usageText() {
@@ -67,9 +123,7 @@ const char* usageText() {
 
 bool parseCommandLine(int argc, const char* const* argv, Options& options, std::string& error) {
     Options read;
-    bool seen[6] = {};  // variant, seed, script, trace, gif, png
-    static const char* const VALUED[6] = {"--variant", "--seed", "--script",
-                                          "--trace",   "--gif",  "--png"};
+    bool seen[std::size(VALUED)] = {};
     bool noWindowSeen = false;
 
     for (int i = 1; i < argc; ++i) {
@@ -97,11 +151,9 @@ bool parseCommandLine(int argc, const char* const* argv, Options& options, std::
             value = arg.substr(eq + 1);
             haveValue = true;
         }
-        int which = -1;
-        for (int k = 0; k < 6; ++k) {
-            if (name == VALUED[k]) which = k;
-        }
-        if (which < 0) {
+        size_t k = 0;
+        while (k < std::size(VALUED) && VALUED[k].name != name) ++k;
+        if (k == std::size(VALUED)) {
             error = arg.starts_with("-") ? "unknown option " + std::string(name)
                                          : "unexpected argument " + std::string(arg);
             return false;
@@ -113,47 +165,12 @@ bool parseCommandLine(int argc, const char* const* argv, Options& options, std::
             }
             value = argv[++i];
         }
-        if (seen[which]) {
+        if (seen[k]) {
             error = std::string(name) + " is given twice";
             return false;
         }
-        seen[which] = true;
-
-        switch (which) {
-            case 0:
-                if (value == "labels") {
-                    read.variant = Variant::Labels;
-                } else if (value == "dots") {
-                    read.variant = Variant::Dots;
-                } else {
-                    error = "--variant must be labels or dots";
-                    return false;
-                }
-                break;
-            case 1:
-                if (!readSeed(value, read.seed)) {
-                    error = "--seed must be a decimal number 0..4294967295";
-                    return false;
-                }
-                break;
-            case 2:
-            case 3:
-            case 4:
-            case 5:
-                if (value.empty()) {
-                    error = std::string(name) + " needs a file name";
-                    return false;
-                }
-                if (value == "-" && which >= 4) {
-                    error = std::string(name) + " writes to a file, not to standard output";
-                    return false;
-                }
-                (which == 2   ? read.script
-                 : which == 3 ? read.trace
-                 : which == 4 ? read.gif
-                              : read.png) = std::string(value);
-                break;
-        }
+        seen[k] = true;
+        if (!takeValue(VALUED[k].which, name, value, read, error)) return false;
     }
 
     if (!read.help && read.variant == Variant::None) {

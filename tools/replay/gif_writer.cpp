@@ -164,7 +164,10 @@ bool GifWriter::writePending(std::string& error) {
 }
 
 bool GifWriter::addFrame(const platform::Framebuffer& fb, std::string& error) {
-    if (failed_) return fail(error, failure_.c_str());
+    if (failed_) {
+        error = failure_;  // once failed, the file is no GIF any more
+        return false;
+    }
     if (out_ == nullptr) return fail(error, "no output");
     if (gif_ == nullptr) {
         width_ = std::max<int>(1, fb.width);
@@ -185,7 +188,10 @@ bool GifWriter::addFrame(const platform::Framebuffer& fb, std::string& error) {
 }
 
 bool GifWriter::finish(std::string& error) {
-    if (failed_) return fail(error, failure_.c_str());
+    if (failed_) {
+        error = failure_;
+        return false;
+    }
     if (gif_ == nullptr) return fail(error, "no frame to write");
     if (havePending_ && !writePending(error)) return false;
     havePending_ = false;
