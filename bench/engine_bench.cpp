@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/random_source.h"
+#include "engine/star_field.h"
 #include "engine/star_window.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
@@ -73,5 +75,23 @@ void BM_DotsTimerTickSent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DotsTimerTickSent);
+
+// The engine's own work in a tick, without the platform: the field's step
+// and the 50 colour draws. What is left of a tick is the platform's drawing.
+void BM_DotsFieldStepAndColourDraws(benchmark::State& state) {
+    seedRandom(1700000000u);
+    initField();
+    resizeField(492, 372);
+    for (auto _ : state) {
+        advanceField();
+        LONG colours = 0;
+        for (LONG k = 0; k < STAR_COUNT; ++k) {
+            colours += starPalette[nextRandom() % 8];
+        }
+        benchmark::DoNotOptimize(colours);
+        benchmark::DoNotOptimize(starField);
+    }
+}
+BENCHMARK(BM_DotsFieldStepAndColourDraws);
 
 }  // namespace
