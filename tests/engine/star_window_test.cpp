@@ -112,6 +112,7 @@ const MessageCase MESSAGE_CASES[] = {
      MPFROM2SHORT(300, 200),
      {"WinSendMsg WM_USER+1 0 0", "WinPostMsg WM_USER+2 0 0"},
      0},
+    // Nothing is invalid, so the update rectangle is empty.
     {"WM_PAINT",
      WM_PAINT,
      0,
@@ -151,8 +152,8 @@ const MessageCase MESSAGE_CASES[] = {
     {"a private message beyond UM_DRAW", WM_USER + 3, 0, 0, {"WinDefWindowProc WM_USER+3 0 0"}, 0},
 };
 
-// Each message once as it is and once with the high 16 bits of its identifier
-// set: only the low 16 bits count, and the default procedure gets just those.
+// Each message as it is and with two patterns of high bits in its identifier:
+// only the low 16 bits count, and the default procedure gets just those.
 class MessageTableTest : public StarWindowHarness,
                          public ::testing::WithParamInterface<std::tuple<MessageCase, ULONG>> {};
 
@@ -163,8 +164,8 @@ TEST_P(MessageTableTest, SendsPostsAndReturnsWhatTheMessageCalls) {
     MRESULT result = send(c.msg | highBits, c.mp1, c.mp2);
     Lines calls;
     for (const std::string& line : outermostCalls(trace.lines())) {
-        // The drawing of the procedure itself (WM_CLOSE draws nothing, the
-        // private messages are looked at below); the rest is the protocol.
+        // Drawing calls are left to the frame tests; destroying the
+        // presentation space belongs to the close.
         if (line.rfind("Gpi", 0) != 0 || line == "GpiDestroyPS") {
             calls.push_back(line);
         }
