@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/pm.h"
 
@@ -45,24 +47,29 @@ class HandleSlots {
 
     // A fresh handle; its slot in slot. NULLHANDLE when every slot is live.
     LHANDLE acquire(uint32_t& slot);
-    // The slot of a live handle of this kind, or -1.
+    // The slot of a live handle of this kind, or -1. Every Gpi call asks
+    // this, so it is one comparison of the handle with what the slot holds.
     int32_t slotOf(LHANDLE handle) const {
-        if (kindOfHandle(handle) != kind_) return -1;
         uint32_t slot = handle & HANDLE_SLOT_MASK;
-        if (slot >= live_.size() || !live_[slot]) return -1;
-        uint32_t generation = (handle >> HANDLE_SLOT_BITS) & HANDLE_GENERATION_MASK;
-        return generation == generations_[slot] ? static_cast<int32_t>(slot) : -1;
+        if (handle == NULLHANDLE || slot >= live_.size() || live_[slot] != handle) return -1;
+        return static_cast<int32_t>(slot);
     }
     // Makes the handle dead; false when it was not live.
     bool release(LHANDLE handle);
     // The live handle of a slot, or NULLHANDLE.
-    LHANDLE handleOf(uint32_t slot) const;
+    LHANDLE handleOf(uint32_t slot) const { return slot < live_.size() ? live_[slot] : NULLHANDLE; }
     uint32_t slotCount() const { return static_cast<uint32_t>(live_.size()); }
 
   private:
+    LHANDLE make(uint32_t slot) const {
+        return (static_cast<uint32_t>(kind_) << HANDLE_KIND_SHIFT) |
+               (generations_[slot] << HANDLE_SLOT_BITS) | slot;
+    }
+
     HandleKind kind_;
-    std::deque<uint32_t> generations_;
-    std::deque<bool> live_;
+    std::vector<uint32_t> generations_;
+    // The live handle of each slot, NULLHANDLE when the slot is free.
+    std::vector<LHANDLE> live_;
     // Released slots are reused oldest first, which spreads the reuse and
     // keeps generations from wrapping soon.
     std::deque<uint32_t> free_;
@@ -82,19 +89,20 @@ class HandleTable {
         LHANDLE handle = slots_.acquire(slot);
         if (handle == NULLHANDLE) return NULLHANDLE;
         if (slot >= objects_.size()) objects_.resize(slot + 1);
-        objects_[slot] = std::move(value);
+        if (!objects_[slot]) objects_[slot] = std::make_unique<T>();
+        *objects_[slot] = std::move(value);
         return handle;
     }
     T* find(LHANDLE handle) {
         int32_t slot = slots_.slotOf(handle);
-        return slot < 0 ? nullptr : &objects_[static_cast<uint32_t>(slot)];
+        return slot < 0 ? nullptr : objects_[static_cast<uint32_t>(slot)].get();
     }
     // Ends the object: its resources are freed at once.
     bool release(LHANDLE handle) {
         int32_t slot = slots_.slotOf(handle);
         if (slot < 0) return false;
         slots_.release(handle);
-        objects_[static_cast<uint32_t>(slot)] = T{};
+        *objects_[static_cast<uint32_t>(slot)] = T{};
         return true;
     }
     // Calls f(handle, object) for each live object; f may release objects.
@@ -102,7 +110,7 @@ class HandleTable {
     void forEach(F f) {
         for (uint32_t slot = 0; slot < slots_.slotCount(); ++slot) {
             LHANDLE handle = slots_.handleOf(slot);
-            if (handle != NULLHANDLE) f(handle, objects_[slot]);
+            if (handle != NULLHANDLE) f(handle, *objects_[slot]);
         }
     }
     void releaseAll() {
@@ -111,7 +119,7 @@ class HandleTable {
 
   private:
     HandleSlots slots_;
-    std::deque<T> objects_;
+    std::vector<std::unique_ptr<T>> objects_;
 };
 
 }  // namespace platform

@@ -68,6 +68,21 @@ bool lookAtDisplay(int64_t deadlineNs) {
     return alive;
 }
 
+bool anyInvalid() {
+    bool found = false;
+    state.windows.forEach([&](HWND, Window& window) { found = found || window.invalid; });
+    return found;
+}
+
+bool timerDue(int64_t nowNs) {
+    bool due = false;
+    state.windows.forEach([&](HWND, Window& window) {
+        for (const Timer& timer : window.timers)
+            due = due || timer.pending || timer.deadlineNs <= nowNs;
+    });
+    return due;
+}
+
 bool takePaintMessage(QMSG& out) {
     bool found = false;
     state.windows.forEach([&](HWND hwnd, Window& window) {
@@ -140,9 +155,11 @@ using namespace platform::core;
 // thread is retrieved.
 BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
     if (!validAnchor(hab) || pqmsg == nullptr || currentQueue() == nullptr) return FALSE;
-    // Right after a wait the display has just been asked; asking again at
-    // once would only cost time.
-    bool justWaited = false;
+    // Whether the display has been asked since the last message was handed
+    // out. Input must go ahead of WM_PAINT and WM_TIMER, so the display is
+    // asked before one of them is handed out; when neither is due, the
+    // blocking wait below asks it anyway, so a frame costs one wait.
+    bool displayAsked = false;
     for (;;) {
         Queue* queue = currentQueue();
         if (queue == nullptr) return FALSE;
@@ -150,21 +167,21 @@ BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
             *pqmsg = queue->posted.pop();
             return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
         }
-        if (!justWaited) {
-            lookAtDisplay(POLL);
-            queue = currentQueue();
-            if (queue == nullptr) return FALSE;
-            if (!queue->posted.empty()) continue;  // a sent WM_SIZE posted something
-        }
-        justWaited = false;
         if (!queue->input.empty()) {
             *pqmsg = queue->input.pop();
             return TRUE;
         }
-        if (takePaintMessage(*pqmsg)) return TRUE;
         int64_t nowNs = 0;
         readClock(nowNs);
-        if (takeTimerMessage(nowNs, *pqmsg)) return TRUE;
+        if (anyInvalid() || timerDue(nowNs)) {
+            if (!displayAsked) {
+                lookAtDisplay(POLL);
+                displayAsked = true;
+                continue;  // what arrived may go first
+            }
+            if (takePaintMessage(*pqmsg)) return TRUE;
+            if (takeTimerMessage(nowNs, *pqmsg)) return TRUE;
+        }
 
         // Nothing to hand out: show what changed, then sleep until input
         // arrives or the next timer falls due.
@@ -173,7 +190,7 @@ BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
             *pqmsg = makeMessage(NULLHANDLE, WM_QUIT, 0, 0);
             return FALSE;
         }
-        justWaited = true;
+        displayAsked = true;
     }
 }
 

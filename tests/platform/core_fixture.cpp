@@ -27,12 +27,13 @@ void CoreTest::SetUp() {
 }
 
 void CoreTest::TearDown() {
+    // Handlers capture the test's locals, which are gone by now.
+    handler = nullptr;
     if (!terminated) {
         WinDestroyWindow(frame);
         WinDestroyMsgQueue(hmq);
         EXPECT_EQ(WinTerminate(hab), TRUE);
     }
-    handler = nullptr;
 }
 
 HWND CoreTest::createWindow(ULONG classStyle, bool place) {
