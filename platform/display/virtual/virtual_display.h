@@ -13,7 +13,14 @@
 // When the core has nothing to do it calls waitInput; the display then runs
 // its idle handler (if any), which may inject input or move the clock. With no
 // handler, the clock jumps to the deadline; with no handler and no deadline,
-// waitInput returns false, as nothing can ever happen.
+// waitInput returns false, as nothing can ever happen. A waitInput that would
+// not block (input is queued, or the deadline is not in the future) only hands
+// over the queued input and never runs the idle handler, so the handler sees
+// the queue only when the core has gone idle.
+//
+// The part of a client on the desktop is counted from the client's lower-left
+// corner (BORDER pels inside the frame's) to the desktop's right and top
+// edges.
 #pragma once
 
 #include <functional>
