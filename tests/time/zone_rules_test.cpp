@@ -81,6 +81,14 @@ const ZoneCase ZONE_CASES[] = {
     {"2000 is a leap year",
      "AAA3BBB,M2.5.2,J60",
      {{951800400, true, "2000-02-29 05:00Z"}, {951883200, false, "2000-03-01 04:00Z"}}},
+    // The changes of 2023 fall in 2024: early January needs those of 2022.
+    {"changes pushed into the next year",
+     "AAA0BBB,J365/167,J365/100",
+     {{1704337200, false, "2024-01-04 03:00Z"}, {1704582000, true, "2024-01-06 23:00Z"}}},
+    // The changes of 2024 fall in 2023.
+    {"changes pulled into the year before",
+     "AAA0BBB,J1/-167,J1/-100",
+     {{1703466000, true, "2023-12-25 01:00Z"}, {1703703600, false, "2023-12-27 19:00Z"}}},
     {"negative change times",
      "<-03>3<-02>,M3.5.0/-2,M10.5.0/-1",
      {{1711846800, true, "2024-03-31 01:00Z"}, {1729990800, false, "2024-10-27 01:00Z"}}},
