@@ -40,7 +40,7 @@ const char USAGE[] =
     "  size CX CY           the frame is sized so that the client is CX x CY\n"
     "  paint XL YB XR YT    that part of the client is uncovered (right and top\n"
     "                       exclusive)\n"
-    "  close                the user closes the window\n"
+    "  close                the user closes the window; nothing may follow\n"
     "A script that ends without close is ended by one. After each action the\n"
     "program runs until its queue is idle.\n"
     "\n"
