@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/display/display_lifetime.h"
@@ -117,6 +116,14 @@ void setClientSize(HWND hwnd, SIZEL size) {
     visible.cx = std::clamp<LONG>(visible.cx, 0, size.cx);
     visible.cy = std::clamp<LONG>(visible.cy, 0, size.cy);
     Framebuffer& old = client->framebuffer;
+    // Pels that come onto the desktop without a change of size (the frame
+    // moved) have never been painted: they become invalid, as uncovered.
+    RECTL uncovered{};
+    bool wider = visible.cx > old.width;
+    bool taller = visible.cy > old.height;
+    if (wider || taller) {
+        uncovered = RECTL{taller ? 0 : old.width, wider ? 0 : old.height, visible.cx, visible.cy};
+    }
     if (visible.cx != old.width || visible.cy != old.height) {
         Framebuffer resized;
         resized.width = visible.cx;
@@ -134,7 +141,10 @@ void setClientSize(HWND hwnd, SIZEL size) {
     }
 
     SIZEL oldSize = client->size;
-    if (oldSize.cx == size.cx && oldSize.cy == size.cy) return;
+    if (oldSize.cx == size.cx && oldSize.cy == size.cy) {
+        invalidate(*client, uncovered);
+        return;
+    }
     client->size = size;
     callWindowProcedure(hwnd, WM_SIZE, packSize(oldSize), packSize(size));
 

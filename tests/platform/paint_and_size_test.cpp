@@ -177,6 +177,32 @@ TEST_F(PaintAndSizeTest, ClientLargerThanTheDesktopHasPelsOnlyOnTheDesktop) {
     GpiDestroyPS(hps);
 }
 
+TEST_F(PaintAndSizeTest, MovingOntoTheDesktopInvalidatesThePelsThatComeOnIt) {
+    struct Case {
+        const char* name;
+        LONG fromX, fromY;
+        RECTL uncovered;
+    };
+    // The client's corner lies 4 pels inside the frame's; at x = 900 only
+    // 1024 - 904 = 120 of its 492 columns are on the desktop.
+    const Case cases[] = {
+        {"from the right edge", 900, 10, {120, 0, CLIENT_CX, CLIENT_CY}},
+        {"from the top edge", 10, 600, {0, 768 - 604, CLIENT_CX, CLIENT_CY}},
+        {"from the corner", 900, 600, {0, 0, CLIENT_CX, CLIENT_CY}},
+    };
+    createWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinSetWindowPos(frame, NULLHANDLE, c.fromX, c.fromY, 0, 0, SWP_MOVE);
+        WinEndPaint(WinBeginPaint(client, NULLHANDLE, nullptr));
+        size_t sizes = receivedOf(WM_SIZE).size();
+        WinSetWindowPos(frame, NULLHANDLE, 10, 10, 0, 0, SWP_MOVE);
+        EXPECT_EQ(receivedOf(WM_SIZE).size(), sizes);  // the size did not change
+        EXPECT_TRUE(sameRect(platform::invalidRect(client), c.uncovered))
+            << describe(platform::invalidRect(client));
+    }
+}
+
 TEST_F(PaintAndSizeTest, ZeroSizedClient) {
     createWindow();
     display->resizeClient(0, 0);
