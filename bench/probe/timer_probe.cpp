@@ -1,0 +1,85 @@
+// timer_probe.cpp: what the benchmark needs to see inside a running program.
+//
+// Linked into a bench-only copy of each program, with the linker's --wrap in
+// front of WinDispatchMsg and of SDL's two presentation calls: it notes the
+// monotonic time of every WM_TIMER that is dispatched and of the first frame
+// presented, and writes them to stdout when the program ends:
+//     present NS
+//     timer NS        (one line per WM_TIMER)
+// The cost while running is one clock read per tick; nothing is written
+// until the end, so the program's own behaviour is unchanged.
+#include <SDL.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/pm.h"
+
+namespace {
+
+constexpr size_t MAX_TICKS = 1 << 20;  // over 14 hours at 20 ticks a second
+int64_t tickTimes[MAX_TICKS];
+size_t tickCount = 0;
+int64_t firstPresent = 0;
+
+int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+void notePresent() {
+    if (firstPresent == 0) firstPresent = monotonicNs();
+}
+
+void writeAll(const char* text, size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(STDOUT_FILENO, text, length);
+        if (n <= 0) return;
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+struct Report {
+    ~Report() {
+        char line[64];
+        int n = std::snprintf(line, sizeof line, "present %lld\n",
+                              static_cast<long long>(firstPresent));
+        writeAll(line, static_cast<size_t>(n));
+        for (size_t i = 0; i < tickCount; ++i) {
+            n = std::snprintf(line, sizeof line, "timer %lld\n",
+                              static_cast<long long>(tickTimes[i]));
+            writeAll(line, static_cast<size_t>(n));
+        }
+    }
+} report;
+
+}  // namespace
+
+// The names are the linker's: WinDispatchMsg(HAB, QMSG*) as C++ mangles it.
+extern "C" MRESULT __real__Z14WinDispatchMsgjP4QMSG(HAB hab, QMSG* qmsg);
+extern "C" MRESULT __wrap__Z14WinDispatchMsgjP4QMSG(HAB hab, QMSG* qmsg) {
+    if (qmsg != nullptr && (qmsg->msg & 0xFFFF) == WM_TIMER && tickCount < MAX_TICKS) {
+        tickTimes[tickCount++] = monotonicNs();
+    }
+    return __real__Z14WinDispatchMsgjP4QMSG(hab, qmsg);
+}
+
+extern "C" int __real_SDL_UpdateWindowSurface(SDL_Window* window);
+extern "C" int __wrap_SDL_UpdateWindowSurface(SDL_Window* window) {
+    const int result = __real_SDL_UpdateWindowSurface(window);
+    notePresent();
+    return result;
+}
+
+extern "C" int __real_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects,
+                                                   int count);
+extern "C" int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects,
+                                                   int count) {
+    const int result = __real_SDL_UpdateWindowSurfaceRects(window, rects, count);
+    notePresent();
+    return result;
+}

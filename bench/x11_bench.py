@@ -1,0 +1,182 @@
+#!/usr/bin/python3
+"""Measures the programs in a private Xvfb beside peer animations.
+
+    x11_bench.py --build DIR [--seconds 20] [--runs 3] [--no-peers]
+
+Each row runs in an X server of its own with no window manager and nothing
+else on it: after a settling second, the program's CPU (utime + stime from
+/proc/PID/stat) and the X server's over the same span, each as a share of
+one core, the program's peak RSS (VmHWM) and its RSS growth over the span,
+its voluntary context switches per tick (a wake-up costs at least one), the
+median and 99th percentile of the interval between WM_TIMER messages, the
+number of ticks in the span and the start-up time from the process start to
+the first frame presented. The figures of each row are the median of the
+runs. The last line compares our dearest row with the cheapest peer, CPU of
+the program and the X server together.
+
+WM_TIMER times and the first frame come from bench-only copies of the
+programs (quorvel-*-probe, built from the same code with bench/probe/
+timer_probe.cpp, which records them at the cost of one clock read a tick and
+prints them at the end). The peers are Debian's xscreensaver hacks in a
+500 x 400 window at the same 50 ms period.
+"""
+
+import argparse
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "x11"))
+from x_session import XSession, wait_until  # noqa: E402
+
+CLOCK_TICK = os.sysconf("SC_CLK_TCK")
+PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
+PERIOD_MS = 50.0
+SETTLE = 1.0
+HACKS = "/usr/libexec/xscreensaver"
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    # Fields 14 and 15 of the record (utime, stime); the split drops the first two.
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICK
+
+
+def status_value(pid, key):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1])
+    return 0
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    index = min(len(ordered) - 1, max(0, int(round(share * (len(ordered) - 1)))))
+    return ordered[index]
+
+
+class Row:
+    def __init__(self, name, argv, probe, alternate=False, title="Quorvel"):
+        self.name = name
+        self.title = title
+        self.argv = argv
+        self.probe = probe  # the program reports its WM_TIMER times
+        self.alternate = alternate
+
+
+def measure(row, seconds):
+    with XSession(None) as x:
+        spawned = time.monotonic_ns()
+        proc = x.start(row.argv)
+        if row.probe:
+            window = x.find_window(proc, title=row.title)
+        else:
+            # The hacks may not name their process on the window: any window of theirs.
+            wait_until(lambda: x.tool(["xdotool", "search", "--onlyvisible", "--name",
+                                       row.title], check=False).strip(), 10, row.name)
+        if row.alternate:
+            x.click(window, 100, 100, 3)  # button 2 of the program: the alternate mode
+        time.sleep(SETTLE)
+        server_pid = x.server.pid
+        rss_start = status_value(proc.pid, "VmRSS")
+        switches_start = status_value(proc.pid, "voluntary_ctxt_switches")
+        cpu0, server0, t0 = cpu_seconds(proc.pid), cpu_seconds(server_pid), time.monotonic_ns()
+        time.sleep(seconds)
+        cpu1, server1, t1 = cpu_seconds(proc.pid), cpu_seconds(server_pid), time.monotonic_ns()
+        switches = status_value(proc.pid, "voluntary_ctxt_switches") - switches_start
+        peak_rss = status_value(proc.pid, "VmHWM")
+        rss_growth = status_value(proc.pid, "VmRSS") - rss_start
+        proc.send_signal(signal.SIGTERM)
+        out, _ = proc.communicate(timeout=10)
+        span = (t1 - t0) / 1e9
+        result = {
+            "cpu": 100.0 * (cpu1 - cpu0) / span,
+            "server": 100.0 * (server1 - server0) / span,
+            "rss": peak_rss / 1024.0,
+            "growth": rss_growth / 1024.0,
+        }
+        if row.probe:
+            present, ticks = 0, []
+            for line in out.decode().splitlines():
+                kind, _, value = line.partition(" ")
+                if kind == "present":
+                    present = int(value)
+                elif kind == "timer":
+                    ticks.append(int(value))
+            inside = [t for t in ticks if t0 <= t < t1]
+            intervals = [(b - a) / 1e6 for a, b in zip(inside, inside[1:])]
+            result.update({
+                "median": statistics.median(intervals) if intervals else float("nan"),
+                "p99": percentile(intervals, 0.99) if intervals else float("nan"),
+                "ticks": len(inside) * seconds / span,
+                "switches": switches / max(1, len(inside)),
+                "startup": (present - spawned) / 1e6 if present else float("nan"),
+            })
+        return result
+
+
+def fmt(value, spec):
+    if value is None or value != value:  # missing or NaN
+        return "-"
+    return format(value, spec)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--build", required=True, help="build directory with the probes")
+    parser.add_argument("--seconds", type=float, default=20.0)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--no-peers", action="store_true")
+    args = parser.parse_args()
+
+    probe = os.path.join(args.build, "bench", "probe")
+    rows = [
+        Row("quorvel-dots", [os.path.join(probe, "quorvel-dots-probe")], True),
+        Row("quorvel-labels", [os.path.join(probe, "quorvel-labels-probe")], True),
+        Row("quorvel-labels alt", [os.path.join(probe, "quorvel-labels-probe")], True,
+            alternate=True),
+    ]
+    if not args.no_peers:
+        geometry = ["-geometry", "500x400+10+10", "-delay", "50000"]
+        for hack in ("wormhole", "rocks"):
+            path = os.path.join(HACKS, hack)
+            if os.access(path, os.X_OK):
+                rows.append(Row("peer " + hack, [path] + geometry, False,
+                                title=hack.capitalize()))
+            else:
+                print("(no %s: install xscreensaver-data-extra)" % path, file=sys.stderr)
+
+    header = ("%-20s %8s %8s %8s %8s %9s %8s %7s %8s %9s" % (
+        "program", "cpu %", "X cpu %", "RSS MB", "growth", "timer ms", "p99 ms", "ticks",
+        "wake/t", "start ms"))
+    print("%d s a run, median of %d runs, Xvfb 1024x768x24, no window manager"
+          % (args.seconds, args.runs))
+    print(header)
+    totals = {}
+    for row in rows:
+        runs = [measure(row, args.seconds) for _ in range(args.runs)]
+        med = {key: statistics.median(r[key] for r in runs) for key in runs[0]}
+        totals[row.name] = med["cpu"] + med["server"]
+        print("%-20s %8s %8s %8s %8s %9s %8s %7s %8s %9s" % (
+            row.name, fmt(med["cpu"], ".3f"), fmt(med["server"], ".3f"),
+            fmt(med["rss"], ".1f"), fmt(med["growth"], "+.2f"), fmt(med.get("median"), ".2f"),
+            fmt(med.get("p99"), ".2f"), fmt(med.get("ticks"), ".0f"),
+            fmt(med.get("switches"), ".2f"), fmt(med.get("startup"), ".0f")), flush=True)
+    ours = {n: t for n, t in totals.items() if n.startswith("quorvel")}
+    peers = {n: t for n, t in totals.items() if n.startswith("peer")}
+    if ours and peers:
+        dearest = max(ours, key=ours.get)
+        cheapest = min(peers, key=peers.get)
+        ratio = ours[dearest] / peers[cheapest] if peers[cheapest] > 0 else float("inf")
+        print("ratio: %s %.3f %% / %s %.3f %% (program + X server) = %.2f"
+              % (dearest, ours[dearest], cheapest, peers[cheapest], ratio))
+
+
+if __name__ == "__main__":
+    main()
