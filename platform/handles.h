@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -39,11 +38,17 @@ inline HandleKind kindOfHandle(LHANDLE handle) {
     return static_cast<HandleKind>(handle >> HANDLE_KIND_SHIFT);
 }
 
+// Slots of a table that exist from the start, so that the first objects
+// (a program has one window, one device context, one presentation space and
+// one paint presentation space at a time) never allocate.
+constexpr uint32_t PREPARED_HANDLE_SLOTS = 8;
+
 // Slots and generations of one kind of handle; the objects live elsewhere,
-// indexed by slot.
+// indexed by slot. Nothing allocates once a table has as many slots as it
+// ever had live objects at once.
 class HandleSlots {
   public:
-    explicit HandleSlots(HandleKind kind) : kind_(kind) {}
+    explicit HandleSlots(HandleKind kind);
 
     // A fresh handle; its slot in slot. NULLHANDLE when every slot is live.
     LHANDLE acquire(uint32_t& slot);
@@ -61,18 +66,23 @@ class HandleSlots {
     uint32_t slotCount() const { return static_cast<uint32_t>(live_.size()); }
 
   private:
+    static constexpr uint32_t NO_SLOT = UINT32_MAX;
+
     LHANDLE make(uint32_t slot) const {
         return (static_cast<uint32_t>(kind_) << HANDLE_KIND_SHIFT) |
                (generations_[slot] << HANDLE_SLOT_BITS) | slot;
     }
+    void addSlot();
 
     HandleKind kind_;
     std::vector<uint32_t> generations_;
     // The live handle of each slot, NULLHANDLE when the slot is free.
     std::vector<LHANDLE> live_;
-    // Released slots are reused oldest first, which spreads the reuse and
-    // keeps generations from wrapping soon.
-    std::deque<uint32_t> free_;
+    // Free slots in a list threaded through nextFree_, reused oldest first:
+    // that spreads the reuse and keeps generations from wrapping soon.
+    std::vector<uint32_t> nextFree_;
+    uint32_t firstFree_ = NO_SLOT;
+    uint32_t lastFree_ = NO_SLOT;
 };
 
 // Objects of one kind behind their handles. Objects keep their address while
@@ -82,7 +92,11 @@ class HandleSlots {
 template <typename T>
 class HandleTable {
   public:
-    explicit HandleTable(HandleKind kind) : slots_(kind) {}
+    explicit HandleTable(HandleKind kind) : slots_(kind) {
+        for (uint32_t slot = 0; slot < slots_.slotCount(); ++slot) {
+            objects_.push_back(std::make_unique<T>());
+        }
+    }
 
     LHANDLE create(T value) {
         uint32_t slot = 0;

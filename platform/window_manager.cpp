@@ -248,6 +248,9 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
     client.procedure = windowClass->procedure;
     client.classStyle = windowClass->style;
     client.visible = true;
+    // Room for the timers a program starts, so that starting one in a window
+    // procedure does not allocate.
+    client.timers.reserve(4);
     HWND hwndClient = state.windows.create(std::move(client));
     if (hwndFrame == NULLHANDLE || hwndClient == NULLHANDLE) {
         state.windows.release(hwndFrame);
