@@ -30,6 +30,22 @@ TEST(VirtualDisplayTest, FrameDecorationsLeaveTheClient) {
     EXPECT_EQ(client.cy, 0);
 }
 
+TEST(VirtualDisplayTest, ExtremeFramesStayRepresentable) {
+    VirtualDisplay display;
+    SIZEL client = display.placeFrame(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, true);
+    EXPECT_EQ(display.frameRect().xRight, INT32_MAX);
+    EXPECT_EQ(display.frameRect().yTop, INT32_MIN);
+    EXPECT_EQ(client.cx, INT32_MAX - 2 * VirtualDisplay::BORDER);
+    EXPECT_EQ(client.cy, 0);
+    display.resizeClient(INT32_MAX, INT32_MAX);
+    EXPECT_EQ(display.frameRect().xRight, INT32_MAX);
+    SIZEL visible = display.visibleClientSize(SIZEL{INT32_MAX, INT32_MAX});
+    EXPECT_EQ(visible.cx, 0);  // the client starts right of the desktop
+    display.advanceClock(INT64_MAX);
+    display.advanceClock(INT64_MAX);
+    EXPECT_LT(display.monotonicNs(), NO_DEADLINE);
+}
+
 TEST(VirtualDisplayTest, OpenFrameFailsWhenTold) {
     VirtualDisplay display;
     display.failOpenFrame("no screen");

@@ -11,6 +11,11 @@ namespace {
 
 constexpr int64_t NS_PER_HUNDREDTH = 10'000'000;
 
+// Frame edges far off the desktop stay representable.
+LONG saturate(int64_t value) {
+    return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
 int64_t floorDiv(int64_t a, int64_t b) {
     int64_t q = a / b;
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -75,8 +80,8 @@ void VirtualDisplay::resizeClient(LONG cx, LONG cy) {
     // The frame keeps its lower-left corner and grows around the new client.
     State& s = *state_;
     s.client = {cx, cy};
-    s.frame.xRight = s.frame.xLeft + cx + 2 * BORDER;
-    s.frame.yTop = s.frame.yBottom + cy + 2 * BORDER + TITLE_BAR;
+    s.frame.xRight = saturate(int64_t{s.frame.xLeft} + cx + 2 * BORDER);
+    s.frame.yTop = saturate(int64_t{s.frame.yBottom} + cy + 2 * BORDER + TITLE_BAR);
     InputEvent event{InputEvent::Kind::Resize};
     event.x = cx;
     event.y = cy;
@@ -94,7 +99,8 @@ void VirtualDisplay::requestClose() {
 }
 
 void VirtualDisplay::advanceClock(int64_t ns) {
-    if (ns > 0) state_->nowNs += ns;
+    // The clock never reaches NO_DEADLINE, which means "never".
+    if (ns > 0) state_->nowNs += std::min(ns, NO_DEADLINE - 1 - state_->nowNs);
 }
 
 void VirtualDisplay::setCalendar(int64_t utcSeconds, int32_t hundredths) {
@@ -137,8 +143,9 @@ void VirtualDisplay::closeFrame() {
 
 SIZEL VirtualDisplay::placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) {
     State& s = *state_;
-    s.frame = {x, y, x + cx, y + cy};
-    s.client = {std::max<LONG>(cx - 2 * BORDER, 0), std::max<LONG>(cy - 2 * BORDER - TITLE_BAR, 0)};
+    s.frame = {x, y, saturate(int64_t{x} + cx), saturate(int64_t{y} + cy)};
+    s.client = {saturate(std::max<int64_t>(int64_t{cx} - 2 * BORDER, 0)),
+                saturate(std::max<int64_t>(int64_t{cy} - 2 * BORDER - TITLE_BAR, 0))};
     if (show) s.shown = true;
     return s.client;
 }
