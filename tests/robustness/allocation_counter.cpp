@@ -14,7 +14,11 @@
 #endif
 
 #if defined(QUORVEL_COUNT_WITH_HOOKS)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hook interface, declared here since gcc installs
+// no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
 #endif
 
 namespace robustness {

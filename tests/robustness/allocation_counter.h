@@ -30,7 +30,7 @@ void resetAllocationCount();
 
 // Counts the allocations of one stretch: from construction to destruction.
 class CountedStretch {
-  public:
+public:
     CountedStretch() { beginCountingAllocations(); }
     ~CountedStretch() { endCountingAllocations(); }
     CountedStretch(const CountedStretch&) = delete;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 
 #include "tests/robustness/allocation_counter.h"
 #include "tests/robustness/program_session.h"
@@ -22,6 +23,10 @@ struct ClientSize {
     LONG cx;
     LONG cy;
 };
+
+void PrintTo(const ClientSize& size, std::ostream* out) {
+    *out << size.cx << " x " << size.cy;
+}
 
 class ClientSizeLimits : public ProgramSession, public ::testing::WithParamInterface<ClientSize> {};
 
@@ -54,6 +59,7 @@ TEST_P(ClientSizeLimits, PelsOnlyOnTheDesktopAndTheFieldStaysSound) {
     EXPECT_EQ(fb.height, visible.cy);
     EXPECT_EQ(fb.pels.size(), static_cast<size_t>(visible.cx) * visible.cy);
     // The new framebuffer and little else: never the client's full size.
+    EXPECT_GE(count.largest, visibleBytes);
     EXPECT_LE(count.largest, visibleBytes + 4096);
     EXPECT_LE(count.bytes, visibleBytes + 64 * 1024);
 
@@ -131,6 +137,11 @@ struct PaintCase {
     const char* name;
     RECTL rect;
 };
+
+void PrintTo(const PaintCase& paint, std::ostream* out) {
+    *out << "{" << paint.rect.xLeft << ", " << paint.rect.yBottom << ", " << paint.rect.xRight
+         << ", " << paint.rect.yTop << "}";
+}
 
 class PaintRectangleLimits : public ProgramSession,
                              public ::testing::WithParamInterface<PaintCase> {};

@@ -23,7 +23,7 @@
 namespace VARIANT_NS {
 
 class ProgramSession : public ::testing::Test {
-  public:
+public:
     static constexpr int64_t TIMER_PERIOD_NS = 50'000'000;
     static constexpr int64_t START_UTC = 1700000000;
     // The frame is placed at (10, 10): the client's corner lies one border
@@ -31,7 +31,7 @@ class ProgramSession : public ::testing::Test {
     static constexpr LONG CLIENT_LEFT = 10 + platform::VirtualDisplay::BORDER;
     static constexpr LONG CLIENT_BOTTOM = 10 + platform::VirtualDisplay::BORDER;
 
-  protected:
+protected:
     void SetUp() override {
         setenv("TZ", "UTC0", 1);
         current = this;
@@ -135,7 +135,7 @@ class ProgramSession : public ::testing::Test {
     HWND frame = NULLHANDLE;
     HWND client = NULLHANDLE;
 
-  private:
+private:
     // Idle: the loop is ended with a WM_QUIT of its own.
     bool onIdle() {
         if (idle) return false;
