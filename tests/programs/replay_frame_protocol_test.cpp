@@ -60,7 +60,7 @@ void PrintTo(const Program& c, std::ostream* os) {
 }
 
 class FrameProtocol : public testing::TestWithParam<Program> {
-  protected:
+protected:
     struct Traced {
         replay_test::Run run;
         std::vector<std::string> lines;

@@ -52,7 +52,7 @@ void expectShows(const pictures::Picture& picture, const platform::Framebuffer& 
 }
 
 class GifWriterTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         file = std::tmpfile();
         ASSERT_NE(file, nullptr);
@@ -192,7 +192,7 @@ TEST_F(GifWriterTest, NoFrameIsAFailure) {
 }
 
 class PngWriterTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         file = std::tmpfile();
         ASSERT_NE(file, nullptr);

@@ -18,14 +18,14 @@ struct Run {
 // A fresh directory for one test's files, removed with its contents when
 // the object goes.
 class ScratchDir {
-  public:
+public:
     ScratchDir();
     ~ScratchDir();
     ScratchDir(const ScratchDir&) = delete;
     ScratchDir& operator=(const ScratchDir&) = delete;
     std::string path(const std::string& name) const { return dir_ + "/" + name; }
 
-  private:
+private:
     std::string dir_;
 };
 

@@ -27,7 +27,7 @@ void PrintTo(const Program& c, std::ostream* os) {
 }
 
 class ReplayRun : public testing::TestWithParam<Program> {
-  protected:
+protected:
     replay_test::Run traced(const std::string& script, std::vector<std::string> extra = {},
                             const std::vector<std::string>& env = {}) {
         std::vector<std::string> args = {"--variant", GetParam().variant, "--trace", "-"};

@@ -23,7 +23,7 @@ struct GifFileType;
 namespace replay {
 
 class GifWriter {
-  public:
+public:
     // palette: the 0x00RRGGBB colours frames are made of (at most 255); black
     // is added when missing. frameDelayCs: the time each frame stands, in
     // hundredths of a second.
@@ -43,7 +43,7 @@ class GifWriter {
 
     int frameCount() const { return frames_; }  // frames added
 
-  private:
+private:
     uint8_t indexOf(uint32_t rgb);
     void toIndices(const platform::Framebuffer& fb, std::vector<uint8_t>& out);
     bool openGif(std::string& error);

@@ -16,7 +16,7 @@ namespace {
 // What the idle handler works through. Each call of onIdle is one time the
 // program's queue has gone idle.
 class ScriptFeeder {
-  public:
+public:
     ScriptFeeder(const std::vector<Action>& actions, const ReplayOutputs& outputs,
                  ReplayResult& result)
         : actions_(actions), outputs_(outputs), result_(result) {}
@@ -38,7 +38,7 @@ class ScriptFeeder {
         return true;
     }
 
-  private:
+private:
     // Starts the action; false when it does nothing (tick 0).
     bool startAction(platform::VirtualDisplay& display, const Action& action) {
         const uint32_t* a = action.args;
