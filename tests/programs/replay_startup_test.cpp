@@ -118,6 +118,16 @@ TEST_P(ReplayRun, SameSeedAndScriptGiveTheSameTraceWhateverTheZone) {
     EXPECT_NE(first.out, other.out);
 }
 
+TEST_P(ReplayRun, TraceToAFileIsTheTraceToStandardOutput) {
+    replay_test::ScratchDir dir;
+    const std::string script = "tick 2\nclick2 3 4\ntick\n";
+    replay_test::Run toFile =
+        runReplay({"--variant", GetParam().variant, "--trace", dir.path("trace.txt")}, script);
+    ASSERT_EQ(toFile.status, 1) << toFile.err;
+    EXPECT_TRUE(toFile.out.empty());
+    EXPECT_EQ(replay_test::readFile(dir.path("trace.txt")), traced(script).out);
+}
+
 TEST_P(ReplayRun, LargestSeedRuns) {
     replay_test::Run run = traced("tick\n", {"--seed=4294967295"});
     EXPECT_EQ(run.status, 1) << run.err;
