@@ -20,7 +20,7 @@
 namespace platform::sdl {
 
 class EventTranslator {
-  public:
+public:
     // The window whose events count; events of other windows are dropped.
     void setWindow(Uint32 windowId) { windowId_ = windowId; }
     // The client size as the core knows it (after a placement).
@@ -30,7 +30,7 @@ class EventTranslator {
     void beginBatch();
     void translate(const SDL_Event& event, std::vector<InputEvent>& out);
 
-  private:
+private:
     void translateWindowEvent(const SDL_WindowEvent& event, std::vector<InputEvent>& out);
     void addClose(std::vector<InputEvent>& out);
 

@@ -135,7 +135,7 @@ bool SdlDisplay::openFrame(const char* title, ULONG frameFlags, std::string& rea
     SDL_GetWindowSurface(window_);
     applyMotifHints(window_, frameFlags);
     translator_.setWindow(SDL_GetWindowID(window_));
-    connectionFd_ = connectionFd(window_);
+    connection_ = connectionOf(window_);
     translator_.setClientSize(SIZEL{0, 0});
     shown_ = false;
     borders_ = Borders{};
@@ -146,7 +146,7 @@ void SdlDisplay::closeFrame() {
     if (window_ == nullptr) return;
     SDL_DestroyWindow(window_);
     window_ = nullptr;
-    connectionFd_ = -1;
+    connection_ = X11Connection{};
     surface_ = nullptr;
     shown_ = false;
 }
@@ -241,16 +241,20 @@ bool SdlDisplay::collectInput(std::vector<InputEvent>& out) {
 
 bool SdlDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     translator_.beginBatch();
-    // Events may already wait, in SDL's queue or read by Xlib along with a
-    // reply: the pump right before the wait takes them all.
-    if (collectInput(out)) return true;
-    const int64_t now = monotonicNs();
-    if (deadlineNs <= now) return true;
-    if (connectionFd_ >= 0) {
-        // On X11 the wait is ours: on the connection, to the nanosecond, with
-        // SIGINT and SIGTERM let through only here, so a signal that comes
-        // at any other time is not lost but ends this wait at once.
-        pollfd connection{connectionFd_, POLLIN, 0};
+    if (connection_.fd >= 0) {
+        // On X11 the wait is ours, on the connection. Events may already
+        // wait, in SDL's queue or read by Xlib along with a reply; only then
+        // is SDL's pump worth its cost, which is several system calls.
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) || eventsArrived(connection_)) {
+            collectInput(out);
+            return true;
+        }
+        const int64_t now = monotonicNs();
+        if (deadlineNs <= now) return true;
+        // To the nanosecond, with SIGINT and SIGTERM let through only here,
+        // so a signal that comes at any other time is not lost but ends this
+        // wait at once.
+        pollfd connection{connection_.fd, POLLIN, 0};
         timespec timeout{};
         const timespec* timeoutPtr = nullptr;
         if (deadlineNs != NO_DEADLINE) {
@@ -263,6 +267,9 @@ bool SdlDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
         if (ready != 0) collectInput(out);
         return true;
     }
+    if (collectInput(out)) return true;
+    const int64_t now = monotonicNs();
+    if (deadlineNs <= now) return true;
     // Elsewhere SDL's own wait, which cannot end before the deadline.
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, waitTimeoutMs(deadlineNs, now)) == 0) return true;

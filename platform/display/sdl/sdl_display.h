@@ -29,11 +29,12 @@
 #include "platform/display/display.h"
 #include "platform/display/sdl/event_translator.h"
 #include "platform/display/sdl/frame_geometry.h"
+#include "platform/display/sdl/x11_frame.h"
 
 namespace platform::sdl {
 
 class SdlDisplay : public Display {
-  public:
+public:
     SdlDisplay();
     ~SdlDisplay() override;
     SdlDisplay(const SdlDisplay&) = delete;
@@ -48,7 +49,7 @@ class SdlDisplay : public Display {
     int64_t monotonicNs() override;
     void utcNow(int64_t& seconds, int32_t& hundredths) override;
 
-  private:
+private:
     bool startVideo(std::string& reason);
     SDL_Rect desktopBounds() const;
     void moveClient(LONG x, LONG y, LONG cx, LONG cy);
@@ -58,7 +59,7 @@ class SdlDisplay : public Display {
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
     bool shown_ = false;
-    int connectionFd_ = -1;
+    X11Connection connection_;
     // The signal mask outside SDL, which lets SIGINT and SIGTERM through.
     sigset_t waitMask_{};
     bool signalsHeld_ = false;

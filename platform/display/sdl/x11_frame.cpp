@@ -114,11 +114,18 @@ bool windowManagerRunning(SDL_Window* window) {
     return running;
 }
 
-int connectionFd(SDL_Window* window) {
+X11Connection connectionOf(SDL_Window* window) {
     ::Display* display = nullptr;
     ::Window xwindow = 0;
-    if (!x11Window(window, display, xwindow)) return -1;
-    return ConnectionNumber(display);
+    if (!x11Window(window, display, xwindow)) return X11Connection{};
+    return X11Connection{display, ConnectionNumber(display)};
+}
+
+bool eventsArrived(const X11Connection& connection) {
+    if (connection.display == nullptr) return false;
+    // After a flush: requests still in Xlib's buffer would otherwise wait
+    // as long as the wait that follows.
+    return XEventsQueued(static_cast<::Display*>(connection.display), QueuedAfterFlush) > 0;
 }
 
 std::string whyNoX11Display() {

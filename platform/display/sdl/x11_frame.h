@@ -33,8 +33,18 @@ bool applyMotifHints(SDL_Window* window, ULONG frameFlags);
 // Off X11 the answer is true: the compositor decorates, if anyone does.
 bool windowManagerRunning(SDL_Window* window);
 
-// The file descriptor of the window's X connection, or -1 off X11.
-int connectionFd(SDL_Window* window);
+// The window's X connection: its Xlib display, opaque here, and its file
+// descriptor; none (nullptr, -1) off X11.
+struct X11Connection {
+    void* display = nullptr;
+    int fd = -1;
+};
+X11Connection connectionOf(SDL_Window* window);
+
+// Whether X events have arrived: those Xlib holds already and those waiting
+// on the connection, which this reads. First sends what Xlib has buffered,
+// so that nothing waits to be sent while the program sleeps.
+bool eventsArrived(const X11Connection& connection);
 
 // Why no X display could be opened: DISPLAY unset, or the server it names
 // unreachable.
