@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Measures the programs in a private Xvfb beside peer animations.
 
-    x11_bench.py --build DIR [--seconds 20] [--runs 3] [--no-peers]
+    x11_bench.py --build DIR [--seconds 20] [--runs 3] [--no-peers] [--only NAME]
 
 Each row runs in an X server of its own with no window manager and nothing
 else on it: after a settling second, the program's CPU (utime + stime from
@@ -133,6 +133,7 @@ def main():
     parser.add_argument("--seconds", type=float, default=20.0)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--no-peers", action="store_true")
+    parser.add_argument("--only", help="only the rows whose name contains this")
     args = parser.parse_args()
 
     probe = os.path.join(args.build, "bench", "probe")
@@ -151,6 +152,9 @@ def main():
                                 title=hack.capitalize()))
             else:
                 print("(no %s: install xscreensaver-data-extra)" % path, file=sys.stderr)
+
+    if args.only:
+        rows = [row for row in rows if args.only in row.name]
 
     header = ("%-20s %8s %8s %8s %8s %9s %8s %7s %8s %9s" % (
         "program", "cpu %", "X cpu %", "RSS MB", "growth", "timer ms", "p99 ms", "ticks",
