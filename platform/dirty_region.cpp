@@ -1,96 +1,147 @@
 // dirty_region.cpp: merging the changed rectangles of a frame.
+//
+// An add runs for every figure drawn, some hundred times a frame, so the
+// searches over the kept rectangles test all eight at once, without a branch
+// per rectangle: which of them are near a rectangle, and which hold it, come
+// out as a mask of slots.
 #include "platform/dirty_region.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
 
 // Rectangles this close (in pels) count as touching: presenting one
 // slightly larger rectangle is cheaper than presenting two.
-constexpr int64_t NEAR_GAP = 8;
+constexpr LONG NEAR_GAP = 8;
 
-bool isEmpty(const RECTL& r) {
+inline bool isEmpty(const RECTL& r) {
     return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
 }
 
-RECTL unionOf(const RECTL& a, const RECTL& b) {
+inline RECTL unionOf(const RECTL& a, const RECTL& b) {
     return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
                  std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
+}
+
+inline bool contains(const RECTL& outer, const RECTL& inner) {
+    return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom &&
+           inner.xRight <= outer.xRight && inner.yTop <= outer.yTop;
 }
 
 // The area, as a merge cost only: each side is capped at 2^30 so that the
 // sums of areas cannot overflow; rectangles that large cost the same.
 constexpr int64_t SIDE_CAP = int64_t{1} << 30;
 
-int64_t area(const RECTL& r) {
+inline int64_t area(const RECTL& r) {
     const int64_t width = std::min(int64_t{r.xRight} - r.xLeft, SIDE_CAP);
     const int64_t height = std::min(int64_t{r.yTop} - r.yBottom, SIDE_CAP);
     return width * height;
 }
 
-bool near(const RECTL& a, const RECTL& b) {
-    return int64_t{a.xLeft} <= int64_t{b.xRight} + NEAR_GAP &&
-           int64_t{b.xLeft} <= int64_t{a.xRight} + NEAR_GAP &&
-           int64_t{a.yBottom} <= int64_t{b.yTop} + NEAR_GAP &&
-           int64_t{b.yBottom} <= int64_t{a.yTop} + NEAR_GAP;
+// v + gap, held at the ends of the 32-bit range.
+inline LONG saturatingAdd(LONG v, LONG gap) {
+    LONG sum = 0;
+    if (__builtin_add_overflow(v, gap, &sum)) return gap > 0 ? INT32_MAX : INT32_MIN;
+    return sum;
 }
 
-// What merging two rectangles costs: the pels the union covers that neither
-// of them does.
-int64_t mergeCost(const RECTL& a, const RECTL& b) {
-    return area(unionOf(a, b)) - area(a) - area(b);
+// Two rectangles a and b are near when a.xLeft - NEAR_GAP <= b.xRight,
+// a.xRight + NEAR_GAP >= b.xLeft, and the same along y: the kept
+// rectangles' edges are stored so widened, held inside 32 bits (which
+// keeps each comparison exact, since no edge lies beyond them).
+inline RECTL widened(const RECTL& r) {
+    return RECTL{saturatingAdd(r.xLeft, -NEAR_GAP), saturatingAdd(r.yBottom, -NEAR_GAP),
+                 saturatingAdd(r.xRight, NEAR_GAP), saturatingAdd(r.yTop, NEAR_GAP)};
+}
+
+// Four slots side by side, one 32-bit edge each.
+typedef LONG Lanes __attribute__((vector_size(16)));
+constexpr size_t LANES = sizeof(Lanes) / sizeof(LONG);
+static_assert(DirtyRegion::MAX_RECTS == 2 * LANES, "the masks test two groups of four slots");
+
+inline Lanes lanesAt(const LONG* edges) {
+    Lanes v;
+    std::memcpy(&v, edges, sizeof v);
+    return v;
 }
 
 }  // namespace
 
+uint32_t DirtyRegion::slotsNear(const RECTL& r) const {
+    constexpr Lanes SLOT_BITS[2] = {{1, 2, 4, 8}, {16, 32, 64, 128}};
+    Lanes bits = {0, 0, 0, 0};
+    for (size_t group = 0; group < 2; ++group) {
+        const size_t first = group * LANES;
+        const Lanes apart =
+            (lanesAt(&nearLefts_[first]) > r.xRight) | (lanesAt(&nearBottoms_[first]) > r.yTop) |
+            (lanesAt(&nearRights_[first]) < r.xLeft) | (lanesAt(&nearTops_[first]) < r.yBottom);
+        bits |= ~apart & SLOT_BITS[group];
+    }
+    // Gather the four lanes' bits into one.
+    bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
+    bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
+    return static_cast<uint32_t>(bits[0]) & ((1u << count_) - 1);
+}
+
 void DirtyRegion::add(const RECTL& rect) {
     if (isEmpty(rect)) return;
 
-    size_t target = count_;
-    for (size_t i = 0; i < count_; ++i) {
-        if (near(rects_[i], rect)) {
-            target = i;
-            break;
-        }
-    }
-    if (target < count_) {
-        rects_[target] = unionOf(rects_[target], rect);
+    size_t target = 0;
+    if (const uint32_t nearSlots = slotsNear(rect); nearSlots != 0) {
+        // The first kept rectangle near the new one takes it in. No two kept
+        // rectangles are near each other, so one that holds the new
+        // rectangle is the only one near it: then nothing changes. A frame
+        // draws most figures twice at the same place (erased, then drawn
+        // anew), so this is the common case.
+        target = static_cast<size_t>(std::countr_zero(nearSlots));
+        if (contains(rects_[target], rect)) return;
     } else if (count_ < MAX_RECTS) {
-        rects_[count_++] = rect;
+        keep(count_++, rect, area(rect));
         return;
     } else {
         // Full: the new rectangle joins the kept one that it is cheapest to
-        // merge with. Weighing every kept pair as well would save a little
-        // area now and then, at several times the cost of each add, and an
-        // add runs for every figure drawn.
-        target = 0;
-        int64_t best = mergeCost(rects_[0], rect);
-        for (size_t i = 1; i < count_; ++i) {
-            const int64_t cost = mergeCost(rects_[i], rect);
-            if (cost < best) {
-                best = cost;
-                target = i;
-            }
+        // merge with, the one whose union with it adds the fewest pels to
+        // its own (the new rectangle's own pels count the same for all).
+        // Weighing every kept pair as well would save a little area now and
+        // then, at several times the cost of each add.
+        int64_t best = area(unionOf(rects_[0], rect)) - areas_[0];
+        for (size_t i = 1; i < MAX_RECTS; ++i) {
+            const int64_t cost = area(unionOf(rects_[i], rect)) - areas_[i];
+            const bool cheaper = cost < best;
+            best = cheaper ? cost : best;
+            target = cheaper ? i : target;
         }
-        rects_[target] = unionOf(rects_[target], rect);
     }
 
-    // The grown rectangle may now reach others: fold them in, so that the
-    // kept rectangles stay apart from each other.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < count_; ++i) {
-            if (i == target || !near(rects_[i], rects_[target])) continue;
-            rects_[target] = unionOf(rects_[target], rects_[i]);
-            rects_[i] = rects_[--count_];
-            if (target == count_) target = i;
-            merged = true;
-            break;
-        }
+    // The grown rectangle may now reach others: fold them in, first slot
+    // first, until it is near none, so that the kept rectangles stay apart.
+    RECTL grown = unionOf(rects_[target], rect);
+    for (;;) {
+        const uint32_t others = slotsNear(grown) & ~(1u << target);
+        if (others == 0) break;
+        const size_t i = static_cast<size_t>(std::countr_zero(others));
+        grown = unionOf(grown, rects_[i]);
+        // The last slot moves into the freed one.
+        --count_;
+        if (i != count_) keep(i, rects_[count_], areas_[count_]);
+        if (target == count_) target = i;
     }
+    keep(target, grown, area(grown));
+}
+
+void DirtyRegion::keep(size_t slot, const RECTL& rect, int64_t rectArea) {
+    rects_[slot] = rect;
+    areas_[slot] = rectArea;
+    const RECTL reach = widened(rect);
+    nearLefts_[slot] = reach.xLeft;
+    nearBottoms_[slot] = reach.yBottom;
+    nearRights_[slot] = reach.xRight;
+    nearTops_[slot] = reach.yTop;
 }
 
 RECTL DirtyRegion::bounds() const {

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/pm.h"
 
@@ -25,7 +26,18 @@ public:
     RECTL bounds() const;
 
 private:
+    void keep(size_t slot, const RECTL& rect, int64_t rectArea);
+    // The mask of kept slots whose rectangle is near r (bit i for slot i).
+    uint32_t slotsNear(const RECTL& r) const;
+
     std::array<RECTL, MAX_RECTS> rects_{};
+    std::array<int64_t, MAX_RECTS> areas_{};  // as merge costs count them
+    // The edges of rects_ widened by the gap that counts as near, one array
+    // each, so that slotsNear tests every slot at once.
+    alignas(16) std::array<LONG, MAX_RECTS> nearLefts_{};
+    alignas(16) std::array<LONG, MAX_RECTS> nearBottoms_{};
+    alignas(16) std::array<LONG, MAX_RECTS> nearRights_{};
+    alignas(16) std::array<LONG, MAX_RECTS> nearTops_{};
     size_t count_ = 0;
 };
 

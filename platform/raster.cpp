@@ -113,18 +113,60 @@ const std::array<uint8_t, MARKER_SIZE>* markerPattern(LONG symbol) {
     }
 }
 
+// Sets steps + 1 pels from pel on, one step along the major axis each, and
+// one along the minor axis too whenever the running remainder comes up to
+// zero; the remainder is kept less twiceMajor, so that the test is a sign.
+// The minor step is taken without a branch: on short lines its pattern is
+// too irregular to predict. Returns the minor steps taken.
+int64_t walkLine(uint32_t* pel, ptrdiff_t majorStride, ptrdiff_t minorStride, int64_t remainder,
+                 int64_t twiceMinor, int64_t twiceMajor, int64_t steps, uint32_t rgb) {
+    int64_t minorSteps = 0;
+    *pel = rgb;
+    for (int64_t i = 0; i < steps; ++i) {
+        remainder += twiceMinor;
+        const int64_t carry = remainder >= 0 ? 1 : 0;
+        remainder -= carry * twiceMajor;
+        minorSteps += carry;
+        pel += majorStride + carry * minorStride;
+        *pel = rgb;
+    }
+    return minorSteps;
+}
+
+// A line with both ends in the framebuffer lies wholly inside it (the
+// framebuffer is convex), so it needs no clipping: every pel from the first
+// end on, with the same rounding as offset(i), and the ends' box.
+RECTL drawInsideLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
+    const int64_t dx = int64_t{b.x} - a.x;
+    const int64_t dy = int64_t{b.y} - a.y;
+    const bool xMajor = absolute(dx) >= absolute(dy);
+    // Start from the lower major coordinate, so that the halves round the
+    // same way whichever end the caller named first.
+    const POINTL start = (xMajor ? dx : dy) < 0 ? b : a;
+    const int64_t majorLength = absolute(xMajor ? dx : dy);
+    const int64_t minorLength = absolute(xMajor ? dy : dx);
+    const bool minorRises = ((xMajor ? dy : dx) >= 0) == ((xMajor ? dx : dy) >= 0);
+    const ptrdiff_t width = fb.width;
+    const ptrdiff_t minorStep = minorRises ? 1 : -1;
+    walkLine(fb.row(start.y) + start.x, xMajor ? 1 : width, xMajor ? minorStep * width : minorStep,
+             -majorLength, 2 * minorLength, 2 * majorLength, majorLength, rgb);
+    return boxOf(a.x, a.y, b.x, b.y);
+}
+
 }  // namespace
 
 RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     if (!hasPels(fb)) return EMPTY_RECT;
+    if (fb.contains(a.x, a.y) && fb.contains(b.x, b.y)) return drawInsideLine(fb, a, b, rgb);
     const LineAxes l = axesOf(fb, a, b);
     if (l.majorLength == 0) return setPel(fb, a, rgb);
 
     int64_t first = 0, last = 0;
     if (!visibleRange(l, first, last)) return EMPTY_RECT;
 
-    // The running form of offset(i): numerator = 2 * i * minor + major,
-    // kept as offset = numerator / twiceMajor and its remainder.
+    // The running form of offset(i) from the first visible pel on: the
+    // numerator 2 * i * minor + major, kept as offset = numerator / twiceMajor
+    // and its remainder. Only this first pel needs a division.
     const int64_t twiceMajor = 2 * l.majorLength;
     const int64_t twiceMinor = 2 * l.minorLength;
     int64_t offset = 0;
@@ -142,24 +184,14 @@ RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     const int64_t width = fb.width;
     const ptrdiff_t majorStride = l.xMajor ? 1 : width;
     const ptrdiff_t minorStride = l.xMajor ? l.step * width : l.step;
-    ptrdiff_t index = l.xMajor ? firstMinor * width + firstMajor : firstMajor * width + firstMinor;
-    uint32_t* pels = fb.pels.data();
-
-    const int64_t firstOffset = offset;
-    for (int64_t i = first;; ++i) {
-        pels[index] = rgb;
-        if (i == last) break;
-        index += majorStride;
-        remainder += twiceMinor;
-        if (remainder >= twiceMajor) {
-            remainder -= twiceMajor;
-            index += minorStride;
-            ++offset;
-        }
-    }
+    const ptrdiff_t index =
+        l.xMajor ? firstMinor * width + firstMajor : firstMajor * width + firstMinor;
+    const int64_t minorSteps =
+        walkLine(fb.pels.data() + index, majorStride, minorStride, remainder - twiceMajor,
+                 twiceMinor, twiceMajor, last - first, rgb);
 
     const int64_t lastMajor = l.m0 + last;
-    const int64_t lastMinor = firstMinor + l.step * (offset - firstOffset);
+    const int64_t lastMinor = firstMinor + l.step * minorSteps;
     return l.xMajor ? boxOf(firstMajor, firstMinor, lastMajor, lastMinor)
                     : boxOf(firstMinor, firstMajor, lastMinor, lastMajor);
 }
