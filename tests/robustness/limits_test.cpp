@@ -202,5 +202,65 @@ INSTANTIATE_TEST_SUITE_P(
                       PaintCase{"OnePel", {100, 100, 101, 101}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct ParameterCase {
+    const char* name;
+    ULONG msg;
+    MPARAM mp1;
+    MPARAM mp2;
+    SIZEL size;     // the client size the field holds afterwards
+    POINTL origin;  // the origin afterwards
+};
+
+void PrintTo(const ParameterCase& c, std::ostream* out) {
+    *out << std::hex << "msg 0x" << c.msg << " mp1 0x" << c.mp1 << " mp2 0x" << c.mp2;
+}
+
+class ParameterLimits : public ProgramSession,
+                        public ::testing::WithParamInterface<ParameterCase> {};
+
+// Sizes and pointer positions are the halves of a parameter read as unsigned
+// numbers, whatever the high bits of the identifier and the other
+// parameter: all ones is 65535, never -1. The window starts 492 x 372 with
+// the origin at (250, 200).
+TEST_P(ParameterLimits, HalvesAreReadUnsigned) {
+    const ParameterCase c = GetParam();
+    post(c.msg, c.mp1, c.mp2);
+    EXPECT_EQ(starField.clientSize.cx, c.size.cx);
+    EXPECT_EQ(starField.clientSize.cy, c.size.cy);
+    EXPECT_EQ(starField.origin.x, c.origin.x);
+    EXPECT_EQ(starField.origin.y, c.origin.y);
+    tick(3);
+    EXPECT_EQ(faultCount, 0) << firstFault;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parameters, ParameterLimits,
+    ::testing::Values(
+        ParameterCase{"SizeAllOnes", WM_SIZE, 0, 0xFFFFFFFF, {65535, 65535}, {250, 200}},
+        ParameterCase{
+            "SizeHighHalvesSet", WM_SIZE, 0xFFFFFFFF, 0x80008000, {32768, 32768}, {250, 200}},
+        ParameterCase{"SizeWithHighIdentifierBits",
+                      0xABCD0000 | WM_SIZE,
+                      0,
+                      0x00640064,
+                      {100, 100},
+                      {50, 50}},
+        ParameterCase{"SizeNothing", 0xFFFF0000 | WM_SIZE, 0, 0, {0, 0}, {0, 0}},
+        ParameterCase{
+            "ClickAllOnes", WM_BUTTON1DOWN, 0xFFFFFFFF, 0xFFFFFFFF, {492, 372}, {65535, 65535}},
+        ParameterCase{"ClickWithHighIdentifierBits",
+                      0x00010000 | WM_BUTTON1DOWN,
+                      0x8000FFFF,
+                      7,
+                      {492, 372},
+                      {65535, 32768}},
+        ParameterCase{"ModeSwitchIgnoresItsParameters",
+                      0x80000000 | WM_BUTTON2DOWN,
+                      0xFFFFFFFF,
+                      0xFFFFFFFF,
+                      {492, 372},
+                      {250, 200}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace VARIANT_NS
