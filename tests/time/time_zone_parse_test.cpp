@@ -146,8 +146,8 @@ const char* const INVALID_CASES[] = {
     ":America/New_York",         // the implementation-defined form
     ":",
     "5EST",
-    "EST\x01"
-    "5",
+    ("EST\x01"
+     "5"),  // split so that the 5 is not read as a hex digit of the escape
 };
 
 TEST(ParseTimeZone, RefusesWhatIsNotPosixAndLeavesTheZoneAlone) {
