@@ -7,7 +7,9 @@
 //     present NS
 //     timer NS        (one line per WM_TIMER)
 // The cost while running is one clock read per tick; nothing is written
-// until the end, so the program's own behaviour is unchanged.
+// until the end, so the program's own behaviour is unchanged. The record is
+// a ring of the last MAX_TICKS ticks, all of it touched at start, so that it
+// adds a fixed 128 KB to the resident size and no growth over a long run.
 #include <SDL.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,9 +21,9 @@
 
 namespace {
 
-constexpr size_t MAX_TICKS = 1 << 20;  // over 14 hours at 20 ticks a second
+constexpr size_t MAX_TICKS = 1 << 14;  // over 13 minutes at 20 ticks a second
 int64_t tickTimes[MAX_TICKS];
-size_t tickCount = 0;
+size_t tickCount = 0;  // all ticks; the last MAX_TICKS are kept
 int64_t firstPresent = 0;
 
 int64_t monotonicNs() {
@@ -44,14 +46,18 @@ void writeAll(const char* text, size_t length) {
 }
 
 struct Report {
+    Report() {
+        for (int64_t& t : tickTimes) *static_cast<int64_t volatile*>(&t) = 0;
+    }
     ~Report() {
         char line[64];
         int n = std::snprintf(line, sizeof line, "present %lld\n",
                               static_cast<long long>(firstPresent));
         writeAll(line, static_cast<size_t>(n));
-        for (size_t i = 0; i < tickCount; ++i) {
+        const size_t first = tickCount > MAX_TICKS ? tickCount - MAX_TICKS : 0;
+        for (size_t i = first; i < tickCount; ++i) {
             n = std::snprintf(line, sizeof line, "timer %lld\n",
-                              static_cast<long long>(tickTimes[i]));
+                              static_cast<long long>(tickTimes[i % MAX_TICKS]));
             writeAll(line, static_cast<size_t>(n));
         }
     }
@@ -62,8 +68,8 @@ struct Report {
 // The names are the linker's: WinDispatchMsg(HAB, QMSG*) as C++ mangles it.
 extern "C" MRESULT __real__Z14WinDispatchMsgjP4QMSG(HAB hab, QMSG* qmsg);
 extern "C" MRESULT __wrap__Z14WinDispatchMsgjP4QMSG(HAB hab, QMSG* qmsg) {
-    if (qmsg != nullptr && (qmsg->msg & 0xFFFF) == WM_TIMER && tickCount < MAX_TICKS) {
-        tickTimes[tickCount++] = monotonicNs();
+    if (qmsg != nullptr && (qmsg->msg & 0xFFFF) == WM_TIMER) {
+        tickTimes[tickCount++ % MAX_TICKS] = monotonicNs();
     }
     return __real__Z14WinDispatchMsgjP4QMSG(hab, qmsg);
 }
