@@ -72,7 +72,7 @@ inline Lanes lanesAt(const LONG* edges) {
 
 }  // namespace
 
-uint32_t DirtyRegion::slotsNear(const RECTL& r) const {
+inline uint32_t DirtyRegion::slotsNear(const RECTL& r) const {
     constexpr Lanes SLOT_BITS[2] = {{1, 2, 4, 8}, {16, 32, 64, 128}};
     Lanes bits = {0, 0, 0, 0};
     for (size_t group = 0; group < 2; ++group) {
@@ -90,34 +90,38 @@ uint32_t DirtyRegion::slotsNear(const RECTL& r) const {
 
 void DirtyRegion::add(const RECTL& rect) {
     if (isEmpty(rect)) return;
-
-    size_t target = 0;
     if (const uint32_t nearSlots = slotsNear(rect); nearSlots != 0) {
         // The first kept rectangle near the new one takes it in. No two kept
         // rectangles are near each other, so one that holds the new
         // rectangle is the only one near it: then nothing changes. A frame
         // draws most figures twice at the same place (erased, then drawn
-        // anew), so this is the common case.
-        target = static_cast<size_t>(std::countr_zero(nearSlots));
-        if (contains(rects_[target], rect)) return;
+        // anew), so this is the common case, and it costs one search.
+        const size_t target = static_cast<size_t>(std::countr_zero(nearSlots));
+        if (!contains(rects_[target], rect)) grow(target, rect);
     } else if (count_ < MAX_RECTS) {
         keep(count_++, rect, area(rect));
-        return;
     } else {
-        // Full: the new rectangle joins the kept one that it is cheapest to
-        // merge with, the one whose union with it adds the fewest pels to
-        // its own (the new rectangle's own pels count the same for all).
-        // Weighing every kept pair as well would save a little area now and
-        // then, at several times the cost of each add.
-        int64_t best = area(unionOf(rects_[0], rect)) - areas_[0];
-        for (size_t i = 1; i < MAX_RECTS; ++i) {
-            const int64_t cost = area(unionOf(rects_[i], rect)) - areas_[i];
-            const bool cheaper = cost < best;
-            best = cheaper ? cost : best;
-            target = cheaper ? i : target;
-        }
+        grow(cheapestFor(rect), rect);
     }
+}
 
+size_t DirtyRegion::cheapestFor(const RECTL& rect) const {
+    // The kept rectangle whose union with the new one adds the fewest pels
+    // to its own (the new rectangle's own pels count the same for all).
+    // Weighing every kept pair as well would save a little area now and
+    // then, at several times the cost of each add.
+    size_t target = 0;
+    int64_t best = area(unionOf(rects_[0], rect)) - areas_[0];
+    for (size_t i = 1; i < MAX_RECTS; ++i) {
+        const int64_t cost = area(unionOf(rects_[i], rect)) - areas_[i];
+        const bool cheaper = cost < best;
+        best = cheaper ? cost : best;
+        target = cheaper ? i : target;
+    }
+    return target;
+}
+
+void DirtyRegion::grow(size_t target, const RECTL& rect) {
     // The grown rectangle may now reach others: fold them in, first slot
     // first, until it is near none, so that the kept rectangles stay apart.
     RECTL grown = unionOf(rects_[target], rect);

@@ -116,48 +116,71 @@ const std::array<uint8_t, MARKER_SIZE>* markerPattern(LONG symbol) {
 // Sets steps + 1 pels from pel on, one step along the major axis each, and
 // one along the minor axis too whenever the running remainder comes up to
 // zero; the remainder is kept less twiceMajor, so that the test is a sign.
-// The minor step is taken without a branch: on short lines its pattern is
-// too irregular to predict. Returns the minor steps taken.
-int64_t walkLine(uint32_t* pel, ptrdiff_t majorStride, ptrdiff_t minorStride, int64_t remainder,
-                 int64_t twiceMinor, int64_t twiceMajor, int64_t steps, uint32_t rgb) {
+// Returns the minor steps taken.
+inline int64_t walkLine(uint32_t* pel, ptrdiff_t majorStride, ptrdiff_t minorStride,
+                        int64_t remainder, int64_t twiceMinor, int64_t twiceMajor, int64_t steps,
+                        uint32_t rgb) {
     int64_t minorSteps = 0;
     *pel = rgb;
-    for (int64_t i = 0; i < steps; ++i) {
+    for (; steps > 0; --steps) {
         remainder += twiceMinor;
-        const int64_t carry = remainder >= 0 ? 1 : 0;
-        remainder -= carry * twiceMajor;
-        minorSteps += carry;
-        pel += majorStride + carry * minorStride;
+        // All ones when remainder >= 0, computed so rather than compared:
+        // compilers would turn a comparison into a branch, and short lines
+        // step too irregularly for one to be predicted.
+        const int64_t carry = ~(remainder >> 63);
+        remainder -= twiceMajor & carry;
+        minorSteps -= carry;
+        pel += majorStride + (minorStride & carry);
         *pel = rgb;
     }
     return minorSteps;
 }
 
+// Whole masks (all ones or none) and the choice between two values by one:
+// short lines take their directions too irregularly for branches to be
+// predicted, and compilers turn plain selections back into branches.
+inline ptrdiff_t maskOf(bool when) {
+    return -static_cast<ptrdiff_t>(when);
+}
+inline ptrdiff_t choose(ptrdiff_t mask, ptrdiff_t whenSet, ptrdiff_t otherwise) {
+    return otherwise ^ ((whenSet ^ otherwise) & mask);
+}
+
 // A line with both ends in the framebuffer lies wholly inside it (the
-// framebuffer is convex), so it needs no clipping: every pel from the first
-// end on, with the same rounding as offset(i), and the ends' box.
+// framebuffer is convex), so it needs no clipping: every pel from the end
+// with the lower major coordinate on, with the same rounding as offset(i),
+// and the ends' box.
 RECTL drawInsideLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
-    const int64_t dx = int64_t{b.x} - a.x;
-    const int64_t dy = int64_t{b.y} - a.y;
-    const bool xMajor = absolute(dx) >= absolute(dy);
-    // Start from the lower major coordinate, so that the halves round the
-    // same way whichever end the caller named first.
-    const POINTL start = (xMajor ? dx : dy) < 0 ? b : a;
-    const int64_t majorLength = absolute(xMajor ? dx : dy);
-    const int64_t minorLength = absolute(xMajor ? dy : dx);
-    const bool minorRises = ((xMajor ? dy : dx) >= 0) == ((xMajor ? dx : dy) >= 0);
+    // Both ends lie inside, so no difference can overflow.
+    const ptrdiff_t dx = b.x - a.x;
+    const ptrdiff_t dy = b.y - a.y;
+    const ptrdiff_t xFalls = maskOf(dx < 0);
+    const ptrdiff_t yFalls = maskOf(dy < 0);
+    const ptrdiff_t adx = (dx ^ xFalls) - xFalls;
+    const ptrdiff_t ady = (dy ^ yFalls) - yFalls;
+    const ptrdiff_t xMajor = maskOf(adx >= ady);
+    const ptrdiff_t majorLength = choose(xMajor, adx, ady);
+    const ptrdiff_t minorLength = choose(xMajor, ady, adx);
+
+    // From the end with the lower major coordinate the walk always steps up
+    // the major axis; the minor axis it steps down when the line falls
+    // along it as seen from that end.
     const ptrdiff_t width = fb.width;
-    const ptrdiff_t minorStep = minorRises ? 1 : -1;
-    walkLine(fb.row(start.y) + start.x, xMajor ? 1 : width, xMajor ? minorStep * width : minorStep,
-             -majorLength, 2 * minorLength, 2 * majorLength, majorLength, rgb);
+    const ptrdiff_t fromB = choose(xMajor, xFalls, yFalls);
+    const ptrdiff_t minorFalls = choose(xMajor, yFalls, xFalls) ^ fromB;
+    const ptrdiff_t minorUnit = choose(xMajor, width, 1);
+    const ptrdiff_t start = a.y * width + a.x + ((dy * width + dx) & fromB);
+    walkLine(fb.pels.data() + start, choose(xMajor, 1, width),
+             (minorUnit ^ minorFalls) - minorFalls, -majorLength, 2 * minorLength, 2 * majorLength,
+             majorLength, rgb);
     return boxOf(a.x, a.y, b.x, b.y);
 }
 
-}  // namespace
-
-RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
+// A line that may leave the framebuffer: only its visible pels are walked.
+// Kept out of line, so that the common line with both ends inside pays
+// nothing for the registers this one needs.
+__attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     if (!hasPels(fb)) return EMPTY_RECT;
-    if (fb.contains(a.x, a.y) && fb.contains(b.x, b.y)) return drawInsideLine(fb, a, b, rgb);
     const LineAxes l = axesOf(fb, a, b);
     if (l.majorLength == 0) return setPel(fb, a, rgb);
 
@@ -194,6 +217,13 @@ RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     const int64_t lastMinor = firstMinor + l.step * minorSteps;
     return l.xMajor ? boxOf(firstMajor, firstMinor, lastMajor, lastMinor)
                     : boxOf(firstMinor, firstMajor, lastMinor, lastMajor);
+}
+
+}  // namespace
+
+RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
+    if (fb.contains(a.x, a.y) & fb.contains(b.x, b.y)) return drawInsideLine(fb, a, b, rgb);
+    return drawClippedLine(fb, a, b, rgb);
 }
 
 RECTL drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
