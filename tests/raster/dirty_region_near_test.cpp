@@ -1,0 +1,185 @@
+// The dirty region's merge rule at its limits: the gap that still counts as
+// near on each side, at the ends of the coordinate range, in each of the
+// kept slots, and the invariant that no two kept rectangles are near.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "canvas.h"
+#include "platform/dirty_region.h"
+
+namespace {
+
+using platform::DirtyRegion;
+
+// The gap, in pels, that still merges two rectangles.
+constexpr int64_t NEAR_GAP = 8;
+
+bool near(const RECTL& a, const RECTL& b) {
+    return int64_t{a.xLeft} <= int64_t{b.xRight} + NEAR_GAP &&
+           int64_t{b.xLeft} <= int64_t{a.xRight} + NEAR_GAP &&
+           int64_t{a.yBottom} <= int64_t{b.yTop} + NEAR_GAP &&
+           int64_t{b.yBottom} <= int64_t{a.yTop} + NEAR_GAP;
+}
+
+bool holds(const RECTL& outer, const RECTL& inner) {
+    return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom &&
+           inner.xRight <= outer.xRight && inner.yTop <= outer.yTop;
+}
+
+bool same(const RECTL& a, const RECTL& b) {
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
+}
+
+// Every added rectangle held whole by one kept rectangle (the merges only
+// grow rectangles), and no two kept rectangles near each other.
+void expectApartAndHolding(const DirtyRegion& region, const std::vector<RECTL>& added) {
+    ASSERT_LE(region.count(), DirtyRegion::MAX_RECTS);
+    for (size_t i = 0; i < region.count(); ++i) {
+        for (size_t j = i + 1; j < region.count(); ++j) {
+            EXPECT_FALSE(near(region.rects()[i], region.rects()[j])) << "rects " << i << ", " << j;
+        }
+    }
+    for (const RECTL& r : added) {
+        bool held = false;
+        for (size_t i = 0; i < region.count(); ++i) held = held || holds(region.rects()[i], r);
+        EXPECT_TRUE(held) << r.xLeft << "," << r.yBottom << "," << r.xRight << "," << r.yTop;
+    }
+}
+
+struct GapCase {
+    const char* name;
+    RECTL kept, added;
+    bool merges;
+};
+
+TEST(DirtyRegionNearTest, EightPelsApartMergeAndNineStayApart) {
+    constexpr LONG MAX = INT32_MAX, MIN = INT32_MIN;
+    const RECTL box{100, 100, 110, 110};
+    const GapCase cases[] = {
+        {"left, 8 apart", box, {80, 100, 92, 110}, true},
+        {"left, 9 apart", box, {80, 100, 91, 110}, false},
+        {"right, 8 apart", box, {118, 100, 130, 110}, true},
+        {"right, 9 apart", box, {119, 100, 130, 110}, false},
+        {"below, 8 apart", box, {100, 80, 110, 92}, true},
+        {"below, 9 apart", box, {100, 80, 110, 91}, false},
+        {"above, 8 apart", box, {100, 118, 110, 130}, true},
+        {"above, 9 apart", box, {100, 119, 110, 130}, false},
+        {"corner, 8 apart both ways", box, {118, 118, 120, 120}, true},
+        {"corner, 8 and 9 apart", box, {118, 119, 120, 120}, false},
+        {"near in x only", box, {104, 200, 106, 210}, false},
+        {"at the top of the range, 8 apart",
+         {MAX - 5, 0, MAX, 5},
+         {MAX - 20, 0, MAX - 13, 5},
+         true},
+        {"at the top of the range, 9 apart",
+         {MAX - 5, 0, MAX, 5},
+         {MAX - 20, 0, MAX - 14, 5},
+         false},
+        {"at the bottom of the range, 8 apart",
+         {0, MIN, 5, MIN + 5},
+         {0, MIN + 13, 5, MIN + 20},
+         true},
+        {"at the bottom of the range, 9 apart",
+         {0, MIN, 5, MIN + 5},
+         {0, MIN + 14, 5, MIN + 20},
+         false},
+        {"the whole range and a pel", {MIN, MIN, MAX, MAX}, {MAX - 1, MAX - 1, MAX, MAX}, true},
+        {"a pel at each end of the range",
+         {MIN, MIN, MIN + 1, MIN + 1},
+         {MAX - 1, MAX - 1, MAX, MAX},
+         false},
+    };
+    for (const GapCase& c : cases) {
+        for (bool addedFirst : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (addedFirst ? ", added first" : ""));
+            DirtyRegion region;
+            region.add(addedFirst ? c.added : c.kept);
+            region.add(addedFirst ? c.kept : c.added);
+            ASSERT_EQ(region.count(), c.merges ? 1u : 2u);
+            if (c.merges) {
+                const RECTL both{std::min(c.kept.xLeft, c.added.xLeft),
+                                 std::min(c.kept.yBottom, c.added.yBottom),
+                                 std::max(c.kept.xRight, c.added.xRight),
+                                 std::max(c.kept.yTop, c.added.yTop)};
+                EXPECT_TRUE(same(region.rects()[0], both));
+            }
+        }
+    }
+}
+
+// Eight rectangles far apart fill every slot; a rectangle near one of them
+// joins that one and leaves the other seven as they were.
+TEST(DirtyRegionNearTest, EachSlotTakesInWhatComesNearIt) {
+    for (size_t slot = 0; slot < DirtyRegion::MAX_RECTS; ++slot) {
+        SCOPED_TRACE(::testing::Message() << "slot " << slot);
+        DirtyRegion region;
+        for (LONG i = 0; i < static_cast<LONG>(DirtyRegion::MAX_RECTS); ++i) {
+            region.add({i * 100, 0, i * 100 + 10, 10});
+        }
+        ASSERT_EQ(region.count(), DirtyRegion::MAX_RECTS);
+        std::vector<RECTL> before(region.rects(), region.rects() + region.count());
+
+        const LONG x = static_cast<LONG>(slot) * 100;
+        region.add({x + 4, 15, x + 6, 30});  // 5 pels above it
+        ASSERT_EQ(region.count(), DirtyRegion::MAX_RECTS);
+        for (size_t i = 0; i < region.count(); ++i) {
+            const RECTL expected = i == slot ? RECTL{x, 0, x + 10, 30} : before[i];
+            EXPECT_TRUE(same(region.rects()[i], expected)) << "rect " << i;
+        }
+    }
+}
+
+// A rectangle that bridges two kept ones, in either group of slots, folds
+// them into one; what is left stays apart and holds everything added.
+TEST(DirtyRegionNearTest, BridgesFoldKeptRectanglesFromEitherGroup) {
+    const std::pair<LONG, LONG> bridges[] = {{0, 1}, {1, 6}, {3, 4}, {6, 7}, {0, 7}, {2, 5}};
+    for (const auto& [from, to] : bridges) {
+        SCOPED_TRACE(::testing::Message() << "from " << from << " to " << to);
+        DirtyRegion region;
+        std::vector<RECTL> added;
+        for (LONG i = 0; i < static_cast<LONG>(DirtyRegion::MAX_RECTS); ++i) {
+            added.push_back({i * 100, i * 100, i * 100 + 10, i * 100 + 10});
+            region.add(added.back());
+        }
+        // A thin bar from the one's corner to the other's, far from the rest
+        // only when the two are neighbours.
+        added.push_back({from * 100 + 5, from * 100 + 5, to * 100 + 5, to * 100 + 5});
+        region.add(added.back());
+        expectApartAndHolding(region, added);
+        EXPECT_LT(region.count(), DirtyRegion::MAX_RECTS);
+    }
+}
+
+TEST(DirtyRegionNearTest, RandomAddsKeepRectanglesApartAcrossTheRange) {
+    const uint32_t seed = raster_test::testSeed();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    // Positions in a client, and near both ends of the coordinate range.
+    std::uniform_int_distribution<LONG> place(0, 2), inClient(0, 600), offset(0, 400), size(1, 30);
+    auto coordinate = [&]() -> LONG {
+        switch (place(rng)) {
+            case 0:
+                return INT32_MIN + offset(rng);
+            case 1:
+                return INT32_MAX - 430 + offset(rng);
+            default:
+                return inClient(rng);
+        }
+    };
+    for (int frame = 0; frame < 300; ++frame) {
+        DirtyRegion region;
+        std::vector<RECTL> added;
+        for (int n = 0; n < 60; ++n) {
+            const LONG x = coordinate(), y = coordinate();
+            added.push_back({x, y, x + size(rng), y + size(rng)});
+            region.add(added.back());
+        }
+        expectApartAndHolding(region, added);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+}  // namespace
