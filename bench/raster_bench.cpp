@@ -84,6 +84,43 @@ void BM_DotsStreakFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_DotsStreakFrame);
 
+// The two halves of that frame apart: the 100 lines alone, then the 100
+// boxes they report added to a cleared dirty region.
+void BM_DotsStreakFrameLinesOnly(benchmark::State& state) {
+    Framebuffer fb = makeClient();
+    const Streaks<50> streaks = makeStreaks<50>();
+    uint32_t rgb = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t k = 0; k < streaks.tails.size(); ++k) {
+                benchmark::DoNotOptimize(
+                    raster::drawLine(fb, streaks.tails[k], streaks.heads[k], rgb));
+            }
+            rgb ^= 0xFFFFFF;
+        }
+        benchmark::DoNotOptimize(fb.pels.data());
+    }
+}
+BENCHMARK(BM_DotsStreakFrameLinesOnly);
+
+void BM_DotsStreakFrameDirtyRegionOnly(benchmark::State& state) {
+    Framebuffer fb = makeClient();
+    const Streaks<50> streaks = makeStreaks<50>();
+    std::array<RECTL, 50> boxes{};
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        boxes[k] = raster::drawLine(fb, streaks.tails[k], streaks.heads[k], 0);
+    }
+    DirtyRegion dirty;
+    for (auto _ : state) {
+        dirty.clear();
+        for (int pass = 0; pass < 2; ++pass) {
+            for (const RECTL& box : boxes) dirty.add(box);
+        }
+        benchmark::DoNotOptimize(dirty.count());
+    }
+}
+BENCHMARK(BM_DotsStreakFrameDirtyRegionOnly);
+
 // One frame of quorvel-labels in the alternate mode: 15 labels and markers
 // erased and drawn.
 void BM_LabelsAlternateFrame(benchmark::State& state) {

@@ -123,14 +123,15 @@ inline int64_t walkLine(uint32_t* pel, ptrdiff_t majorStride, ptrdiff_t minorStr
     int64_t minorSteps = 0;
     *pel = rgb;
     for (; steps > 0; --steps) {
-        remainder += twiceMinor;
-        // All ones when remainder >= 0, computed so rather than compared:
-        // compilers would turn a comparison into a branch, and short lines
-        // step too irregularly for one to be predicted.
-        const int64_t carry = ~(remainder >> 63);
-        remainder -= twiceMajor & carry;
-        minorSteps -= carry;
-        pel += majorStride + (minorStride & carry);
+        // The sign taken as a mask, all ones when the step stays on its
+        // minor coordinate, rather than compared: compilers turn the
+        // comparison into a branch, and short lines step too irregularly
+        // for one to be predicted.
+        const int64_t stay = remainder + twiceMinor;
+        const int64_t stays = stay >> 63;
+        remainder = stay - twiceMajor + (twiceMajor & stays);
+        minorSteps += 1 + stays;
+        pel += majorStride + (minorStride & ~stays);
         *pel = rgb;
     }
     return minorSteps;
