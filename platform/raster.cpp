@@ -148,32 +148,33 @@ inline ptrdiff_t choose(ptrdiff_t mask, ptrdiff_t whenSet, ptrdiff_t otherwise) 
 }
 
 // A line with both ends in the framebuffer lies wholly inside it (the
-// framebuffer is convex), so it needs no clipping: every pel from the end
-// with the lower major coordinate on, with the same rounding as offset(i),
-// and the ends' box.
+// framebuffer is convex), so it needs no clipping: every pel from a to b,
+// and the ends' box. Walked from b's end, offset(i) rounds halves toward
+// that end; walked from the other end, the same pels come out when halves
+// round toward the start instead, which is offset(i) with one less in the
+// numerator: so the walk always starts at a, with the remainder one lower
+// when a is the end with the higher major coordinate.
 RECTL drawInsideLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     // Both ends lie inside, so no difference can overflow.
     const ptrdiff_t dx = b.x - a.x;
     const ptrdiff_t dy = b.y - a.y;
-    const ptrdiff_t xFalls = maskOf(dx < 0);
-    const ptrdiff_t yFalls = maskOf(dy < 0);
+    const ptrdiff_t xFalls = dx >> 63;  // all ones when b lies left of a
+    const ptrdiff_t yFalls = dy >> 63;
     const ptrdiff_t adx = (dx ^ xFalls) - xFalls;
     const ptrdiff_t ady = (dy ^ yFalls) - yFalls;
     const ptrdiff_t xMajor = maskOf(adx >= ady);
     const ptrdiff_t majorLength = choose(xMajor, adx, ady);
-    const ptrdiff_t minorLength = choose(xMajor, ady, adx);
+    const ptrdiff_t minorLength = adx + ady - majorLength;
 
-    // From the end with the lower major coordinate the walk always steps up
-    // the major axis; the minor axis it steps down when the line falls
-    // along it as seen from that end.
+    // The steps from a toward b along x and y, then along the line's axes.
     const ptrdiff_t width = fb.width;
-    const ptrdiff_t fromB = choose(xMajor, xFalls, yFalls);
-    const ptrdiff_t minorFalls = choose(xMajor, yFalls, xFalls) ^ fromB;
-    const ptrdiff_t minorUnit = choose(xMajor, width, 1);
-    const ptrdiff_t start = a.y * width + a.x + ((dy * width + dx) & fromB);
-    walkLine(fb.pels.data() + start, choose(xMajor, 1, width),
-             (minorUnit ^ minorFalls) - minorFalls, -majorLength, 2 * minorLength, 2 * majorLength,
-             majorLength, rgb);
+    const ptrdiff_t stepX = xFalls | 1;
+    const ptrdiff_t stepY = (width ^ yFalls) - yFalls;
+    const ptrdiff_t majorStride = choose(xMajor, stepX, stepY);
+    const ptrdiff_t minorStride = stepX + stepY - majorStride;
+    const int64_t remainder = -majorLength + (majorStride >> 63);
+    walkLine(fb.pels.data() + a.y * width + a.x, majorStride, minorStride, remainder,
+             2 * minorLength, 2 * majorLength, majorLength, rgb);
     return boxOf(a.x, a.y, b.x, b.y);
 }
 
