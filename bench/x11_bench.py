@@ -9,8 +9,9 @@ else on it: after a settling second, the program's CPU (utime + stime from
 one core, the program's peak RSS (VmHWM) and its RSS growth over the span,
 its voluntary context switches per tick (a wake-up costs at least one), the
 median and 99th percentile of the interval between WM_TIMER messages, the
-number of ticks in the span and the start-up time from the process start to
-the first frame presented. The figures of each row are the median of the
+number of ticks in the span, the start-up time from the process start to
+the first frame presented, and the rectangles and kilobytes (4 bytes a pel)
+that a presentation of the changes uploads, on average over the run. The figures of each row are the median of the
 runs. The last line compares our dearest row with the cheapest peer, CPU of
 the program and the X server together.
 
@@ -102,11 +103,13 @@ def measure(row, seconds):
             "growth": rss_growth / 1024.0,
         }
         if row.probe:
-            present, ticks = 0, []
+            present, ticks, uploads = 0, [], [0, 0, 0]
             for line in out.decode().splitlines():
                 kind, _, value = line.partition(" ")
                 if kind == "present":
                     present = int(value)
+                elif kind == "uploads":
+                    uploads = [int(v) for v in value.split()]
                 elif kind == "timer":
                     ticks.append(int(value))
             inside = [t for t in ticks if t0 <= t < t1]
@@ -117,6 +120,8 @@ def measure(row, seconds):
                 "ticks": len(inside) * seconds / span,
                 "switches": switches / max(1, len(inside)),
                 "startup": (present - spawned) / 1e6 if present else float("nan"),
+                "rects": uploads[1] / uploads[0] if uploads[0] else float("nan"),
+                "kb": 4 * uploads[2] / 1024 / uploads[0] if uploads[0] else float("nan"),
             })
         return result
 
@@ -156,9 +161,9 @@ def main():
     if args.only:
         rows = [row for row in rows if args.only in row.name]
 
-    header = ("%-20s %8s %8s %8s %8s %9s %8s %7s %8s %9s" % (
+    header = ("%-20s %8s %8s %8s %8s %9s %8s %7s %8s %9s %8s %6s" % (
         "program", "cpu %", "X cpu %", "RSS MB", "growth", "timer ms", "p99 ms", "ticks",
-        "wake/t", "start ms"))
+        "wake/t", "start ms", "rects/f", "KB/f"))
     print("%d s a run, median of %d runs, Xvfb 1024x768x24, no window manager"
           % (args.seconds, args.runs))
     print(header)
@@ -167,11 +172,12 @@ def main():
         runs = [measure(row, args.seconds) for _ in range(args.runs)]
         med = {key: statistics.median(r[key] for r in runs) for key in runs[0]}
         totals[row.name] = med["cpu"] + med["server"]
-        print("%-20s %8s %8s %8s %8s %9s %8s %7s %8s %9s" % (
+        print("%-20s %8s %8s %8s %8s %9s %8s %7s %8s %9s %8s %6s" % (
             row.name, fmt(med["cpu"], ".3f"), fmt(med["server"], ".3f"),
             fmt(med["rss"], ".1f"), fmt(med["growth"], "+.2f"), fmt(med.get("median"), ".2f"),
             fmt(med.get("p99"), ".2f"), fmt(med.get("ticks"), ".0f"),
-            fmt(med.get("switches"), ".2f"), fmt(med.get("startup"), ".0f")), flush=True)
+            fmt(med.get("switches"), ".2f"), fmt(med.get("startup"), ".0f"),
+            fmt(med.get("rects"), ".1f"), fmt(med.get("kb"), ".1f")), flush=True)
     ours = {n: t for n, t in totals.items() if n.startswith("quorvel")}
     peers = {n: t for n, t in totals.items() if n.startswith("peer")}
     if ours and peers:

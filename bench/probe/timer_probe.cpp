@@ -3,8 +3,10 @@
 // Linked into a bench-only copy of each program, with the linker's --wrap in
 // front of WinDispatchMsg and of SDL's two presentation calls: it notes the
 // monotonic time of every WM_TIMER that is dispatched and of the first frame
-// presented, and writes them to stdout when the program ends:
+// presented, counts the presentations of changed rectangles and the
+// rectangles and pels they upload, and writes it all to stdout at the end:
 //     present NS
+//     uploads PRESENTS RECTS PELS   (whole-window presentations not counted)
 //     timer NS        (one line per WM_TIMER)
 // The cost while running is one clock read per tick; nothing is written
 // until the end, so the program's own behaviour is unchanged. The record is
@@ -25,6 +27,10 @@ constexpr size_t MAX_TICKS = 1 << 14;  // over 13 minutes at 20 ticks a second
 int64_t tickTimes[MAX_TICKS];
 size_t tickCount = 0;  // all ticks; the last MAX_TICKS are kept
 int64_t firstPresent = 0;
+// What the presentations asked SDL to upload to the X server.
+int64_t presents = 0;
+int64_t uploadedRects = 0;
+int64_t uploadedPels = 0;
 
 int64_t monotonicNs() {
     timespec now{};
@@ -53,6 +59,10 @@ struct Report {
         char line[64];
         int n = std::snprintf(line, sizeof line, "present %lld\n",
                               static_cast<long long>(firstPresent));
+        writeAll(line, static_cast<size_t>(n));
+        n = std::snprintf(line, sizeof line, "uploads %lld %lld %lld\n",
+                          static_cast<long long>(presents), static_cast<long long>(uploadedRects),
+                          static_cast<long long>(uploadedPels));
         writeAll(line, static_cast<size_t>(n));
         const size_t first = tickCount > MAX_TICKS ? tickCount - MAX_TICKS : 0;
         for (size_t i = first; i < tickCount; ++i) {
@@ -87,5 +97,8 @@ extern "C" int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL
                                                    int count) {
     const int result = __real_SDL_UpdateWindowSurfaceRects(window, rects, count);
     notePresent();
+    ++presents;
+    uploadedRects += count;
+    for (int i = 0; i < count; ++i) uploadedPels += int64_t{rects[i].w} * rects[i].h;
     return result;
 }
