@@ -1,9 +1,9 @@
 // dirty_region.cpp: merging the changed rectangles of a frame.
 //
 // An add runs for every figure drawn, some hundred times a frame, so the
-// searches over the kept rectangles test all eight at once, without a branch
-// per rectangle: which of them are near a rectangle, and which hold it, come
-// out as a mask of slots.
+// search over the kept rectangles tests all eight at once, without a branch
+// per rectangle: which of them are near a rectangle comes out as a mask of
+// slots. Most adds end there, with a rectangle that one kept already holds.
 #include "platform/dirty_region.h"
 
 #include <algorithm>
@@ -94,8 +94,8 @@ void DirtyRegion::add(const RECTL& rect) {
         // The first kept rectangle near the new one takes it in. No two kept
         // rectangles are near each other, so one that holds the new
         // rectangle is the only one near it: then nothing changes. A frame
-        // draws most figures twice at the same place (erased, then drawn
-        // anew), so this is the common case, and it costs one search.
+        // erases each figure and draws the next one where it was or next to
+        // it, so this is the common case, and it costs one search.
         const size_t target = static_cast<size_t>(std::countr_zero(nearSlots));
         if (!contains(rects_[target], rect)) grow(target, rect);
     } else if (count_ < MAX_RECTS) {
@@ -121,7 +121,9 @@ size_t DirtyRegion::cheapestFor(const RECTL& rect) const {
     return target;
 }
 
-void DirtyRegion::grow(size_t target, const RECTL& rect) {
+// Out of line, so that the common add, which never grows anything, keeps
+// few registers to save.
+__attribute__((noinline)) void DirtyRegion::grow(size_t target, const RECTL& rect) {
     // The grown rectangle may now reach others: fold them in, first slot
     // first, until it is near none, so that the kept rectangles stay apart.
     RECTL grown = unionOf(rects_[target], rect);

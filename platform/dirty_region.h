@@ -30,7 +30,7 @@ private:
     size_t cheapestFor(const RECTL& rect) const;
     // The slot's rectangle grows to take rect in, and then every kept one
     // that it comes near.
-    __attribute__((noinline)) void grow(size_t target, const RECTL& rect);
+    void grow(size_t target, const RECTL& rect);
     void keep(size_t slot, const RECTL& rect, int64_t rectArea);
     // The mask of kept slots whose rectangle is near r (bit i for slot i).
     uint32_t slotsNear(const RECTL& r) const;

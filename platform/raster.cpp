@@ -149,11 +149,12 @@ inline ptrdiff_t choose(ptrdiff_t mask, ptrdiff_t whenSet, ptrdiff_t otherwise) 
 
 // A line with both ends in the framebuffer lies wholly inside it (the
 // framebuffer is convex), so it needs no clipping: every pel from a to b,
-// and the ends' box. Walked from b's end, offset(i) rounds halves toward
-// that end; walked from the other end, the same pels come out when halves
-// round toward the start instead, which is offset(i) with one less in the
-// numerator: so the walk always starts at a, with the remainder one lower
-// when a is the end with the higher major coordinate.
+// and the ends' box. The pels are those of offset(i) counted from the end
+// with the lower major coordinate, halves rounding away from it. Counted
+// from the other end, the same pels are the ones whose halves round toward
+// the start, which is offset(i) with one less in the numerator: so the walk
+// always starts at a, with the remainder one lower when a is the end with
+// the higher major coordinate.
 RECTL drawInsideLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     // Both ends lie inside, so no difference can overflow.
     const ptrdiff_t dx = b.x - a.x;
@@ -224,7 +225,7 @@ __attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINT
 }  // namespace
 
 RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
-    if (fb.contains(a.x, a.y) & fb.contains(b.x, b.y)) return drawInsideLine(fb, a, b, rgb);
+    if (fb.contains(a.x, a.y) && fb.contains(b.x, b.y)) return drawInsideLine(fb, a, b, rgb);
     return drawClippedLine(fb, a, b, rgb);
 }
 
