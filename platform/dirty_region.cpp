@@ -1,9 +1,10 @@
 // dirty_region.cpp: merging the changed rectangles of a frame.
 //
 // An add runs for every figure drawn, some hundred times a frame, so the
-// search over the kept rectangles tests all eight at once, without a branch
-// per rectangle: which of them are near a rectangle comes out as a mask of
-// slots. Most adds end there, with a rectangle that one kept already holds.
+// search over the kept rectangles tests four at a time, without a branch per
+// rectangle, and only as many groups of four as are in use: which of them
+// are near a rectangle comes out as a mask of slots. Most adds end there,
+// with a rectangle that one kept already holds.
 #include "platform/dirty_region.h"
 
 #include <algorithm>
@@ -11,13 +12,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 namespace {
 
-// Rectangles this close (in pels) count as touching: presenting one
-// slightly larger rectangle is cheaper than presenting two.
-constexpr LONG NEAR_GAP = 8;
+constexpr LONG NEAR_GAP = DirtyRegion::NEAR_GAP;
 
 inline bool isEmpty(const RECTL& r) {
     return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
@@ -62,7 +64,8 @@ inline RECTL widened(const RECTL& r) {
 // Four slots side by side, one 32-bit edge each.
 typedef LONG Lanes __attribute__((vector_size(16)));
 constexpr size_t LANES = sizeof(Lanes) / sizeof(LONG);
-static_assert(DirtyRegion::MAX_RECTS == 2 * LANES, "the masks test two groups of four slots");
+static_assert(DirtyRegion::MAX_RECTS % LANES == 0 && DirtyRegion::MAX_RECTS <= 64,
+              "the masks test whole groups of four slots, in 64 bits");
 
 inline Lanes lanesAt(const LONG* edges) {
     Lanes v;
@@ -70,27 +73,33 @@ inline Lanes lanesAt(const LONG* edges) {
     return v;
 }
 
+// One bit per lane, set where the lane is all ones (a comparison's true).
+inline uint64_t laneBits(Lanes v) {
+#if defined(__SSE2__)
+    return static_cast<uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(v))));
+#else
+    const Lanes bits = v & Lanes{1, 2, 4, 8};
+    return static_cast<uint64_t>(bits[0] | bits[1] | bits[2] | bits[3]);
+#endif
+}
+
 }  // namespace
 
-inline uint32_t DirtyRegion::slotsNear(const RECTL& r) const {
-    constexpr Lanes SLOT_BITS[2] = {{1, 2, 4, 8}, {16, 32, 64, 128}};
-    Lanes bits = {0, 0, 0, 0};
-    for (size_t group = 0; group < 2; ++group) {
-        const size_t first = group * LANES;
+inline uint64_t DirtyRegion::slotsNear(const RECTL& r) const {
+    uint64_t mask = 0;
+    // Slots past count_ hold stale edges; their bits are dropped below.
+    for (size_t first = 0; first < count_; first += LANES) {
         const Lanes apart =
             (lanesAt(&nearLefts_[first]) > r.xRight) | (lanesAt(&nearBottoms_[first]) > r.yTop) |
             (lanesAt(&nearRights_[first]) < r.xLeft) | (lanesAt(&nearTops_[first]) < r.yBottom);
-        bits |= ~apart & SLOT_BITS[group];
+        mask |= laneBits(~apart) << first;
     }
-    // Gather the four lanes' bits into one.
-    bits |= __builtin_shufflevector(bits, bits, 2, 3, 0, 1);
-    bits |= __builtin_shufflevector(bits, bits, 1, 0, 3, 2);
-    return static_cast<uint32_t>(bits[0]) & ((1u << count_) - 1);
+    return count_ < 64 ? mask & ((uint64_t{1} << count_) - 1) : mask;
 }
 
 void DirtyRegion::add(const RECTL& rect) {
     if (isEmpty(rect)) return;
-    if (const uint32_t nearSlots = slotsNear(rect); nearSlots != 0) {
+    if (const uint64_t nearSlots = slotsNear(rect); nearSlots != 0) {
         // The first kept rectangle near the new one takes it in. No two kept
         // rectangles are near each other, so one that holds the new
         // rectangle is the only one near it: then nothing changes. A frame
@@ -128,7 +137,7 @@ __attribute__((noinline)) void DirtyRegion::grow(size_t target, const RECTL& rec
     // first, until it is near none, so that the kept rectangles stay apart.
     RECTL grown = unionOf(rects_[target], rect);
     for (;;) {
-        const uint32_t others = slotsNear(grown) & ~(1u << target);
+        const uint64_t others = slotsNear(grown) & ~(uint64_t{1} << target);
         if (others == 0) break;
         const size_t i = static_cast<size_t>(std::countr_zero(others));
         grown = unionOf(grown, rects_[i]);

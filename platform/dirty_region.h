@@ -1,9 +1,11 @@
 // dirty_region.h: the changed parts of a framebuffer since the last present.
 //
-// A handful of rectangles: a new rectangle that touches or lies near one
+// Up to MAX_RECTS rectangles: a new rectangle that overlaps or touches one
 // already kept is merged into it, and when the list is full it joins the kept
-// rectangle whose union with it adds the fewest pels, so presenting costs a
-// few blits however many figures changed.
+// rectangle whose union with it adds the fewest pels. A frame of small
+// figures spread over the client (fifty short streaks) keeps a rectangle for
+// each cluster, so presenting uploads little more than the pels that changed:
+// a real display pays per pel uploaded far more than per rectangle.
 #pragma once
 
 #include <array>
@@ -16,7 +18,10 @@ namespace platform {
 
 class DirtyRegion {
 public:
-    static constexpr size_t MAX_RECTS = 8;
+    static constexpr size_t MAX_RECTS = 64;
+    // Rectangles this close (in pels) count as near and merge; 0: only those
+    // that overlap or share an edge or a corner.
+    static constexpr LONG NEAR_GAP = 0;
 
     void add(const RECTL& rect);  // empty rectangles are ignored
     void clear() { count_ = 0; }
@@ -33,7 +38,7 @@ private:
     void grow(size_t target, const RECTL& rect);
     void keep(size_t slot, const RECTL& rect, int64_t rectArea);
     // The mask of kept slots whose rectangle is near r (bit i for slot i).
-    uint32_t slotsNear(const RECTL& r) const;
+    uint64_t slotsNear(const RECTL& r) const;
 
     std::array<RECTL, MAX_RECTS> rects_{};
     std::array<int64_t, MAX_RECTS> areas_{};  // as merge costs count them

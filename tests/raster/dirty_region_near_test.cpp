@@ -15,7 +15,7 @@ namespace {
 using platform::DirtyRegion;
 
 // The gap, in pels, that still merges two rectangles.
-constexpr int64_t NEAR_GAP = 8;
+constexpr LONG NEAR_GAP = DirtyRegion::NEAR_GAP;
 
 bool near(const RECTL& a, const RECTL& b) {
     return int64_t{a.xLeft} <= int64_t{b.xRight} + NEAR_GAP &&
@@ -55,36 +55,36 @@ struct GapCase {
     bool merges;
 };
 
-TEST(DirtyRegionNearTest, EightPelsApartMergeAndNineStayApart) {
-    constexpr LONG MAX = INT32_MAX, MIN = INT32_MIN;
+TEST(DirtyRegionNearTest, RectanglesAtTheGapMergeAndOnePelFurtherStayApart) {
+    constexpr LONG MAX = INT32_MAX, MIN = INT32_MIN, G = NEAR_GAP;
     const RECTL box{100, 100, 110, 110};
     const GapCase cases[] = {
-        {"left, 8 apart", box, {80, 100, 92, 110}, true},
-        {"left, 9 apart", box, {80, 100, 91, 110}, false},
-        {"right, 8 apart", box, {118, 100, 130, 110}, true},
-        {"right, 9 apart", box, {119, 100, 130, 110}, false},
-        {"below, 8 apart", box, {100, 80, 110, 92}, true},
-        {"below, 9 apart", box, {100, 80, 110, 91}, false},
-        {"above, 8 apart", box, {100, 118, 110, 130}, true},
-        {"above, 9 apart", box, {100, 119, 110, 130}, false},
-        {"corner, 8 apart both ways", box, {118, 118, 120, 120}, true},
-        {"corner, 8 and 9 apart", box, {118, 119, 120, 120}, false},
+        {"left, at the gap", box, {80, 100, 100 - G, 110}, true},
+        {"left, a pel further", box, {80, 100, 99 - G, 110}, false},
+        {"right, at the gap", box, {110 + G, 100, 130, 110}, true},
+        {"right, a pel further", box, {111 + G, 100, 130, 110}, false},
+        {"below, at the gap", box, {100, 80, 110, 100 - G}, true},
+        {"below, a pel further", box, {100, 80, 110, 99 - G}, false},
+        {"above, at the gap", box, {100, 110 + G, 110, 130}, true},
+        {"above, a pel further", box, {100, 111 + G, 110, 130}, false},
+        {"corner, at the gap both ways", box, {110 + G, 110 + G, 112 + G, 112 + G}, true},
+        {"corner, a pel further one way", box, {110 + G, 111 + G, 112 + G, 112 + G}, false},
         {"near in x only", box, {104, 200, 106, 210}, false},
-        {"at the top of the range, 8 apart",
+        {"at the top of the range, at the gap",
          {MAX - 5, 0, MAX, 5},
-         {MAX - 20, 0, MAX - 13, 5},
+         {MAX - 20, 0, MAX - 5 - G, 5},
          true},
-        {"at the top of the range, 9 apart",
+        {"at the top of the range, a pel further",
          {MAX - 5, 0, MAX, 5},
-         {MAX - 20, 0, MAX - 14, 5},
+         {MAX - 20, 0, MAX - 6 - G, 5},
          false},
-        {"at the bottom of the range, 8 apart",
+        {"at the bottom of the range, at the gap",
          {0, MIN, 5, MIN + 5},
-         {0, MIN + 13, 5, MIN + 20},
+         {0, MIN + 5 + G, 5, MIN + 20},
          true},
-        {"at the bottom of the range, 9 apart",
+        {"at the bottom of the range, a pel further",
          {0, MIN, 5, MIN + 5},
-         {0, MIN + 14, 5, MIN + 20},
+         {0, MIN + 6 + G, 5, MIN + 20},
          false},
         {"the whole range and a pel", {MIN, MIN, MAX, MAX}, {MAX - 1, MAX - 1, MAX, MAX}, true},
         {"a pel at each end of the range",
@@ -110,8 +110,8 @@ TEST(DirtyRegionNearTest, EightPelsApartMergeAndNineStayApart) {
     }
 }
 
-// Eight rectangles far apart fill every slot; a rectangle near one of them
-// joins that one and leaves the other seven as they were.
+// Rectangles far apart fill every slot; a rectangle near one of them joins
+// that one and leaves the others as they were.
 TEST(DirtyRegionNearTest, EachSlotTakesInWhatComesNearIt) {
     for (size_t slot = 0; slot < DirtyRegion::MAX_RECTS; ++slot) {
         SCOPED_TRACE(::testing::Message() << "slot " << slot);
@@ -123,7 +123,7 @@ TEST(DirtyRegionNearTest, EachSlotTakesInWhatComesNearIt) {
         std::vector<RECTL> before(region.rects(), region.rects() + region.count());
 
         const LONG x = static_cast<LONG>(slot) * 100;
-        region.add({x + 4, 15, x + 6, 30});  // 5 pels above it
+        region.add({x + 4, 10 + NEAR_GAP, x + 6, 30});  // at the gap above it
         ASSERT_EQ(region.count(), DirtyRegion::MAX_RECTS);
         for (size_t i = 0; i < region.count(); ++i) {
             const RECTL expected = i == slot ? RECTL{x, 0, x + 10, 30} : before[i];
@@ -132,10 +132,12 @@ TEST(DirtyRegionNearTest, EachSlotTakesInWhatComesNearIt) {
     }
 }
 
-// A rectangle that bridges two kept ones, in either group of slots, folds
-// them into one; what is left stays apart and holds everything added.
-TEST(DirtyRegionNearTest, BridgesFoldKeptRectanglesFromEitherGroup) {
-    const std::pair<LONG, LONG> bridges[] = {{0, 1}, {1, 6}, {3, 4}, {6, 7}, {0, 7}, {2, 5}};
+// A rectangle that bridges two kept ones, in one group of four slots or
+// across groups, up to the last slot, folds them into one; what is left
+// stays apart and holds everything added.
+TEST(DirtyRegionNearTest, BridgesFoldKeptRectanglesFromAnyGroup) {
+    const std::pair<LONG, LONG> bridges[] = {{0, 1}, {1, 6},   {3, 4},   {6, 7},   {0, 7},
+                                             {2, 5}, {31, 32}, {32, 33}, {59, 63}, {0, 63}};
     for (const auto& [from, to] : bridges) {
         SCOPED_TRACE(::testing::Message() << "from " << from << " to " << to);
         DirtyRegion region;
@@ -172,7 +174,8 @@ TEST(DirtyRegionNearTest, RandomAddsKeepRectanglesApartAcrossTheRange) {
     for (int frame = 0; frame < 300; ++frame) {
         DirtyRegion region;
         std::vector<RECTL> added;
-        for (int n = 0; n < 60; ++n) {
+        // Twice as many as there are slots: the full list merges too.
+        for (size_t n = 0; n < 2 * DirtyRegion::MAX_RECTS; ++n) {
             const LONG x = coordinate(), y = coordinate();
             added.push_back({x, y, x + size(rng), y + size(rng)});
             region.add(added.back());

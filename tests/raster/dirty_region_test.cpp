@@ -75,7 +75,7 @@ TEST(DirtyRegionTest, NearRectanglesMergeAndFarOnesStayApart) {
     region.add({300, 10, 310, 20});
     EXPECT_EQ(region.count(), 2u);
     region.add({18, 15, 25, 30});    // overlaps the first
-    region.add({311, 21, 315, 25});  // touches the second at a corner
+    region.add({310, 20, 315, 25});  // touches the second at a corner
     ASSERT_EQ(region.count(), 2u);
     expectRect(region.rects()[0], {10, 10, 25, 30});
     expectRect(region.rects()[1], {300, 10, 315, 25});
@@ -95,14 +95,16 @@ TEST(DirtyRegionTest, FullListMergesAndKeepsEveryPelCovered) {
     std::vector<RECTL> added;
     // Far apart along a diagonal: each one needs its own rectangle until
     // the list is full.
-    for (LONG i = 0; i < 12; ++i) {
+    const LONG total = static_cast<LONG>(DirtyRegion::MAX_RECTS) + 4;
+    for (LONG i = 0; i < total; ++i) {
         const RECTL r{i * 100, i * 100, i * 100 + 5, i * 100 + 5};
         region.add(r);
         added.push_back(r);
         EXPECT_EQ(region.count(), std::min<size_t>(i + 1, DirtyRegion::MAX_RECTS));
         expectCoversAll(region, added);
     }
-    expectRect(region.bounds(), {0, 0, 1105, 1105});
+    const LONG far = (total - 1) * 100 + 5;
+    expectRect(region.bounds(), {0, 0, far, far});
 }
 
 TEST(DirtyRegionTest, RandomFramesKeepEveryPelCovered) {
