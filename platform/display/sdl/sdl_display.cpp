@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/dirty_region.h"
 #include "platform/display/sdl/surface_blit.h"
 #include "platform/display/sdl/x11_frame.h"
 
@@ -74,7 +75,8 @@ bool startWindowSystem(std::string& reason) {
 }  // namespace
 
 SdlDisplay::SdlDisplay() {
-    updated_.reserve(16);
+    // Room for a dirty region's every rectangle, so that no frame allocates.
+    updated_.resize(DirtyRegion::MAX_RECTS);
 }
 
 SdlDisplay::~SdlDisplay() {
