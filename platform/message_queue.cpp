@@ -127,7 +127,15 @@ int64_t nextDeadline() {
 
 void presentChanges() {
     Window* client = findClient(state.displayClient);
-    if (client == nullptr || client->dirty.empty()) return;
+    if (client == nullptr) return;
+    if (!state.keepChangedRects) {
+        RECTL& bounds = client->changedBounds;
+        if (bounds.xLeft >= bounds.xRight) return;
+        state.display->present(client->framebuffer, &bounds, 1);
+        bounds = RECTL{};
+        return;
+    }
+    if (client->dirty.empty()) return;
     state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
     client->dirty.clear();
 }

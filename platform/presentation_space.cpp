@@ -24,7 +24,7 @@ Window* targetOf(const PresentationSpace& ps) {
 }
 
 void drew(Window& window, const RECTL& changed) {
-    window.dirty.add(changed);
+    markChanged(window, changed);
 }
 
 }  // namespace

@@ -137,7 +137,8 @@ void setClientSize(HWND hwnd, SIZEL size) {
         client->framebuffer = std::move(resized);
         // The display's picture of the client changed size: show all of it.
         client->dirty.clear();
-        client->dirty.add(RECTL{0, 0, visible.cx, visible.cy});
+        client->changedBounds = RECTL{};
+        markChanged(*client, RECTL{0, 0, visible.cx, visible.cy});
     }
 
     SIZEL oldSize = client->size;
@@ -163,6 +164,7 @@ HAB WinInitialize(ULONG) {
     if (state.hab != NULLHANDLE) return NULLHANDLE;  // one anchor block per thread
     state.display = acquireDisplay();
     if (state.display == nullptr) return NULLHANDLE;
+    state.keepChangedRects = state.display->presentsChangedRects();
     state.hab = state.anchors.create(0);
     return state.hab;
 }

@@ -37,7 +37,10 @@ struct Window {
     SIZEL size{};       // frames: outer size; clients: the reported client size
     // Clients only: the pels that lie on the desktop.
     Framebuffer framebuffer;
+    // What changed since the last present: rectangles for a display that
+    // shows them one by one, else only their bounds.
     DirtyRegion dirty;
+    RECTL changedBounds{};
     bool invalid = false;
     RECTL invalidRect{};
     std::vector<Timer> timers;
@@ -99,6 +102,7 @@ struct State {
     HAB hab = NULLHANDLE;
     HMQ hmq = NULLHANDLE;
     Display* display = nullptr;
+    bool keepChangedRects = true;  // the display presents rectangle by rectangle
     // The client of the frame that the display shows: input goes to it, and
     // its framebuffer is presented.
     HWND displayClient = NULLHANDLE;
@@ -115,6 +119,24 @@ struct State {
 };
 
 extern State state;
+
+// Records that the figure in rect (empty when nothing was drawn) changed pels.
+inline void markChanged(Window& window, const RECTL& rect) {
+    if (state.keepChangedRects) {
+        window.dirty.add(rect);
+        return;
+    }
+    if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return;
+    RECTL& b = window.changedBounds;
+    if (b.xLeft >= b.xRight) {
+        b = rect;
+        return;
+    }
+    b.xLeft = rect.xLeft < b.xLeft ? rect.xLeft : b.xLeft;
+    b.yBottom = rect.yBottom < b.yBottom ? rect.yBottom : b.yBottom;
+    b.xRight = rect.xRight > b.xRight ? rect.xRight : b.xRight;
+    b.yTop = rect.yTop > b.yTop ? rect.yTop : b.yTop;
+}
 
 inline bool validAnchor(HAB hab) {
     return hab != NULLHANDLE && hab == state.hab;
