@@ -47,7 +47,7 @@ constexpr uint32_t PREPARED_HANDLE_SLOTS = 8;
 // indexed by slot. Nothing allocates once a table has as many slots as it
 // ever had live objects at once.
 class HandleSlots {
-  public:
+public:
     explicit HandleSlots(HandleKind kind);
 
     // A fresh handle; its slot in slot. NULLHANDLE when every slot is live.
@@ -65,7 +65,7 @@ class HandleSlots {
     LHANDLE handleOf(uint32_t slot) const { return slot < live_.size() ? live_[slot] : NULLHANDLE; }
     uint32_t slotCount() const { return static_cast<uint32_t>(live_.size()); }
 
-  private:
+private:
     static constexpr uint32_t NO_SLOT = UINT32_MAX;
 
     LHANDLE make(uint32_t slot) const {
@@ -91,7 +91,7 @@ class HandleSlots {
 // procedure, since the object may have been released meanwhile.
 template <typename T>
 class HandleTable {
-  public:
+public:
     explicit HandleTable(HandleKind kind) : slots_(kind) {
         for (uint32_t slot = 0; slot < slots_.slotCount(); ++slot) {
             objects_.push_back(std::make_unique<T>());
@@ -131,7 +131,7 @@ class HandleTable {
         forEach([this](LHANDLE handle, T&) { release(handle); });
     }
 
-  private:
+private:
     HandleSlots slots_;
     std::vector<std::unique_ptr<T>> objects_;
 };

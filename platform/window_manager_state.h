@@ -68,7 +68,7 @@ struct WindowClass {
 // The posted messages, or the input, waiting in the queue: a ring of fixed
 // capacity, so that posting never allocates.
 class MessageRing {
-  public:
+public:
     void reset(size_t capacity) {
         slots_.assign(capacity, QMSG{});
         head_ = count_ = 0;
@@ -87,7 +87,7 @@ class MessageRing {
         return message;
     }
 
-  private:
+private:
     std::vector<QMSG> slots_;
     size_t head_ = 0;
     size_t count_ = 0;

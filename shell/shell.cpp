@@ -26,8 +26,8 @@ int runShell() {
 
     ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
     HWND hwndClient = NULLHANDLE;
-    HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, QUORVEL, QUORVEL,
-                                        0, NULLHANDLE, 0, &hwndClient);
+    HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, QUORVEL, QUORVEL, 0,
+                                        NULLHANDLE, 0, &hwndClient);
 
     bool haveFrame = hwndFrame != NULLHANDLE;
     if (haveFrame) {

@@ -47,7 +47,7 @@ POINTL velocity(LONG k) {
 // A field with a known layout: client 100 x 80, origin (40, 30), every star
 // at rest inside with tail (20, 20), head (21, 22) and velocity (+3, -2).
 class StarFieldTest : public ::testing::Test {
-  protected:
+protected:
     static constexpr LONG CX = 100;
     static constexpr LONG CY = 80;
     static constexpr POINTL ORIGIN = {40, 30};

@@ -23,7 +23,7 @@ namespace VARIANT_NS {
 
 // The trace lines of one stretch of a test, split at the newlines.
 class TraceCapture {
-  public:
+public:
     TraceCapture() { open(); }
     ~TraceCapture() { close(); }
 
@@ -45,7 +45,7 @@ class TraceCapture {
         return out;
     }
 
-  private:
+private:
     void open() {
         stream_ = open_memstream(&buffer_, &size_);
         platform::setTraceSink(stream_);
@@ -114,7 +114,7 @@ inline std::string pointLine(const char* call, const POINTL& p) {
 // the first WM_SIZE from the placement, then the posted UM_DRAW and the
 // first WM_PAINT. The calendar stands at START_UTC and TZ is UTC0.
 class StarWindowHarness : public ::testing::Test {
-  protected:
+protected:
     static constexpr int64_t START_UTC = 1700000000;
 
     void SetUp() override {

@@ -130,7 +130,7 @@ Handles fromEndedRun;
 Handles releasedNow;
 
 class BadHandleTest : public CoreTest {
-  protected:
+protected:
     void SetUp() override {
         // A whole run whose handles are all dead afterwards.
         CoreTest::SetUp();

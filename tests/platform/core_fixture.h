@@ -25,7 +25,7 @@ struct Received {
 using Handler = std::function<bool(HWND, ULONG, MPARAM, MPARAM, MRESULT&)>;
 
 class CoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -51,7 +51,7 @@ class CoreTest : public ::testing::Test {
     HWND client = NULLHANDLE;
     bool terminated = false;
 
-  public:
+public:
     // Shared with the window procedure, which is a plain function.
     static std::vector<Received> received;
     static Handler handler;

@@ -15,7 +15,7 @@ struct DisplayCalls {
 };
 
 class CountingDisplay : public platform::VirtualDisplay {
-  public:
+public:
     explicit CountingDisplay(DisplayCalls& calls) : calls_(calls) {}
     bool waitInput(int64_t deadlineNs, std::vector<platform::InputEvent>& out) override {
         ++calls_.waits;
@@ -26,7 +26,7 @@ class CountingDisplay : public platform::VirtualDisplay {
         VirtualDisplay::present(fb, rects, count);
     }
 
-  private:
+private:
     DisplayCalls& calls_;
 };
 

@@ -19,7 +19,7 @@ struct DisplayLog {
 };
 
 class LoggingDisplay : public platform::VirtualDisplay {
-  public:
+public:
     explicit LoggingDisplay(DisplayLog& log) : log_(log) {}
     ~LoggingDisplay() override { log_.destroyed = true; }
     bool openFrame(const char* title, ULONG flags, std::string& reason) override {
@@ -32,7 +32,7 @@ class LoggingDisplay : public platform::VirtualDisplay {
         VirtualDisplay::closeFrame();
     }
 
-  private:
+private:
     DisplayLog& log_;
 };
 

@@ -44,7 +44,7 @@ TEST_F(NoAllocationTest, CallsOfAWindowProcedureAllocateNothing) {
     HPS hps = GpiCreatePS(hab, hdc, &page, PU_PELS | GPIA_ASSOC);
     WinStartTimer(hab, client, 0, 50);
     QMSG qmsg;
-    next();  // the first WM_PAINT
+    next();                                     // the first WM_PAINT
     received.reserve(received.size() + 20000);  // the test's own record
 
     counting = true;

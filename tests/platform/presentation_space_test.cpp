@@ -16,7 +16,7 @@ uint32_t rgbOf(LONG colour) {
 }
 
 class PresentationSpaceTest : public CoreTest {
-  protected:
+protected:
     void SetUp() override {
         CoreTest::SetUp();
         createWindow();

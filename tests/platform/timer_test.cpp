@@ -10,7 +10,7 @@ namespace {
 constexpr int64_t MS = 1'000'000;
 
 class TimerTest : public CoreTest {
-  protected:
+protected:
     void SetUp() override {
         CoreTest::SetUp();
         createWindow();

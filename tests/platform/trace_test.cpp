@@ -14,7 +14,7 @@ namespace {
 
 // Collects what the platform records in memory.
 class TraceCapture {
-  public:
+public:
     TraceCapture() : stream_(open_memstream(&buffer_, &size_)) { platform::setTraceSink(stream_); }
     ~TraceCapture() {
         platform::setTraceSink(nullptr);
@@ -29,7 +29,7 @@ class TraceCapture {
         return out;
     }
 
-  private:
+private:
     char* buffer_ = nullptr;
     size_t size_ = 0;
     std::FILE* stream_;
@@ -87,7 +87,7 @@ bool scriptedProcedure(HWND hwnd, ULONG msg, MPARAM, MPARAM, MRESULT& result) {
 }
 
 class TraceTest : public CoreTest {
-  protected:
+protected:
     void SetUp() override {
         CoreTest::SetUp();
         scriptedAnchor = hab;

@@ -19,7 +19,7 @@ namespace {
 
 // Keeps the TZ of the test run and puts it back afterwards.
 class SavedTz {
-  public:
+public:
     SavedTz() {
         if (const char* tz = std::getenv("TZ")) {
             saved_ = tz;
@@ -41,12 +41,12 @@ class SavedTz {
         }
     }
 
-  private:
+private:
     std::optional<std::string> saved_;
 };
 
 class DateTimeOnVirtualCalendar : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         auto display = std::make_unique<VirtualDisplay>();
         display_ = display.get();

@@ -176,7 +176,7 @@ TEST(ParseTimeZone, EveryPrefixOfAValidStringIsReadWithinItsBounds) {
 }
 
 class TimeZoneFromEnvironment : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         if (const char* tz = std::getenv("TZ")) {
             saved_ = tz;
@@ -190,7 +190,7 @@ class TimeZoneFromEnvironment : public ::testing::Test {
         }
     }
 
-  private:
+private:
     std::optional<std::string> saved_;
 };
 
