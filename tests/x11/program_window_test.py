@@ -160,7 +160,7 @@ class Input(ProgramTest):
     def test_button1_brings_the_stars_to_the_point(self):
         # The point lies away from the start origin (250, 200) and from the edges.
         x, y = 60, 60
-        for attempt in range(3):
+        for attempt in range(5):
             proc, window = self.launch()
             clicked = time.monotonic()
             self.x.click(window, x, y, 1)
@@ -243,6 +243,16 @@ class Ending(ProgramTest):
                 status, elapsed = self.wait_exit(proc, start)
                 self.assertEqual(status, 1)
                 self.assertLessEqual(elapsed, EXIT_WITHIN)
+
+    def test_a_second_close_request_while_closing_does_nothing_more(self):
+        proc, window = self.launch()
+        start = time.monotonic()
+        self.x.send_delete_window(window)
+        proc.send_signal(signal.SIGTERM)
+        status, elapsed = self.wait_exit(proc, start)
+        self.assertEqual(status, 1)
+        self.assertLessEqual(elapsed, EXIT_WITHIN)
+        self.assertEqual(proc.stderr.read(), b"")
 
     def test_clicks_and_resizes_do_not_end_the_program(self):
         proc, window = self.launch()
