@@ -12,6 +12,7 @@
 #include "engine/star_window.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
+#include "tests/support/quorvel_frame.h"
 
 namespace {
 
@@ -30,12 +31,8 @@ struct DotsWindow {
         platform::installDisplay(std::move(display));
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
-        WinRegisterClass(hab, "Quorvel", StarWindowProc, CS_SIZEREDRAW, 0);
-        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Quorvel", "Quorvel", 0,
-                                   NULLHANDLE, 0, &client);
-        WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400,
-                        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+        frame = createQuorvelFrame(hab, StarWindowProc, &client);
+        placeQuorvelFrame(frame);
         QMSG qmsg{};
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TIMER) {
             WinDispatchMsg(hab, &qmsg);

@@ -18,6 +18,7 @@
 #include "platform/introspection.h"
 #include "platform/pm.h"
 #include "platform/trace.h"
+#include "tests/support/quorvel_frame.h"
 
 namespace VARIANT_NS {
 
@@ -128,14 +129,10 @@ protected:
 
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
-        WinRegisterClass(hab, "Quorvel", StarWindowProc, CS_SIZEREDRAW, 0);
-        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Quorvel", "Quorvel", 0,
-                                   NULLHANDLE, 0, &client);
+        frame = createQuorvelFrame(hab, StarWindowProc, &client);
         ASSERT_NE(frame, NULLHANDLE);
         fieldAfterCreate = starField;
-        WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400,
-                        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+        placeQuorvelFrame(frame);
         dispatchNext(UM_DRAW);
         dispatchNext(WM_PAINT);
     }

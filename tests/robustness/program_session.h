@@ -19,6 +19,7 @@
 #include "platform/introspection.h"
 #include "platform/pm.h"
 #include "tests/robustness/checked_procedure.h"
+#include "tests/support/quorvel_frame.h"
 
 namespace VARIANT_NS {
 
@@ -46,13 +47,9 @@ protected:
 
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
-        WinRegisterClass(hab, "Quorvel", checkedStarWindowProc, CS_SIZEREDRAW, 0);
-        ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
-        frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Quorvel", "Quorvel", 0,
-                                   NULLHANDLE, 0, &client);
+        frame = createQuorvelFrame(hab, checkedStarWindowProc, &client);
         ASSERT_NE(frame, NULLHANDLE);
-        WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400,
-                        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+        placeQuorvelFrame(frame);
         runUntilIdle();
         allocationsChecked = true;
     }
