@@ -306,8 +306,18 @@ class XSession:
         _, _, value = out.partition("#") if "#" in out else out.partition("=")
         return [a.strip() for a in value.split(",") if a.strip()]
 
-    def screenshot(self, window):
-        return parse_xwd(self.tool(["xwd", "-silent", "-id", str(window)], binary=True))
+    def screenshot(self, window, timeout=2.0):
+        """The window's pels. While a window manager reparents the window it is
+        briefly not viewable and X refuses the image (BadMatch): try again, for
+        a bounded time."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return parse_xwd(self.tool(["xwd", "-silent", "-id", str(window)], binary=True))
+            except XSessionError as error:
+                if "BadMatch" not in str(error) or time.monotonic() >= deadline:
+                    raise
+            time.sleep(0.01)
 
     # ---- input ---------------------------------------------------------------------------
     def click(self, window, x, y_up, button):
