@@ -11,8 +11,8 @@
 inline HWND createQuorvelFrame(HAB hab, PFNWP procedure, HWND* client) {
     WinRegisterClass(hab, "Quorvel", procedure, CS_SIZEREDRAW, 0);
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
-    return WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Quorvel", "Quorvel", 0,
-                              NULLHANDLE, 0, client);
+    return WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Quorvel", "Quorvel", 0, NULLHANDLE,
+                              0, client);
 }
 
 // (10, 10) with an outer size of 500 x 400, shown and active: the client
