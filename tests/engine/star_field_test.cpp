@@ -7,20 +7,10 @@
 #include <vector>
 
 #include "engine/random_source.h"
+#include "tests/engine/random_draws.h"
 
 namespace VARIANT_NS {
 namespace {
-
-// The next n draws after seeding with seed, taken without disturbing a test:
-// the caller seeds again before the operation under test.
-std::vector<LONG> drawsAfter(ULONG seed, int n) {
-    seedRandom(seed);
-    std::vector<LONG> out;
-    for (int i = 0; i < n; ++i) {
-        out.push_back(nextRandom());
-    }
-    return out;
-}
 
 LONG speedOf(LONG r) {
     return r % 10 + 1;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "star_window_harness.h"
+#include "tests/engine/random_draws.h"
 
 namespace VARIANT_NS {
 namespace {
@@ -23,15 +24,6 @@ const std::string DRAW_NAME = "WM_USER+2";
 
 // r mod 8 to colour index, as the palette is written down: 0 is white.
 const LONG PALETTE_BY_REMAINDER[8] = {-2, 1, 2, 4, 6, 5, 3, 7};
-
-std::vector<LONG> drawsAfter(ULONG seed, int n) {
-    seedRandom(seed);
-    std::vector<LONG> out;
-    for (int i = 0; i < n; ++i) {
-        out.push_back(nextRandom());
-    }
-    return out;
-}
 
 Lines streakFigures(const StarField& field) {
     Lines out;
