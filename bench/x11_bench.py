@@ -4,8 +4,8 @@
     x11_bench.py --build DIR [--seconds 20] [--runs 3] [--no-peers] [--only NAME]
 
 Each row runs in an X server of its own with no window manager and nothing
-else on it: after a settling second, the program's CPU (utime + stime from
-/proc/PID/stat) and the X server's over the same span, each as a share of
+else on it: after a settling second, the program's CPU (the run time of its
+threads from /proc/PID/task/*/schedstat) and the X server's over the same span, each as a share of
 one core, the program's peak RSS (VmHWM) and its RSS growth over the span,
 its voluntary context switches per tick (a wake-up costs at least one), the
 median and 99th percentile of the interval between WM_TIMER messages, the
@@ -42,6 +42,18 @@ HACKS = "/usr/libexec/xscreensaver"
 
 
 def cpu_seconds(pid):
+    """CPU time of all the process's threads, to the nanosecond where the
+    kernel keeps it (schedstat: the time each thread ran), else in clock ticks
+    (utime + stime), which at 0.3 % of a core over 20 s are only six ticks."""
+    if os.path.exists("/proc/%d/schedstat" % pid):
+        total_ns = 0
+        for task in os.listdir("/proc/%d/task" % pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                    total_ns += int(f.read().split()[0])
+            except FileNotFoundError:
+                pass  # a thread that ended meanwhile
+        return total_ns / 1e9
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     # Fields 14 and 15 of the record (utime, stime); the split drops the first two.

@@ -1,7 +1,8 @@
 // timer_probe.cpp: what the benchmark needs to see inside a running program.
 //
 // Linked into a bench-only copy of each program, with the linker's --wrap in
-// front of WinDispatchMsg and of SDL's two presentation calls: it notes the
+// front of WinDispatchMsg and of the two presentation calls of the shared
+// window image and of SDL: it notes the
 // monotonic time of every WM_TIMER that is dispatched and of the first frame
 // presented, counts the presentations of changed rectangles and the
 // rectangles and pels they upload, and writes it all to stdout at the end:
@@ -27,7 +28,7 @@ constexpr size_t MAX_TICKS = 1 << 14;  // over 13 minutes at 20 ticks a second
 int64_t tickTimes[MAX_TICKS];
 size_t tickCount = 0;  // all ticks; the last MAX_TICKS are kept
 int64_t firstPresent = 0;
-// What the presentations asked SDL to upload to the X server.
+// What the presentations asked the X server to take.
 int64_t presents = 0;
 int64_t uploadedRects = 0;
 int64_t uploadedPels = 0;
@@ -73,6 +74,13 @@ struct Report {
     }
 } report;
 
+void noteUploads(const SDL_Rect* rects, int64_t count) {
+    notePresent();
+    ++presents;
+    uploadedRects += count;
+    for (int64_t i = 0; i < count; ++i) uploadedPels += int64_t{rects[i].w} * rects[i].h;
+}
+
 }  // namespace
 
 // The names are the linker's: WinDispatchMsg(HAB, QMSG*) as C++ mangles it.
@@ -82,6 +90,23 @@ extern "C" MRESULT __wrap__Z14WinDispatchMsgjP4QMSG(HAB hab, QMSG* qmsg) {
         tickTimes[tickCount++ % MAX_TICKS] = monotonicNs();
     }
     return __real__Z14WinDispatchMsgjP4QMSG(hab, qmsg);
+}
+
+// SharedWindowImage::put(const SDL_Rect*, size_t) and putAll().
+extern "C" void __real__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectm(void* image,
+                                                                            const SDL_Rect* rects,
+                                                                            size_t count);
+extern "C" void __wrap__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectm(void* image,
+                                                                            const SDL_Rect* rects,
+                                                                            size_t count) {
+    __real__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectm(image, rects, count);
+    noteUploads(rects, static_cast<int64_t>(count));
+}
+
+extern "C" void __real__ZN8platform3sdl17SharedWindowImage6putAllEv(void* image);
+extern "C" void __wrap__ZN8platform3sdl17SharedWindowImage6putAllEv(void* image) {
+    __real__ZN8platform3sdl17SharedWindowImage6putAllEv(image);
+    notePresent();
 }
 
 extern "C" int __real_SDL_UpdateWindowSurface(SDL_Window* window);
@@ -96,9 +121,6 @@ extern "C" int __real_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL
 extern "C" int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects,
                                                    int count) {
     const int result = __real_SDL_UpdateWindowSurfaceRects(window, rects, count);
-    notePresent();
-    ++presents;
-    uploadedRects += count;
-    for (int i = 0; i < count; ++i) uploadedPels += int64_t{rects[i].w} * rects[i].h;
+    noteUploads(rects, count);
     return result;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Drives a real Quorvel program in a private X server.
 
-    program_window_test.py PROGRAM {icewm|none} [unittest options]
+    program_window_test.py PROGRAM {icewm|none|none-noshm} [unittest options]
 
 Under IceWM (which honours the Motif hints) the frame's decorations, controls
 and window-list entry are checked as well; with no window manager the client
-is the whole frame. The checks look at the screen only: window geometry and
+is the whole frame. none-noshm runs a server without the MIT-SHM extension,
+where the program presents through SDL's window surface instead of the image
+it shares with a local server. The checks look at the screen only: window geometry and
 properties, and screenshots read pel by pel.
 """
 
@@ -21,6 +23,7 @@ from x_session import XSession, wait_until  # noqa: E402
 
 PROGRAM = None
 WINDOW_MANAGER = None
+SHARED_MEMORY = True
 
 BLACK = 0x000000
 # The eight star colours: white, blue, red, green, yellow, cyan, pink, neutral.
@@ -88,7 +91,7 @@ class ProgramTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.x = XSession(WINDOW_MANAGER)
+        cls.x = XSession(WINDOW_MANAGER, shared_memory=SHARED_MEMORY)
 
     @classmethod
     def tearDownClass(cls):
@@ -266,7 +269,7 @@ class Ending(ProgramTest):
 
 class LostServer(unittest.TestCase):
     def test_server_going_away_ends_with_status_2_and_one_line(self):
-        with XSession(WINDOW_MANAGER) as x:
+        with XSession(WINDOW_MANAGER, shared_memory=SHARED_MEMORY) as x:
             proc = x.start([PROGRAM])
             window = x.find_window(proc)
             x.screenshot(window)
@@ -305,11 +308,12 @@ class NoDisplay(unittest.TestCase):
 
 
 def main():
-    global PROGRAM, WINDOW_MANAGER
-    if len(sys.argv) < 3 or sys.argv[2] not in ("icewm", "none"):
+    global PROGRAM, WINDOW_MANAGER, SHARED_MEMORY
+    if len(sys.argv) < 3 or sys.argv[2] not in ("icewm", "none", "none-noshm"):
         sys.exit(__doc__)
     PROGRAM = os.path.abspath(sys.argv[1])
-    WINDOW_MANAGER = None if sys.argv[2] == "none" else sys.argv[2]
+    WINDOW_MANAGER = None if sys.argv[2].startswith("none") else sys.argv[2]
+    SHARED_MEMORY = not sys.argv[2].endswith("-noshm")
     unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
 
 

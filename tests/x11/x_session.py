@@ -112,13 +112,17 @@ class _XEvent(ctypes.Union):
 
 
 class XSession:
-    """Xvfb (1024 x 768 x 24) and, when asked, IceWM. Use as a context manager."""
+    """Xvfb (1024 x 768 x 24) and, when asked, IceWM. Use as a context manager.
+
+    shared_memory=False starts the server without its MIT-SHM extension, as a
+    remote server would be."""
 
     SCREEN_WIDTH = 1024
     SCREEN_HEIGHT = 768
 
-    def __init__(self, window_manager=None):
+    def __init__(self, window_manager=None, shared_memory=True):
         self.window_manager = window_manager
+        self.shared_memory = shared_memory
         self.tmp = tempfile.TemporaryDirectory(prefix="quorvel-x11-")
         self.server = None
         self.wm = None
@@ -148,7 +152,8 @@ class XSession:
             self.server = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                  "%dx%dx24" % (self.SCREEN_WIDTH, self.SCREEN_HEIGHT),
-                 "-nolisten", "tcp", "-noreset"],
+                 "-nolisten", "tcp", "-noreset"]
+                + ([] if self.shared_memory else ["-extension", "MIT-SHM"]),
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                 stderr=self._log("xvfb.log"),
                 start_new_session=True)

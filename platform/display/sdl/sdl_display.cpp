@@ -138,6 +138,7 @@ bool SdlDisplay::openFrame(const char* title, ULONG frameFlags, std::string& rea
     applyMotifHints(window_, frameFlags);
     translator_.setWindow(SDL_GetWindowID(window_));
     connection_ = connectionOf(window_);
+    if (connection_.fd >= 0) shared_.open(window_);
     translator_.setClientSize(SIZEL{0, 0});
     shown_ = false;
     borders_ = Borders{};
@@ -146,6 +147,7 @@ bool SdlDisplay::openFrame(const char* title, ULONG frameFlags, std::string& rea
 
 void SdlDisplay::closeFrame() {
     if (window_ == nullptr) return;
+    shared_.close();
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     connection_ = X11Connection{};
@@ -208,6 +210,8 @@ SIZEL SdlDisplay::visibleClientSize(SIZEL clientSize) {
 
 void SdlDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
     if (window_ == nullptr || count == 0) return;
+    if (updated_.size() < count) updated_.resize(count);
+    if (shared_.isOpen() && presentShared(fb, rects, count)) return;
     // Cheap while the surface is valid; after a resize SDL makes a new one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
@@ -220,13 +224,33 @@ void SdlDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count
         surfaceWidth_ = surface->w;
         surfaceHeight_ = surface->h;
     }
-    if (updated_.size() < count) updated_.resize(count);
     const size_t changed = blitToSurface(fb, rects, count, surface, updated_.data());
     if (fresh) {
         SDL_UpdateWindowSurface(window_);
     } else if (changed > 0) {
         SDL_UpdateWindowSurfaceRects(window_, updated_.data(), static_cast<int>(changed));
     }
+}
+
+bool SdlDisplay::presentShared(const Framebuffer& fb, const RECTL* rects, size_t count) {
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width <= 0 || height <= 0) return true;  // nothing to show yet
+    bool fresh = false;
+    SDL_Surface* image = shared_.fit(width, height, fresh);
+    if (image == nullptr) {
+        // The server would not share the memory: SDL's surface from now on.
+        shared_.close();
+        return false;
+    }
+    const size_t changed = blitToSurface(fb, rects, count, image, updated_.data());
+    if (fresh) {
+        shared_.putAll();
+    } else {
+        shared_.put(updated_.data(), changed);
+    }
+    return true;
 }
 
 bool SdlDisplay::collectInput(std::vector<InputEvent>& out) {

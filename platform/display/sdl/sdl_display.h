@@ -1,9 +1,11 @@
 // sdl_display.h: the frame as a real desktop window, through SDL2.
 //
-// The window is SDL's software window surface (framebuffer acceleration off:
-// with Mesa installed SDL would otherwise draw it through software OpenGL at
-// many times the cost). present() copies only the changed rectangles onto the
-// surface and shows those with one SDL_UpdateWindowSurfaceRects call.
+// present() copies only the changed rectangles into the window's image and
+// shows those. On a local X server the image is shared with the server (see
+// shared_window_image.h); elsewhere it is SDL's software window surface
+// (framebuffer acceleration off: with Mesa installed SDL would otherwise draw
+// it through software OpenGL at many times the cost), shown with one
+// SDL_UpdateWindowSurfaceRects call.
 //
 // The frame's controls follow its creation flags (see x11_frame.h); they are
 // set after the surface exists, since SDL may make a new X window for it, and
@@ -29,6 +31,7 @@
 #include "platform/display/display.h"
 #include "platform/display/sdl/event_translator.h"
 #include "platform/display/sdl/frame_geometry.h"
+#include "platform/display/sdl/shared_window_image.h"
 #include "platform/display/sdl/x11_frame.h"
 
 namespace platform::sdl {
@@ -55,6 +58,8 @@ private:
     void moveClient(LONG x, LONG y, LONG cx, LONG cy);
     bool readBorders();
     bool collectInput(std::vector<InputEvent>& out);
+    // Presents through the shared image; false when it cannot be had.
+    bool presentShared(const Framebuffer& fb, const RECTL* rects, size_t count);
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
@@ -66,6 +71,7 @@ private:
     Borders borders_;
     EventTranslator translator_;
     std::vector<SDL_Rect> updated_;
+    SharedWindowImage shared_;
     // The surface last drawn on; a new one (after a resize) starts black.
     SDL_Surface* surface_ = nullptr;
     int surfaceWidth_ = 0;
