@@ -38,6 +38,11 @@ inline HandleKind kindOfHandle(LHANDLE handle) {
     return static_cast<HandleKind>(handle >> HANDLE_KIND_SHIFT);
 }
 
+// Counts the handles made and ended, of every kind. A lookup remembered
+// while it stays the same still holds: no object has been released, and
+// none has taken a slot, since it was made.
+extern uint64_t handleChanges;
+
 // Slots of a table that exist from the start, so that the first objects
 // (a program has one window, one device context, one presentation space and
 // one paint presentation space at a time) never allocate.

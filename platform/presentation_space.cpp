@@ -10,17 +10,42 @@ namespace platform::core {
 
 namespace {
 
+// The presentation space of the handle last looked up, and the client it
+// draws into (null once the window is gone). A program draws through one
+// presentation space, a few hundred calls a frame, so each call after the
+// first finds both here without a lookup. The entry holds while no handle
+// of any kind has been made or ended since: objects keep their address
+// while they live, a presentation space never changes its window, and a
+// released handle stays dead, so only a release or a reuse of a slot could
+// make it wrong.
+struct SpaceLookup {
+    HPS hps = NULLHANDLE;
+    uint64_t handleChanges = 0;
+    PresentationSpace* space = nullptr;
+    Window* client = nullptr;
+};
+
+SpaceLookup lastLookup;
+constexpr SpaceLookup NOT_FOUND{};
+
 // Any presentation space of a window, its own or a paint one.
-PresentationSpace* findSpace(HPS hps) {
-    if (kindOfHandle(hps) == HandleKind::PaintPresentationSpace) {
-        return state.paintSpaces.find(hps);
-    }
-    return state.presentationSpaces.find(hps);
+__attribute__((noinline)) const SpaceLookup& lookUpAgain(HPS hps) {
+    PresentationSpace* ps = kindOfHandle(hps) == HandleKind::PaintPresentationSpace
+                                ? state.paintSpaces.find(hps)
+                                : state.presentationSpaces.find(hps);
+    if (ps == nullptr) return NOT_FOUND;
+    lastLookup = SpaceLookup{hps, handleChanges, ps, findClient(ps->window)};
+    return lastLookup;
 }
 
-// The client a presentation space draws into; null once the window is gone.
-Window* targetOf(const PresentationSpace& ps) {
-    return findClient(ps.window);
+// The presentation space of a live handle, or null, and its client.
+inline const SpaceLookup& lookUp(HPS hps) {
+    if (hps == lastLookup.hps && lastLookup.handleChanges == handleChanges) return lastLookup;
+    return lookUpAgain(hps);
+}
+
+PresentationSpace* findSpace(HPS hps) {
+    return lookUp(hps).space;
 }
 
 void drew(Window& window, const RECTL& changed) {
@@ -82,13 +107,20 @@ BOOL GpiMove(HPS hps, const POINTL* pptlPoint) {
 
 LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
     if (tracing::recordingCalls()) tracing::recordPoint("GpiLine", pptlEndPoint);
-    PresentationSpace* ps = findSpace(hps);
+    const SpaceLookup& found = lookUp(hps);
+    PresentationSpace* ps = found.space;
     if (ps == nullptr || pptlEndPoint == nullptr) return GPI_ERROR;
     POINTL start = ps->position;
     ps->position = *pptlEndPoint;
-    Window* window = targetOf(*ps);
+    Window* window = found.client;
     if (window == nullptr) return GPI_ERROR;
-    drew(*window, raster::drawLine(window->framebuffer, start, *pptlEndPoint, ps->rgb));
+    // The common streak is drawn here, its box kept in registers.
+    RECTL box;
+    if (raster::drawShortLine(window->framebuffer, start, *pptlEndPoint, ps->rgb, box)) {
+        drew(*window, box);
+    } else {
+        drew(*window, raster::drawWalkedLine(window->framebuffer, start, *pptlEndPoint, ps->rgb));
+    }
     return GPI_OK;
 }
 
@@ -102,11 +134,12 @@ BOOL GpiSetMarker(HPS hps, LONG lSymbol) {
 
 LONG GpiMarker(HPS hps, const POINTL* pptlPoint) {
     if (tracing::recordingCalls()) tracing::recordPoint("GpiMarker", pptlPoint);
-    PresentationSpace* ps = findSpace(hps);
+    const SpaceLookup& found = lookUp(hps);
+    PresentationSpace* ps = found.space;
     if (ps == nullptr || pptlPoint == nullptr) return GPI_ERROR;
     // As in PM, the marker's point becomes the current position.
     ps->position = *pptlPoint;
-    Window* window = targetOf(*ps);
+    Window* window = found.client;
     if (window == nullptr) return GPI_ERROR;
     drew(*window, raster::drawMarker(window->framebuffer, *pptlPoint, ps->marker, ps->rgb));
     return GPI_OK;
@@ -114,14 +147,15 @@ LONG GpiMarker(HPS hps, const POINTL* pptlPoint) {
 
 LONG GpiCharStringAt(HPS hps, const POINTL* pptlPoint, LONG lCount, PCSZ pchString) {
     if (tracing::recordingCalls()) tracing::recordCharString(pptlPoint, lCount, pchString);
-    PresentationSpace* ps = findSpace(hps);
+    const SpaceLookup& found = lookUp(hps);
+    PresentationSpace* ps = found.space;
     if (ps == nullptr || pptlPoint == nullptr || lCount < 0 ||
         (lCount > 0 && pchString == nullptr)) {
         return GPI_ERROR;
     }
     // The string starts at the point, which becomes the current position.
     ps->position = *pptlPoint;
-    Window* window = targetOf(*ps);
+    Window* window = found.client;
     if (window == nullptr) return GPI_ERROR;
     if (lCount > 0) {
         drew(*window,
@@ -132,9 +166,10 @@ LONG GpiCharStringAt(HPS hps, const POINTL* pptlPoint, LONG lCount, PCSZ pchStri
 
 LONG GpiSetPel(HPS hps, const POINTL* pptlPel) {
     if (tracing::recordingCalls()) tracing::recordPoint("GpiSetPel", pptlPel);
-    PresentationSpace* ps = findSpace(hps);
+    const SpaceLookup& found = lookUp(hps);
+    PresentationSpace* ps = found.space;
     if (ps == nullptr || pptlPel == nullptr) return GPI_ERROR;
-    Window* window = targetOf(*ps);
+    Window* window = found.client;
     if (window == nullptr) return GPI_ERROR;
     drew(*window, raster::setPel(window->framebuffer, *pptlPel, ps->rgb));
     return GPI_OK;
@@ -150,10 +185,11 @@ BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
                             static_cast<int>(prcl->yTop), static_cast<int>(lColor));
         }
     }
-    PresentationSpace* ps = findSpace(hps);
+    const SpaceLookup& found = lookUp(hps);
+    PresentationSpace* ps = found.space;
     uint32_t rgb = 0;
     if (ps == nullptr || prcl == nullptr || !raster::colourOf(lColor, rgb)) return FALSE;
-    Window* window = targetOf(*ps);
+    Window* window = found.client;
     if (window == nullptr) return FALSE;
     drew(*window, raster::fillRect(window->framebuffer, *prcl, rgb));
     return TRUE;

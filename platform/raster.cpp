@@ -224,7 +224,7 @@ __attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINT
 
 }  // namespace
 
-RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
+RECTL drawWalkedLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     if (fb.contains(a.x, a.y) && fb.contains(b.x, b.y)) return drawInsideLine(fb, a, b, rgb);
     return drawClippedLine(fb, a, b, rgb);
 }

@@ -14,11 +14,20 @@
 
 #include "platform/framebuffer.h"
 #include "platform/pm.h"
+#include "platform/short_line.h"
 
 namespace platform::raster {
 
-// Line from a to b, both ends included.
-RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb);
+// Any line from a to b by a walk along its major axis, clipped to the
+// framebuffer: what drawLine does with the lines it has no table for.
+RECTL drawWalkedLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb);
+// Line from a to b, both ends included. Short lines inside the framebuffer
+// take their steps from a table (short_line.h), the rest are walked.
+inline RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
+    RECTL box;
+    if (drawShortLine(fb, a, b, rgb, box)) return box;
+    return drawWalkedLine(fb, a, b, rgb);
+}
 // The marker symbol centred on the point. Unknown symbols draw nothing.
 RECTL drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb);
 // count characters of text in the built-in font, the point on the baseline at

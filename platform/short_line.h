@@ -1,0 +1,114 @@
+// short_line.h: short lines inside the framebuffer, their steps from a table.
+//
+// The streaks of an animation are a few pels long, and for them the set-up
+// of a walk that keeps a running remainder costs more than the pels. A line
+// whose ends lie inside the framebuffer and less than SHORT_LINE_LIMIT pels
+// apart along each axis takes its steps instead from a table made at compile
+// time, indexed by the ends' differences; the table is worked out from the
+// same rounding rule as the walk (raster.cpp), so the pels are the same.
+// Inline, so that the presentation space's GpiLine draws a streak and adds
+// its box to the changed bounds without a call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/framebuffer.h"
+#include "platform/pm.h"
+
+namespace platform::raster {
+
+constexpr LONG SHORT_LINE_LIMIT = 16;
+constexpr LONG SHORT_LINE_SPAN = 2 * SHORT_LINE_LIMIT - 1;  // differences -15 ... 15
+
+// How a short line walks from its first end a toward b: each step goes one
+// pel along the major axis (plain) or along both axes (diagonal), given in
+// x and y pels. Bit k of steps says whether the step to pel k + 1 is
+// diagonal; the bit above the last step is set too, so the walk ends when
+// only it is left.
+struct ShortLine {
+    uint16_t steps;
+    int8_t plainX, plainY;
+    int8_t diagonalX, diagonalY;
+};
+
+// offset(i) of the rule: pel i from the end with the lower major coordinate
+// lies offset(i) pels along the minor axis, rounded to the nearest pel,
+// halves away from that end.
+constexpr LONG shortLineOffset(LONG i, LONG major, LONG minor) {
+    return major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+}
+
+constexpr ShortLine shortLineOf(LONG dx, LONG dy) {
+    const LONG adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool xMajor = adx >= ady;  // x when both are equal
+    const LONG major = xMajor ? adx : ady, minor = xMajor ? ady : adx;
+    const int8_t signX = dx < 0 ? -1 : 1, signY = dy < 0 ? -1 : 1;
+    // Walking from a toward b, a is the end with the higher major
+    // coordinate when the major difference is negative: the rule's steps
+    // then come in reverse.
+    const bool fromHigh = (xMajor ? dx : dy) < 0;
+    ShortLine line{};
+    line.steps = static_cast<uint16_t>(1u << major);
+    for (LONG k = 0; k < major; ++k) {
+        if (shortLineOffset(k + 1, major, minor) != shortLineOffset(k, major, minor)) {
+            line.steps |= static_cast<uint16_t>(1u << (fromHigh ? major - 1 - k : k));
+        }
+    }
+    line.plainX = xMajor ? signX : 0;
+    line.plainY = xMajor ? 0 : signY;
+    line.diagonalX = signX;
+    line.diagonalY = signY;
+    return line;
+}
+
+struct ShortLineTable {
+    ShortLine byDifference[SHORT_LINE_SPAN][SHORT_LINE_SPAN];  // [dy + 15][dx + 15]
+};
+
+constexpr ShortLineTable makeShortLineTable() {
+    ShortLineTable table{};
+    for (LONG row = 0; row < SHORT_LINE_SPAN; ++row) {
+        for (LONG col = 0; col < SHORT_LINE_SPAN; ++col) {
+            table.byDifference[row][col] =
+                shortLineOf(col - (SHORT_LINE_LIMIT - 1), row - (SHORT_LINE_LIMIT - 1));
+        }
+    }
+    return table;
+}
+
+inline constexpr ShortLineTable SHORT_LINES = makeShortLineTable();
+
+// Draws the line from a to b and gives its box (right and top exclusive)
+// when both ends lie inside the framebuffer and the line is short; else
+// draws nothing and returns false.
+inline bool drawShortLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb, RECTL& box) {
+    // Unsigned comparisons: a negative coordinate compares as a large one.
+    const auto below = [](LONG v, LONG size) {
+        return static_cast<ULONG>(v) < static_cast<ULONG>(size);
+    };
+    if (!(below(a.x, fb.width) & below(b.x, fb.width) & below(a.y, fb.height) &
+          below(b.y, fb.height))) {
+        return false;
+    }
+    // Both ends lie inside, so neither difference can overflow.
+    const ULONG col = static_cast<ULONG>(b.x - a.x + (SHORT_LINE_LIMIT - 1));
+    const ULONG row = static_cast<ULONG>(b.y - a.y + (SHORT_LINE_LIMIT - 1));
+    if ((col >= SHORT_LINE_SPAN) | (row >= SHORT_LINE_SPAN)) return false;
+
+    const ShortLine& line = SHORT_LINES.byDifference[row][col];
+    const ptrdiff_t width = fb.width;
+    const ptrdiff_t strides[2] = {line.plainX + line.plainY * width,
+                                  line.diagonalX + line.diagonalY * width};
+    uint32_t* pel = fb.pels.data() + a.y * width + a.x;
+    *pel = rgb;
+    for (uint32_t steps = line.steps; steps > 1; steps >>= 1) {
+        pel += strides[steps & 1];
+        *pel = rgb;
+    }
+    box = RECTL{a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, (a.x < b.x ? b.x : a.x) + 1,
+                (a.y < b.y ? b.y : a.y) + 1};
+    return true;
+}
+
+}  // namespace platform::raster

@@ -1,0 +1,74 @@
+// Short lines take their steps from a table; every other line is walked.
+// For every difference of ends the table covers, and one past it on each
+// side, both ways round, drawLine must cover exactly the pels of the walk,
+// the same box, and leave the canvas clean when the line is drawn again in
+// the background colour.
+#include <gtest/gtest.h>
+
+#include "canvas.h"
+#include "platform/raster.h"
+
+namespace {
+
+using namespace raster_test;
+using platform::Framebuffer;
+using platform::raster::drawLine;
+using platform::raster::drawWalkedLine;
+using platform::raster::SHORT_LINE_LIMIT;
+
+// Room for every difference up to one past the table's reach, from a first
+// end in the middle of the canvas.
+constexpr LONG REACH = SHORT_LINE_LIMIT;
+constexpr LONG SIDE = 2 * REACH + 3;
+constexpr POINTL CENTRE{REACH + 1, REACH + 1};
+
+bool sameRect(const RECTL& a, const RECTL& b) {
+    return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
+}
+
+TEST(ShortLineTest, EveryShortDifferenceCoversThePelsOfTheWalkFromEitherEnd) {
+    Framebuffer walked = makeCanvas(SIDE, SIDE);
+    Framebuffer drawn = makeCanvas(SIDE, SIDE);
+    for (LONG dy = -REACH; dy <= REACH; ++dy) {
+        for (LONG dx = -REACH; dx <= REACH; ++dx) {
+            const POINTL far{CENTRE.x + dx, CENTRE.y + dy};
+            for (bool fromFar : {false, true}) {
+                const POINTL a = fromFar ? far : CENTRE;
+                const POINTL b = fromFar ? CENTRE : far;
+                const RECTL walkedBox = drawWalkedLine(walked, a, b, INK);
+                const RECTL box = drawLine(drawn, a, b, INK);
+                const bool same = drawn.pels == walked.pels && sameRect(box, walkedBox);
+                drawLine(drawn, a, b, BACKGROUND);
+                drawWalkedLine(walked, a, b, BACKGROUND);
+                if (same && allPels(drawn, BACKGROUND)) continue;
+                drawLine(drawn, a, b, INK);
+                ADD_FAILURE() << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y
+                              << "\ndrawn:\n"
+                              << picture(drawn) << "walked:\n"
+                              << picture(walked);
+                return;
+            }
+        }
+    }
+}
+
+// A short line with an end just outside is clipped by the walk: only the
+// pels inside, as the walk gives them.
+TEST(ShortLineTest, AShortLineWithAnEndOutsideIsClipped) {
+    const struct {
+        POINTL a, b;
+    } cases[] = {{{-1, 2}, {3, 4}}, {{4, 4}, {4, 7}}, {{6, 1}, {8, 0}}, {{2, -2}, {0, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "line " << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
+        Framebuffer walked = makeCanvas(7, 5);
+        Framebuffer drawn = makeCanvas(7, 5);
+        const RECTL walkedBox = drawWalkedLine(walked, c.a, c.b, INK);
+        const RECTL box = drawLine(drawn, c.a, c.b, INK);
+        EXPECT_EQ(inkedPels(drawn), inkedPels(walked)) << picture(drawn);
+        EXPECT_TRUE(sameRect(box, walkedBox));
+        EXPECT_FALSE(inkedPels(drawn).empty());
+    }
+}
+
+}  // namespace
