@@ -48,6 +48,19 @@ PresentationSpace* findSpace(HPS hps) {
     return lookUp(hps).space;
 }
 
+// The remembered lookup, when a call may go straight through: the call is
+// not being recorded and its handle is the one remembered. Null otherwise,
+// and the call takes its full path. The programs' frames are a few hundred
+// such calls, so the straight path makes no calls of its own and saves no
+// registers.
+inline const SpaceLookup* quickLookUp(HPS hps) {
+    if (tracing::recordingCalls() || hps != lastLookup.hps ||
+        lastLookup.handleChanges != handleChanges) {
+        return nullptr;
+    }
+    return &lastLookup;
+}
+
 void drew(Window& window, const RECTL& changed) {
     markChanged(window, changed);
 }
@@ -87,7 +100,9 @@ BOOL GpiSetDrawingMode(HPS hps, LONG lMode) {
     return findSpace(hps) != nullptr && lMode == DM_DRAW ? TRUE : FALSE;
 }
 
-BOOL GpiSetColor(HPS hps, LONG lColor) {
+namespace {
+
+BOOL setColorInFull(HPS hps, LONG lColor) {
     if (tracing::recordingCalls()) tracing::record("GpiSetColor %d", static_cast<int>(lColor));
     PresentationSpace* ps = findSpace(hps);
     uint32_t rgb = 0;
@@ -97,7 +112,7 @@ BOOL GpiSetColor(HPS hps, LONG lColor) {
     return TRUE;
 }
 
-BOOL GpiMove(HPS hps, const POINTL* pptlPoint) {
+BOOL moveInFull(HPS hps, const POINTL* pptlPoint) {
     if (tracing::recordingCalls()) tracing::recordPoint("GpiMove", pptlPoint);
     PresentationSpace* ps = findSpace(hps);
     if (ps == nullptr || pptlPoint == nullptr) return FALSE;
@@ -105,7 +120,7 @@ BOOL GpiMove(HPS hps, const POINTL* pptlPoint) {
     return TRUE;
 }
 
-LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
+LONG lineInFull(HPS hps, const POINTL* pptlEndPoint) {
     if (tracing::recordingCalls()) tracing::recordPoint("GpiLine", pptlEndPoint);
     const SpaceLookup& found = lookUp(hps);
     PresentationSpace* ps = found.space;
@@ -114,14 +129,48 @@ LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
     ps->position = *pptlEndPoint;
     Window* window = found.client;
     if (window == nullptr) return GPI_ERROR;
-    // The common streak is drawn here, its box kept in registers.
-    RECTL box;
-    if (raster::drawShortLine(window->framebuffer, start, *pptlEndPoint, ps->rgb, box)) {
-        drew(*window, box);
-    } else {
-        drew(*window, raster::drawWalkedLine(window->framebuffer, start, *pptlEndPoint, ps->rgb));
-    }
+    drew(*window, raster::drawLine(window->framebuffer, start, *pptlEndPoint, ps->rgb));
     return GPI_OK;
+}
+
+}  // namespace
+
+// GpiSetColor, GpiMove and GpiLine take the straight path when they can,
+// with the same effect as the full one.
+BOOL GpiSetColor(HPS hps, LONG lColor) {
+    const SpaceLookup* quick = quickLookUp(hps);
+    uint32_t rgb = 0;
+    if (quick != nullptr && raster::colourOf(lColor, rgb)) {
+        quick->space->colour = lColor;
+        quick->space->rgb = rgb;
+        return TRUE;
+    }
+    return setColorInFull(hps, lColor);
+}
+
+BOOL GpiMove(HPS hps, const POINTL* pptlPoint) {
+    const SpaceLookup* quick = quickLookUp(hps);
+    if (quick != nullptr && pptlPoint != nullptr) {
+        quick->space->position = *pptlPoint;
+        return TRUE;
+    }
+    return moveInFull(hps, pptlPoint);
+}
+
+LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
+    // A streak inside the client: drawn here, its box kept in registers.
+    const SpaceLookup* quick = quickLookUp(hps);
+    if (quick != nullptr && pptlEndPoint != nullptr && quick->client != nullptr) {
+        PresentationSpace& ps = *quick->space;
+        RECTL box;
+        if (raster::drawShortLine(quick->client->framebuffer, ps.position, *pptlEndPoint, ps.rgb,
+                                  box)) {
+            ps.position = *pptlEndPoint;
+            drew(*quick->client, box);
+            return GPI_OK;
+        }
+    }
+    return lineInFull(hps, pptlEndPoint);
 }
 
 BOOL GpiSetMarker(HPS hps, LONG lSymbol) {

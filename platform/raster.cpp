@@ -273,34 +273,4 @@ bool isKnownMarker(LONG symbol) {
     return markerPattern(symbol) != nullptr;
 }
 
-bool colourOf(LONG colourIndex, uint32_t& rgb) {
-    // The default colour table, indices CLR_WHITE (-2) to 15: the eight full
-    // colours, a light neutral grey, and the darker shades of the rest.
-    static constexpr LONG FIRST_INDEX = CLR_WHITE;
-    static constexpr std::array<uint32_t, 18> TABLE{
-        0xFFFFFF,  // CLR_WHITE
-        0x000000,  // CLR_BLACK
-        0xFFFFFF,  // CLR_BACKGROUND
-        0x0000FF,  // CLR_BLUE
-        0xFF0000,  // CLR_RED
-        0xFF00FF,  // CLR_PINK
-        0x00FF00,  // CLR_GREEN
-        0x00FFFF,  // CLR_CYAN
-        0xFFFF00,  // CLR_YELLOW
-        0xC0C0C0,  // CLR_NEUTRAL
-        0x808080,  // 8: dark grey
-        0x000080,  // 9: dark blue
-        0x800000,  // 10: dark red
-        0x800080,  // 11: dark pink
-        0x008000,  // 12: dark green
-        0x008080,  // 13: dark cyan
-        0x808000,  // 14: brown
-        0xCCCCCC,  // 15: pale grey
-    };
-    const int64_t slot = int64_t{colourIndex} - FIRST_INDEX;
-    if (slot < 0 || slot >= static_cast<int64_t>(TABLE.size())) return false;
-    rgb = TABLE[static_cast<size_t>(slot)];
-    return true;
-}
-
 }  // namespace platform::raster

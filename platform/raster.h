@@ -10,6 +10,7 @@
 // and top exclusive), or an empty rectangle (xLeft >= xRight) when none.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/framebuffer.h"
@@ -39,7 +40,36 @@ RECTL fillRect(Framebuffer& fb, const RECTL& rect, uint32_t rgb);
 
 // Marker symbols that drawMarker knows.
 bool isKnownMarker(LONG symbol);
-// The default colour table: false for an unknown index.
-bool colourOf(LONG colourIndex, uint32_t& rgb);
+// The default colour table, indices CLR_WHITE (-2) to 15: the eight full
+// colours, a light neutral grey, and the darker shades of the rest.
+inline constexpr std::array<uint32_t, 18> DEFAULT_COLOURS{
+    0xFFFFFF,  // CLR_WHITE
+    0x000000,  // CLR_BLACK
+    0xFFFFFF,  // CLR_BACKGROUND
+    0x0000FF,  // CLR_BLUE
+    0xFF0000,  // CLR_RED
+    0xFF00FF,  // CLR_PINK
+    0x00FF00,  // CLR_GREEN
+    0x00FFFF,  // CLR_CYAN
+    0xFFFF00,  // CLR_YELLOW
+    0xC0C0C0,  // CLR_NEUTRAL
+    0x808080,  // 8: dark grey
+    0x000080,  // 9: dark blue
+    0x800000,  // 10: dark red
+    0x800080,  // 11: dark pink
+    0x008000,  // 12: dark green
+    0x008080,  // 13: dark cyan
+    0x808000,  // 14: brown
+    0xCCCCCC,  // 15: pale grey
+};
+
+// The colour of an index of the default colour table: false for an unknown
+// index. Inline: a frame sets a colour for each figure.
+inline bool colourOf(LONG colourIndex, uint32_t& rgb) {
+    const ULONG slot = static_cast<ULONG>(colourIndex - CLR_WHITE);
+    if (slot >= DEFAULT_COLOURS.size()) return false;
+    rgb = DEFAULT_COLOURS[slot];
+    return true;
+}
 
 }  // namespace platform::raster

@@ -23,13 +23,13 @@ constexpr LONG SHORT_LINE_SPAN = 2 * SHORT_LINE_LIMIT - 1;  // differences -15 .
 
 // How a short line walks from its first end a toward b: each step goes one
 // pel along the major axis (plain) or along both axes (diagonal), given in
-// x and y pels. Bit k of steps says whether the step to pel k + 1 is
-// diagonal; the bit above the last step is set too, so the walk ends when
-// only it is left.
+// x and y pels. There are stepCount steps, and bit k of steps says whether
+// the step to pel k + 1 is diagonal.
 struct ShortLine {
     uint16_t steps;
     int8_t plainX, plainY;
     int8_t diagonalX, diagonalY;
+    uint8_t stepCount;  // the major length
 };
 
 // offset(i) of the rule: pel i from the end with the lower major coordinate
@@ -49,7 +49,7 @@ constexpr ShortLine shortLineOf(LONG dx, LONG dy) {
     // then come in reverse.
     const bool fromHigh = (xMajor ? dx : dy) < 0;
     ShortLine line{};
-    line.steps = static_cast<uint16_t>(1u << major);
+    line.stepCount = static_cast<uint8_t>(major);
     for (LONG k = 0; k < major; ++k) {
         if (shortLineOffset(k + 1, major, minor) != shortLineOffset(k, major, minor)) {
             line.steps |= static_cast<uint16_t>(1u << (fromHigh ? major - 1 - k : k));
@@ -82,7 +82,8 @@ inline constexpr ShortLineTable SHORT_LINES = makeShortLineTable();
 // Draws the line from a to b and gives its box (right and top exclusive)
 // when both ends lie inside the framebuffer and the line is short; else
 // draws nothing and returns false.
-inline bool drawShortLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb, RECTL& box) {
+__attribute__((always_inline)) inline bool drawShortLine(Framebuffer& fb, POINTL a, POINTL b,
+                                                         uint32_t rgb, RECTL& box) {
     // Unsigned comparisons: a negative coordinate compares as a large one.
     const auto below = [](LONG v, LONG size) {
         return static_cast<ULONG>(v) < static_cast<ULONG>(size);
@@ -101,10 +102,63 @@ inline bool drawShortLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb, REC
     const ptrdiff_t strides[2] = {line.plainX + line.plainY * width,
                                   line.diagonalX + line.diagonalY * width};
     uint32_t* pel = fb.pels.data() + a.y * width + a.x;
-    *pel = rgb;
-    for (uint32_t steps = line.steps; steps > 1; steps >>= 1) {
+    uint32_t steps = line.steps;
+    const auto step = [&] {
         pel += strides[steps & 1];
+        steps >>= 1;
         *pel = rgb;
+    };
+    *pel = rgb;
+    // Unrolled, entered at the line's number of steps: a loop would pay a
+    // count and a test for each pel.
+    switch (line.stepCount & 15) {
+        case 15:
+            step();
+            [[fallthrough]];
+        case 14:
+            step();
+            [[fallthrough]];
+        case 13:
+            step();
+            [[fallthrough]];
+        case 12:
+            step();
+            [[fallthrough]];
+        case 11:
+            step();
+            [[fallthrough]];
+        case 10:
+            step();
+            [[fallthrough]];
+        case 9:
+            step();
+            [[fallthrough]];
+        case 8:
+            step();
+            [[fallthrough]];
+        case 7:
+            step();
+            [[fallthrough]];
+        case 6:
+            step();
+            [[fallthrough]];
+        case 5:
+            step();
+            [[fallthrough]];
+        case 4:
+            step();
+            [[fallthrough]];
+        case 3:
+            step();
+            [[fallthrough]];
+        case 2:
+            step();
+            [[fallthrough]];
+        case 1:
+            step();
+            [[fallthrough]];
+        default:
+            break;
     }
     box = RECTL{a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, (a.x < b.x ? b.x : a.x) + 1,
                 (a.y < b.y ? b.y : a.y) + 1};

@@ -70,6 +70,10 @@ void destroyFrame(HWND frame) {
 
 }  // namespace
 
+void keepChangedRect(Window& window, LONG left, LONG bottom, LONG right, LONG top) {
+    window.dirty.add(RECTL{left, bottom, right, top});
+}
+
 Queue* currentQueue() {
     return state.queues.find(state.hmq);
 }

@@ -120,10 +120,16 @@ struct State {
 
 extern State state;
 
+// Adds a changed rectangle to the window's dirty region, for a display that
+// presents rectangle by rectangle. Out of line, so that the bounds a
+// figure's drawing has in registers need not go through memory on the way
+// to the bounds-only path.
+void keepChangedRect(Window& window, LONG left, LONG bottom, LONG right, LONG top);
+
 // Records that the figure in rect (empty when nothing was drawn) changed pels.
 inline void markChanged(Window& window, const RECTL& rect) {
     if (state.keepChangedRects) {
-        window.dirty.add(rect);
+        keepChangedRect(window, rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
         return;
     }
     if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return;
@@ -132,10 +138,12 @@ inline void markChanged(Window& window, const RECTL& rect) {
         b = rect;
         return;
     }
-    b.xLeft = rect.xLeft < b.xLeft ? rect.xLeft : b.xLeft;
-    b.yBottom = rect.yBottom < b.yBottom ? rect.yBottom : b.yBottom;
-    b.xRight = rect.xRight > b.xRight ? rect.xRight : b.xRight;
-    b.yTop = rect.yTop > b.yTop ? rect.yTop : b.yTop;
+    // After the first few figures of a frame the bounds seldom grow, so
+    // these tests are well predicted and the stores rare.
+    if (rect.xLeft < b.xLeft) b.xLeft = rect.xLeft;
+    if (rect.yBottom < b.yBottom) b.yBottom = rect.yBottom;
+    if (rect.xRight > b.xRight) b.xRight = rect.xRight;
+    if (rect.yTop > b.yTop) b.yTop = rect.yTop;
 }
 
 inline bool validAnchor(HAB hab) {

@@ -251,6 +251,44 @@ TEST_F(PresentationSpaceTest, SpaceOfADestroyedWindowDrawsNothing) {
     EXPECT_EQ(platform::clientFramebuffer(client), nullptr);
 }
 
+// Calls that alternate between spaces, or follow a space that has just
+// ended, each reach their own space: none is taken for the one used before.
+TEST_F(PresentationSpaceTest, SpacesUsedInTurnKeepTheirOwnColourAndPosition) {
+    SIZEL page{500, 400};
+    HPS other = GpiCreatePS(hab, WinOpenWindowDC(client), &page, PU_PELS | GPIA_ASSOC);
+    ASSERT_NE(other, NULLHANDLE);
+    POINTL a{10, 10}, b{20, 10}, c{10, 30}, d{20, 30};
+    ASSERT_EQ(GpiSetColor(hps, CLR_RED), TRUE);
+    ASSERT_EQ(GpiMove(hps, &a), TRUE);
+    ASSERT_EQ(GpiSetColor(other, CLR_BLUE), TRUE);
+    ASSERT_EQ(GpiMove(other, &c), TRUE);
+    EXPECT_EQ(GpiLine(hps, &b), GPI_OK);
+    EXPECT_EQ(GpiLine(other, &d), GPI_OK);
+    EXPECT_EQ(fb().at(10, 10), rgbOf(CLR_RED));
+    EXPECT_EQ(fb().at(20, 10), rgbOf(CLR_RED));
+    EXPECT_EQ(fb().at(10, 30), rgbOf(CLR_BLUE));
+    EXPECT_EQ(fb().at(20, 30), rgbOf(CLR_BLUE));
+
+    // A paint space, drawn through and ended, fails afterwards while the
+    // window's own space still draws from where its last line ended.
+    HPS paint = WinBeginPaint(client, NULLHANDLE, nullptr);
+    ASSERT_NE(paint, NULLHANDLE);
+    POINTL e{30, 50};
+    EXPECT_EQ(GpiSetPel(paint, &e), GPI_OK);
+    ASSERT_EQ(WinEndPaint(paint), TRUE);
+    POINTL f{40, 50};
+    EXPECT_EQ(GpiSetPel(paint, &f), GPI_ERROR);
+    EXPECT_EQ(fb().at(40, 50), 0u);
+    POINTL g{20, 15};
+    EXPECT_EQ(GpiLine(hps, &g), GPI_OK);
+    EXPECT_EQ(fb().at(20, 13), rgbOf(CLR_RED));
+
+    // The other space ended just after a call through it.
+    ASSERT_EQ(GpiDestroyPS(other), TRUE);
+    EXPECT_EQ(GpiLine(other, &a), GPI_ERROR);
+    EXPECT_EQ(GpiMove(other, &a), FALSE);
+}
+
 TEST_F(PresentationSpaceTest, OneDeviceContextPerWindow) {
     HDC dc = WinOpenWindowDC(client);
     EXPECT_NE(dc, NULLHANDLE);
