@@ -102,7 +102,7 @@ BOOL GpiSetDrawingMode(HPS hps, LONG lMode) {
 
 namespace {
 
-BOOL setColorInFull(HPS hps, LONG lColor) {
+__attribute__((noinline)) BOOL setColorInFull(HPS hps, LONG lColor) {
     if (tracing::recordingCalls()) tracing::record("GpiSetColor %d", static_cast<int>(lColor));
     PresentationSpace* ps = findSpace(hps);
     uint32_t rgb = 0;
@@ -112,7 +112,7 @@ BOOL setColorInFull(HPS hps, LONG lColor) {
     return TRUE;
 }
 
-BOOL moveInFull(HPS hps, const POINTL* pptlPoint) {
+__attribute__((noinline)) BOOL moveInFull(HPS hps, const POINTL* pptlPoint) {
     if (tracing::recordingCalls()) tracing::recordPoint("GpiMove", pptlPoint);
     PresentationSpace* ps = findSpace(hps);
     if (ps == nullptr || pptlPoint == nullptr) return FALSE;
@@ -120,7 +120,7 @@ BOOL moveInFull(HPS hps, const POINTL* pptlPoint) {
     return TRUE;
 }
 
-LONG lineInFull(HPS hps, const POINTL* pptlEndPoint) {
+__attribute__((noinline)) LONG lineInFull(HPS hps, const POINTL* pptlEndPoint) {
     if (tracing::recordingCalls()) tracing::recordPoint("GpiLine", pptlEndPoint);
     const SpaceLookup& found = lookUp(hps);
     PresentationSpace* ps = found.space;
@@ -166,7 +166,7 @@ LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
         if (raster::drawShortLine(quick->client->framebuffer, ps.position, *pptlEndPoint, ps.rgb,
                                   box)) {
             ps.position = *pptlEndPoint;
-            drew(*quick->client, box);
+            markChangedBox(*quick->client, box);
             return GPI_OK;
         }
     }

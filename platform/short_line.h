@@ -25,11 +25,13 @@ constexpr LONG SHORT_LINE_SPAN = 2 * SHORT_LINE_LIMIT - 1;  // differences -15 .
 // pel along the major axis (plain) or along both axes (diagonal), given in
 // x and y pels. There are stepCount steps, and bit k of steps says whether
 // the step to pel k + 1 is diagonal.
+// The line's box, right and top exclusive, lies at a plus the box offsets.
 struct ShortLine {
     uint16_t steps;
     int8_t plainX, plainY;
     int8_t diagonalX, diagonalY;
     uint8_t stepCount;  // the major length
+    int8_t boxLeft, boxBottom, boxRight, boxTop;
 };
 
 // offset(i) of the rule: pel i from the end with the lower major coordinate
@@ -59,6 +61,10 @@ constexpr ShortLine shortLineOf(LONG dx, LONG dy) {
     line.plainY = xMajor ? 0 : signY;
     line.diagonalX = signX;
     line.diagonalY = signY;
+    line.boxLeft = static_cast<int8_t>(dx < 0 ? dx : 0);
+    line.boxBottom = static_cast<int8_t>(dy < 0 ? dy : 0);
+    line.boxRight = static_cast<int8_t>((dx > 0 ? dx : 0) + 1);
+    line.boxTop = static_cast<int8_t>((dy > 0 ? dy : 0) + 1);
     return line;
 }
 
@@ -160,8 +166,7 @@ __attribute__((always_inline)) inline bool drawShortLine(Framebuffer& fb, POINTL
         default:
             break;
     }
-    box = RECTL{a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, (a.x < b.x ? b.x : a.x) + 1,
-                (a.y < b.y ? b.y : a.y) + 1};
+    box = RECTL{a.x + line.boxLeft, a.y + line.boxBottom, a.x + line.boxRight, a.y + line.boxTop};
     return true;
 }
 

@@ -126,13 +126,9 @@ extern State state;
 // to the bounds-only path.
 void keepChangedRect(Window& window, LONG left, LONG bottom, LONG right, LONG top);
 
-// Records that the figure in rect (empty when nothing was drawn) changed pels.
-inline void markChanged(Window& window, const RECTL& rect) {
-    if (state.keepChangedRects) {
-        keepChangedRect(window, rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
-        return;
-    }
-    if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return;
+// Grows the changed bounds of a display that takes only those to take in a
+// figure's box, which is not empty.
+inline void growChangedBounds(Window& window, const RECTL& rect) {
     RECTL& b = window.changedBounds;
     if (b.xLeft >= b.xRight) {
         b = rect;
@@ -144,6 +140,25 @@ inline void markChanged(Window& window, const RECTL& rect) {
     if (rect.yBottom < b.yBottom) b.yBottom = rect.yBottom;
     if (rect.xRight > b.xRight) b.xRight = rect.xRight;
     if (rect.yTop > b.yTop) b.yTop = rect.yTop;
+}
+
+// Records that the figure in rect changed pels; rect is never empty.
+inline void markChangedBox(Window& window, const RECTL& rect) {
+    if (state.keepChangedRects) {
+        keepChangedRect(window, rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
+    } else {
+        growChangedBounds(window, rect);
+    }
+}
+
+// Records that the figure in rect (empty when nothing was drawn) changed pels.
+inline void markChanged(Window& window, const RECTL& rect) {
+    if (state.keepChangedRects) {
+        keepChangedRect(window, rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
+        return;
+    }
+    if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return;
+    growChangedBounds(window, rect);
 }
 
 inline bool validAnchor(HAB hab) {
