@@ -32,6 +32,7 @@ LHANDLE HandleSlots::acquire(uint32_t& slot) {
     if (firstFree_ == NO_SLOT) lastFree_ = NO_SLOT;
     nextFree_[slot] = NO_SLOT;
     live_[slot] = make(slot);
+    if (slot >= usedSlots_) usedSlots_ = slot + 1;
     ++handleChanges;
     return live_[slot];
 }

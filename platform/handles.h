@@ -69,6 +69,9 @@ public:
     // The live handle of a slot, or NULLHANDLE.
     LHANDLE handleOf(uint32_t slot) const { return slot < live_.size() ? live_[slot] : NULLHANDLE; }
     uint32_t slotCount() const { return static_cast<uint32_t>(live_.size()); }
+    // One more than the highest slot that has ever held a handle: no slot
+    // from there on is live, so a walk over the live handles stops there.
+    uint32_t usedSlotCount() const { return usedSlots_; }
 
 private:
     static constexpr uint32_t NO_SLOT = UINT32_MAX;
@@ -88,6 +91,7 @@ private:
     std::vector<uint32_t> nextFree_;
     uint32_t firstFree_ = NO_SLOT;
     uint32_t lastFree_ = NO_SLOT;
+    uint32_t usedSlots_ = 0;
 };
 
 // Objects of one kind behind their handles. Objects keep their address while
@@ -127,7 +131,8 @@ public:
     // Calls f(handle, object) for each live object; f may release objects.
     template <typename F>
     void forEach(F f) {
-        for (uint32_t slot = 0; slot < slots_.slotCount(); ++slot) {
+        // The message loop walks the windows several times for each message.
+        for (uint32_t slot = 0; slot < slots_.usedSlotCount(); ++slot) {
             LHANDLE handle = slots_.handleOf(slot);
             if (handle != NULLHANDLE) f(handle, *objects_[slot]);
         }

@@ -134,8 +134,9 @@ inline void growChangedBounds(Window& window, const RECTL& rect) {
         b = rect;
         return;
     }
-    // After the first few figures of a frame the bounds seldom grow, so
-    // these tests are well predicted and the stores rare.
+    // Each side grows only a few times in a frame, so these tests are well
+    // predicted and the stores rare; as selections, they would take twice
+    // the instructions.
     if (rect.xLeft < b.xLeft) b.xLeft = rect.xLeft;
     if (rect.yBottom < b.yBottom) b.yBottom = rect.yBottom;
     if (rect.xRight > b.xRight) b.xRight = rect.xRight;
