@@ -224,6 +224,24 @@ __attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINT
 
 }  // namespace
 
+void prepareShortLineWalks(LONG width) {
+    for (LONG row = 0; row < SHORT_LINE_SPAN; ++row) {
+        for (LONG col = 0; col < SHORT_LINE_SPAN; ++col) {
+            const ShortLine& line = SHORT_LINES.byDifference[row][col];
+            ShortLineWalk& walk = shortLineWalks.byDifference[row][col];
+            walk.strides[0] = line.plainX + line.plainY * width;
+            walk.strides[1] = line.diagonalX + line.diagonalY * width;
+            walk.steps = line.steps;
+            walk.stepCount = line.stepCount;
+            walk.boxLeft = line.boxLeft;
+            walk.boxBottom = line.boxBottom;
+            walk.boxRight = line.boxRight;
+            walk.boxTop = line.boxTop;
+        }
+    }
+    shortLineWalks.width = width;
+}
+
 RECTL drawWalkedLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     if (fb.contains(a.x, a.y) && fb.contains(b.x, b.y)) return drawInsideLine(fb, a, b, rgb);
     return drawClippedLine(fb, a, b, rgb);

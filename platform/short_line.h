@@ -85,6 +85,30 @@ constexpr ShortLineTable makeShortLineTable() {
 
 inline constexpr ShortLineTable SHORT_LINES = makeShortLineTable();
 
+// The steps of every short line in pels of one framebuffer width: the table
+// above with its x and y steps turned into strides, made again when a line
+// is drawn into a framebuffer of another width. A program draws into one
+// client, so that is once for each change of its width.
+struct ShortLineWalk {
+    int32_t strides[2];  // plain, diagonal
+    uint16_t steps;
+    uint8_t stepCount;
+    int8_t boxLeft, boxBottom, boxRight, boxTop;
+};
+
+struct ShortLineWalks {
+    LONG width = -1;
+    ShortLineWalk byDifference[SHORT_LINE_SPAN][SHORT_LINE_SPAN];
+};
+
+// Wider framebuffers walk their lines instead: the strides stay in 32 bits.
+constexpr LONG SHORT_LINE_MAX_WIDTH = 1 << 24;
+
+inline ShortLineWalks shortLineWalks;
+
+// Makes shortLineWalks for the width (0 < width <= SHORT_LINE_MAX_WIDTH).
+void prepareShortLineWalks(LONG width);
+
 // Draws the line from a to b and gives its box (right and top exclusive)
 // when both ends lie inside the framebuffer and the line is short; else
 // draws nothing and returns false.
@@ -103,11 +127,18 @@ __attribute__((always_inline)) inline bool drawShortLine(Framebuffer& fb, POINTL
     const ULONG row = static_cast<ULONG>(b.y - a.y + (SHORT_LINE_LIMIT - 1));
     if ((col >= SHORT_LINE_SPAN) | (row >= SHORT_LINE_SPAN)) return false;
 
-    const ShortLine& line = SHORT_LINES.byDifference[row][col];
-    const ptrdiff_t width = fb.width;
-    const ptrdiff_t strides[2] = {line.plainX + line.plainY * width,
-                                  line.diagonalX + line.diagonalY * width};
-    uint32_t* pel = fb.pels.data() + a.y * width + a.x;
+    if (fb.width != shortLineWalks.width) {
+        if (fb.width > SHORT_LINE_MAX_WIDTH) return false;
+        prepareShortLineWalks(fb.width);
+    }
+
+    const ShortLineWalk& line = shortLineWalks.byDifference[row][col];
+    // Copied out first: the pels are 32-bit words too, and the compiler
+    // would read the table again after every pel it sets.
+    const ptrdiff_t strides[2] = {line.strides[0], line.strides[1]};
+    const unsigned stepCount = line.stepCount;
+    box = RECTL{a.x + line.boxLeft, a.y + line.boxBottom, a.x + line.boxRight, a.y + line.boxTop};
+    uint32_t* pel = fb.pels.data() + static_cast<ptrdiff_t>(a.y) * fb.width + a.x;
     uint32_t steps = line.steps;
     const auto step = [&] {
         pel += strides[steps & 1];
@@ -117,7 +148,7 @@ __attribute__((always_inline)) inline bool drawShortLine(Framebuffer& fb, POINTL
     *pel = rgb;
     // Unrolled, entered at the line's number of steps: a loop would pay a
     // count and a test for each pel.
-    switch (line.stepCount & 15) {
+    switch (stepCount & 15) {
         case 15:
             step();
             [[fallthrough]];
@@ -166,7 +197,6 @@ __attribute__((always_inline)) inline bool drawShortLine(Framebuffer& fb, POINTL
         default:
             break;
     }
-    box = RECTL{a.x + line.boxLeft, a.y + line.boxBottom, a.x + line.boxRight, a.y + line.boxTop};
     return true;
 }
 

@@ -52,6 +52,25 @@ TEST(ShortLineTest, EveryShortDifferenceCoversThePelsOfTheWalkFromEitherEnd) {
     }
 }
 
+// The steps in pels depend on the framebuffer's width: lines drawn into
+// canvases of different widths in turn each land as the walk puts them.
+TEST(ShortLineTest, CanvasesOfDifferentWidthsInTurnEachGetTheirOwnPels) {
+    const LONG widths[] = {17, 40, 17, 23, 40};
+    const POINTL a{8, 6};
+    const POINTL ends[] = {{13, 9}, {3, 1}, {9, 11}, {8, 6}, {0, 7}, {16, 2}};
+    for (const POINTL& b : ends) {
+        for (LONG width : widths) {
+            SCOPED_TRACE(::testing::Message()
+                         << "width " << width << ", line to " << b.x << "," << b.y);
+            Framebuffer walked = makeCanvas(width, 12);
+            Framebuffer drawn = makeCanvas(width, 12);
+            drawWalkedLine(walked, a, b, INK);
+            drawLine(drawn, a, b, INK);
+            ASSERT_EQ(inkedPels(drawn), inkedPels(walked)) << picture(drawn);
+        }
+    }
+}
+
 // A short line with an end just outside is clipped by the walk: only the
 // pels inside, as the walk gives them.
 TEST(ShortLineTest, AShortLineWithAnEndOutsideIsClipped) {
