@@ -168,14 +168,14 @@ RECTL drawInsideLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     const ptrdiff_t minorLength = adx + ady - majorLength;
 
     // The steps from a toward b along x and y, then along the line's axes.
-    const ptrdiff_t width = fb.width;
+    const ptrdiff_t width = rowStride(fb);
     const ptrdiff_t stepX = xFalls | 1;
     const ptrdiff_t stepY = (width ^ yFalls) - yFalls;
     const ptrdiff_t majorStride = choose(xMajor, stepX, stepY);
     const ptrdiff_t minorStride = stepX + stepY - majorStride;
     const int64_t remainder = -majorLength + (majorStride >> 63);
-    walkLine(fb.pels.data() + a.y * width + a.x, majorStride, minorStride, remainder,
-             2 * minorLength, 2 * majorLength, majorLength, rgb);
+    walkLine(fb.row(a.y) + a.x, majorStride, minorStride, remainder, 2 * minorLength,
+             2 * majorLength, majorLength, rgb);
     return boxOf(a.x, a.y, b.x, b.y);
 }
 
@@ -207,14 +207,13 @@ __attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINT
 
     const int64_t firstMajor = l.m0 + first;
     const int64_t firstMinor = l.n0 + l.step * offset;
-    const int64_t width = fb.width;
+    const int64_t width = rowStride(fb);
     const ptrdiff_t majorStride = l.xMajor ? 1 : width;
     const ptrdiff_t minorStride = l.xMajor ? l.step * width : l.step;
-    const ptrdiff_t index =
-        l.xMajor ? firstMinor * width + firstMajor : firstMajor * width + firstMinor;
-    const int64_t minorSteps =
-        walkLine(fb.pels.data() + index, majorStride, minorStride, remainder - twiceMajor,
-                 twiceMinor, twiceMajor, last - first, rgb);
+    uint32_t* const firstPel = l.xMajor ? fb.row(static_cast<LONG>(firstMinor)) + firstMajor
+                                        : fb.row(static_cast<LONG>(firstMajor)) + firstMinor;
+    const int64_t minorSteps = walkLine(firstPel, majorStride, minorStride, remainder - twiceMajor,
+                                        twiceMinor, twiceMajor, last - first, rgb);
 
     const int64_t lastMajor = l.m0 + last;
     const int64_t lastMinor = firstMinor + l.step * minorSteps;
@@ -224,7 +223,8 @@ __attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINT
 
 }  // namespace
 
-void prepareShortLineWalks(LONG width) {
+void prepareShortLineWalks(ptrdiff_t rowStride) {
+    const int32_t width = static_cast<int32_t>(rowStride);
     for (LONG row = 0; row < SHORT_LINE_SPAN; ++row) {
         for (LONG col = 0; col < SHORT_LINE_SPAN; ++col) {
             const ShortLine& line = SHORT_LINES.byDifference[row][col];
@@ -239,7 +239,7 @@ void prepareShortLineWalks(LONG width) {
             walk.boxTop = line.boxTop;
         }
     }
-    shortLineWalks.width = width;
+    shortLineWalks.rowStride = rowStride;
 }
 
 RECTL drawWalkedLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {

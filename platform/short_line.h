@@ -18,6 +18,18 @@
 
 namespace platform::raster {
 
+// Pels from one row of a framebuffer to the next. The core's own pels run
+// row after row at the width; a framebuffer that gives its own stride (pels
+// lent by a display, which may run top row first) is taken at its word.
+template <typename F>
+inline ptrdiff_t rowStride(const F& fb) {
+    if constexpr (requires { fb.stride(); }) {
+        return fb.stride();
+    } else {
+        return fb.width;
+    }
+}
+
 constexpr LONG SHORT_LINE_LIMIT = 16;
 constexpr LONG SHORT_LINE_SPAN = 2 * SHORT_LINE_LIMIT - 1;  // differences -15 ... 15
 
@@ -85,10 +97,10 @@ constexpr ShortLineTable makeShortLineTable() {
 
 inline constexpr ShortLineTable SHORT_LINES = makeShortLineTable();
 
-// The steps of every short line in pels of one framebuffer width: the table
-// above with its x and y steps turned into strides, made again when a line
-// is drawn into a framebuffer of another width. A program draws into one
-// client, so that is once for each change of its width.
+// The steps of every short line in pels of one framebuffer row stride: the
+// table above with its x and y steps turned into strides, made again when a
+// line is drawn into a framebuffer whose rows lie otherwise apart. A program
+// draws into one client, so that is once for each change of its width.
 struct ShortLineWalk {
     int32_t strides[2];  // plain, diagonal
     uint16_t steps;
@@ -97,17 +109,19 @@ struct ShortLineWalk {
 };
 
 struct ShortLineWalks {
-    LONG width = -1;
+    ptrdiff_t rowStride = 0;  // none yet
     ShortLineWalk byDifference[SHORT_LINE_SPAN][SHORT_LINE_SPAN];
 };
 
-// Wider framebuffers walk their lines instead: the strides stay in 32 bits.
-constexpr LONG SHORT_LINE_MAX_WIDTH = 1 << 24;
+// Framebuffers with rows further apart walk their lines instead: the
+// strides stay in 32 bits.
+constexpr ptrdiff_t SHORT_LINE_MAX_ROW_STRIDE = 1 << 24;
 
 inline ShortLineWalks shortLineWalks;
 
-// Makes shortLineWalks for the width (0 < width <= SHORT_LINE_MAX_WIDTH).
-void prepareShortLineWalks(LONG width);
+// Makes shortLineWalks for the row stride (not 0, and no further from 0
+// than SHORT_LINE_MAX_ROW_STRIDE).
+void prepareShortLineWalks(ptrdiff_t rowStride);
 
 // Draws the line from a to b and gives its box (right and top exclusive)
 // when both ends lie inside the framebuffer and the line is short; else
@@ -127,9 +141,10 @@ __attribute__((always_inline)) inline bool drawShortLine(Framebuffer& fb, POINTL
     const ULONG row = static_cast<ULONG>(b.y - a.y + (SHORT_LINE_LIMIT - 1));
     if ((col >= SHORT_LINE_SPAN) | (row >= SHORT_LINE_SPAN)) return false;
 
-    if (fb.width != shortLineWalks.width) {
-        if (fb.width > SHORT_LINE_MAX_WIDTH) return false;
-        prepareShortLineWalks(fb.width);
+    const ptrdiff_t stride = rowStride(fb);
+    if (stride != shortLineWalks.rowStride) {
+        if (stride > SHORT_LINE_MAX_ROW_STRIDE || stride < -SHORT_LINE_MAX_ROW_STRIDE) return false;
+        prepareShortLineWalks(stride);
     }
 
     const ShortLineWalk& line = shortLineWalks.byDifference[row][col];
@@ -138,7 +153,7 @@ __attribute__((always_inline)) inline bool drawShortLine(Framebuffer& fb, POINTL
     const ptrdiff_t strides[2] = {line.strides[0], line.strides[1]};
     const unsigned stepCount = line.stepCount;
     box = RECTL{a.x + line.boxLeft, a.y + line.boxBottom, a.x + line.boxRight, a.y + line.boxTop};
-    uint32_t* pel = fb.pels.data() + static_cast<ptrdiff_t>(a.y) * fb.width + a.x;
+    uint32_t* pel = fb.row(a.y) + a.x;
     uint32_t steps = line.steps;
     const auto step = [&] {
         pel += strides[steps & 1];
