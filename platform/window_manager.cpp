@@ -132,7 +132,18 @@ void setClientSize(HWND hwnd, SIZEL size) {
         Framebuffer resized;
         resized.width = visible.cx;
         resized.height = visible.cy;
-        resized.pels.assign(static_cast<size_t>(visible.cx) * static_cast<size_t>(visible.cy), 0);
+        // The display's own pels for the client it shows, when it lends them.
+        Display::LentPels lent{};
+        if (state.display != nullptr && hwnd == state.displayClient) {
+            lent = state.display->lendPels(visible);
+        }
+        if (lent.origin != nullptr) {
+            resized.lentOrigin = lent.origin;
+            resized.lentStride = lent.stride;
+        } else {
+            resized.pels.assign(static_cast<size_t>(visible.cx) * static_cast<size_t>(visible.cy),
+                                0);
+        }
         LONG keepWidth = std::min(old.width, resized.width);
         LONG keepHeight = std::min(old.height, resized.height);
         for (LONG y = 0; y < keepHeight; ++y) {

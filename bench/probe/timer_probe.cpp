@@ -1,13 +1,12 @@
 // timer_probe.cpp: what the benchmark needs to see inside a running program.
 //
 // Linked into a bench-only copy of each program, with the linker's --wrap in
-// front of WinDispatchMsg and of the two presentation calls of the shared
-// window image and of SDL: it notes the
-// monotonic time of every WM_TIMER that is dispatched and of the first frame
-// presented, counts the presentations of changed rectangles and the
-// rectangles and pels they upload, and writes it all to stdout at the end:
+// front of WinDispatchMsg and of the presentation calls (the shared window
+// image's put and SDL's two): it notes the monotonic time of every WM_TIMER
+// that is dispatched and of the first frame presented, counts the presentations of changed
+// rectangles and the rectangles and pels they upload, and writes it all to stdout at the end:
 //     present NS
-//     uploads PRESENTS RECTS PELS   (whole-window presentations not counted)
+//     uploads PRESENTS RECTS PELS   (SDL's whole-window presentations not counted)
 //     timer NS        (one line per WM_TIMER)
 // The cost while running is one clock read per tick; nothing is written
 // until the end, so the program's own behaviour is unchanged. The record is
@@ -92,21 +91,17 @@ extern "C" MRESULT __wrap__Z14WinDispatchMsgjP4QMSG(HAB hab, QMSG* qmsg) {
     return __real__Z14WinDispatchMsgjP4QMSG(hab, qmsg);
 }
 
-// SharedWindowImage::put(const SDL_Rect*, size_t) and putAll().
-extern "C" void __real__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectm(void* image,
-                                                                            const SDL_Rect* rects,
-                                                                            size_t count);
-extern "C" void __wrap__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectm(void* image,
-                                                                            const SDL_Rect* rects,
-                                                                            size_t count) {
-    __real__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectm(image, rects, count);
+// SharedWindowImage::put(const SDL_Rect*, size_t, int).
+extern "C" void __real__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectmi(void* image,
+                                                                             const SDL_Rect* rects,
+                                                                             size_t count,
+                                                                             int rowOffset);
+extern "C" void __wrap__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectmi(void* image,
+                                                                             const SDL_Rect* rects,
+                                                                             size_t count,
+                                                                             int rowOffset) {
+    __real__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectmi(image, rects, count, rowOffset);
     noteUploads(rects, static_cast<int64_t>(count));
-}
-
-extern "C" void __real__ZN8platform3sdl17SharedWindowImage6putAllEv(void* image);
-extern "C" void __wrap__ZN8platform3sdl17SharedWindowImage6putAllEv(void* image) {
-    __real__ZN8platform3sdl17SharedWindowImage6putAllEv(image);
-    notePresent();
 }
 
 extern "C" int __real_SDL_UpdateWindowSurface(SDL_Window* window);

@@ -54,6 +54,21 @@ public:
     // lies on the desktop. Never larger than the client.
     virtual SIZEL visibleClientSize(SIZEL clientSize) = 0;
 
+    // Pels for the framebuffer of the client the display shows, which the
+    // display shows as they are, so that present() copies none: visible.cx x
+    // visible.cy pels, all black, row y (y upward) at origin + y * stride.
+    // The pels lent by the call before stay valid until present() or the
+    // next call, so the core can copy from them. No pels (origin nullptr):
+    // the core keeps its own.
+    struct LentPels {
+        uint32_t* origin = nullptr;
+        ptrdiff_t stride = 0;
+    };
+    virtual LentPels lendPels(SIZEL visible) {
+        (void)visible;
+        return LentPels{};
+    }
+
     // Shows the given changed rectangles of the client's framebuffer
     // (framebuffer pels, y upward, right and top exclusive, already clipped).
     // Called by the core when its queue has gone idle and something changed.

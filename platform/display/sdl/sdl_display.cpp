@@ -151,6 +151,7 @@ void SdlDisplay::closeFrame() {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
     connection_ = X11Connection{};
+    lendingFailed_ = false;
     surface_ = nullptr;
     shown_ = false;
 }
@@ -208,10 +209,32 @@ SIZEL SdlDisplay::visibleClientSize(SIZEL clientSize) {
     return visiblePart(clientSize, desktopBounds());
 }
 
+Display::LentPels SdlDisplay::lendPels(SIZEL visible) {
+    if (!shared_.isOpen() || lendingFailed_) return LentPels{};
+    ptrdiff_t rowPels = 0;
+    uint32_t* top = shared_.makeImage(visible.cx, visible.cy, rowPels);
+    if (top == nullptr) {
+        // The server would not share the memory: SDL's surface from now on.
+        // The pels lent before must outlive the core's copy from them.
+        lendingFailed_ = visible.cx > 0 && visible.cy > 0;
+        return LentPels{};
+    }
+    // The image's rows run top row first: row y (upward) is image row
+    // height - 1 - y.
+    return LentPels{top + (visible.cy - 1) * rowPels, -rowPels};
+}
+
 void SdlDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
-    if (window_ == nullptr || count == 0) return;
+    if (window_ == nullptr) return;
     if (updated_.size() < count) updated_.resize(count);
-    if (shared_.isOpen() && presentShared(fb, rects, count)) return;
+    if (fb.lentOrigin != nullptr) {
+        presentLent(fb, rects, count);
+        return;
+    }
+    // Since the server refused, the core keeps its own pels: the images
+    // lent before are no longer drawn in.
+    if (lendingFailed_ && shared_.isOpen()) shared_.close();
+    if (count == 0) return;
     // Cheap while the surface is valid; after a resize SDL makes a new one.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
@@ -232,25 +255,24 @@ void SdlDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count
     }
 }
 
-bool SdlDisplay::presentShared(const Framebuffer& fb, const RECTL* rects, size_t count) {
+void SdlDisplay::presentLent(const Framebuffer& fb, const RECTL* rects, size_t count) {
+    // The core has copied what it kept from the image before.
+    shared_.dropPrevious();
+    // As on the surface, the framebuffer sits at the window's lower-left
+    // corner: a client taller than the desktop has its top rows off it.
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    if (width <= 0 || height <= 0) return true;  // nothing to show yet
-    bool fresh = false;
-    SDL_Surface* image = shared_.fit(width, height, fresh);
-    if (image == nullptr) {
-        // The server would not share the memory: SDL's surface from now on.
-        shared_.close();
-        return false;
+    size_t changed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const LONG left = std::max<LONG>(rects[i].xLeft, 0);
+        const LONG right = std::min(rects[i].xRight, fb.width);
+        const LONG bottom = std::max<LONG>(rects[i].yBottom, 0);
+        const LONG top = std::min(rects[i].yTop, fb.height);
+        if (left >= right || bottom >= top) continue;
+        updated_[changed++] = SDL_Rect{left, fb.height - top, right - left, top - bottom};
     }
-    const size_t changed = blitToSurface(fb, rects, count, image, updated_.data());
-    if (fresh) {
-        shared_.putAll();
-    } else {
-        shared_.put(updated_.data(), changed);
-    }
-    return true;
+    shared_.put(updated_.data(), changed, height - fb.height);
 }
 
 bool SdlDisplay::collectInput(std::vector<InputEvent>& out) {

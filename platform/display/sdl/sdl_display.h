@@ -1,8 +1,9 @@
 // sdl_display.h: the frame as a real desktop window, through SDL2.
 //
-// present() copies only the changed rectangles into the window's image and
-// shows those. On a local X server the image is shared with the server (see
-// shared_window_image.h); elsewhere it is SDL's software window surface
+// present() shows only the changed rectangles. On a local X server the
+// client's framebuffer is an image shared with the server (lendPels, see
+// shared_window_image.h), shown without a copy; elsewhere the rectangles are
+// copied onto SDL's software window surface
 // (framebuffer acceleration off: with Mesa installed SDL would otherwise draw
 // it through software OpenGL at many times the cost), shown with one
 // SDL_UpdateWindowSurfaceRects call.
@@ -47,6 +48,7 @@ public:
     void closeFrame() override;
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
+    LentPels lendPels(SIZEL visible) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
     int64_t monotonicNs() override;
@@ -58,8 +60,8 @@ private:
     void moveClient(LONG x, LONG y, LONG cx, LONG cy);
     bool readBorders();
     bool collectInput(std::vector<InputEvent>& out);
-    // Presents through the shared image; false when it cannot be had.
-    bool presentShared(const Framebuffer& fb, const RECTL* rects, size_t count);
+    // Shows changed rectangles of a framebuffer in the shared image.
+    void presentLent(const Framebuffer& fb, const RECTL* rects, size_t count);
 
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
@@ -71,7 +73,10 @@ private:
     Borders borders_;
     EventTranslator translator_;
     std::vector<SDL_Rect> updated_;
+    // The client's pels while the X server shares them; once it refuses,
+    // the core keeps its own and SDL's surface shows them.
     SharedWindowImage shared_;
+    bool lendingFailed_ = false;
     // The surface last drawn on; a new one (after a resize) starts black.
     SDL_Surface* surface_ = nullptr;
     int surfaceWidth_ = 0;

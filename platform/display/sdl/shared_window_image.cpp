@@ -7,9 +7,15 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cstring>
-
 namespace platform::sdl {
+
+// One image and the segment of shared memory that holds its pels.
+// The image keeps the segment's address (XShmCreateImage notes it), so the
+// segment lives apart from the image's other bookkeeping, which moves.
+struct SharedImage {
+    XImage* image = nullptr;
+    std::unique_ptr<XShmSegmentInfo> segment;
+};
 
 struct SharedWindowImage::Connection {
     ::Display* display = nullptr;
@@ -17,9 +23,8 @@ struct SharedWindowImage::Connection {
     Visual* visual = nullptr;
     int depth = 0;
     GC gc = nullptr;
-    XImage* image = nullptr;
-    XShmSegmentInfo segment{};
-    SDL_Surface* surface = nullptr;
+    SharedImage current;   // what put() shows
+    SharedImage previous;  // kept until the next image, for its pels to be copied
 };
 
 namespace {
@@ -60,6 +65,62 @@ bool attachOnServer(::Display* display, XShmSegmentInfo& segment) {
     return sent && !attachRefused;
 }
 
+// Frees the image once the server has let its memory go.
+void freeImage(::Display* display, SharedImage& shared) {
+    if (shared.image == nullptr) return;
+    XShmDetach(display, shared.segment.get());
+    XSync(display, False);
+    shmdt(shared.segment->shmaddr);
+    // The pels were the segment's, not Xlib's to free.
+    shared.image->data = nullptr;
+    XDestroyImage(shared.image);
+    shared = SharedImage{};
+}
+
+// A black image of width x height pels in a fresh segment that the server
+// has attached; none when it cannot be had.
+SharedImage makeSharedImage(::Display* display, Visual* visual, int depth, int width, int height) {
+    SharedImage shared;
+    shared.segment = std::make_unique<XShmSegmentInfo>();
+    XShmSegmentInfo& segment = *shared.segment;
+    XImage* image =
+        XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                        static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image == nullptr) return SharedImage{};
+    if (image->bits_per_pixel != 32 || image->byte_order != HOST_BYTE_ORDER ||
+        image->bytes_per_line % 4 != 0) {
+        XDestroyImage(image);
+        return SharedImage{};
+    }
+    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
+    // Readable and writable by this user only; the server attaches it read-only.
+    segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.shmid < 0) {
+        XDestroyImage(image);
+        return SharedImage{};
+    }
+    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+    if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
+        shmctl(segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(image);
+        return SharedImage{};
+    }
+    segment.readOnly = True;
+    const bool attached = attachOnServer(display, segment);
+    // Both sides hold it now (or never will): it goes when the last lets go,
+    // and nothing is left behind however the program ends.
+    shmctl(segment.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        shmdt(segment.shmaddr);
+        XDestroyImage(image);
+        return SharedImage{};
+    }
+    // Fresh shared memory is zero: black.
+    image->data = segment.shmaddr;
+    shared.image = image;
+    return shared;
+}
+
 }  // namespace
 
 SharedWindowImage::SharedWindowImage() = default;
@@ -97,97 +158,36 @@ bool SharedWindowImage::open(SDL_Window* window) {
 
 void SharedWindowImage::close() {
     if (x_ == nullptr) return;
-    freeImage();
+    freeImage(x_->display, x_->previous);
+    freeImage(x_->display, x_->current);
     XFreeGC(x_->display, x_->gc);
     XFlush(x_->display);
     x_.reset();
 }
 
-void SharedWindowImage::freeImage() {
-    if (x_->surface != nullptr) {
-        SDL_FreeSurface(x_->surface);
-        x_->surface = nullptr;
-    }
-    if (x_->image == nullptr) return;
-    // The server may still be reading: it lets go before the memory does.
-    XShmDetach(x_->display, &x_->segment);
-    XSync(x_->display, False);
-    shmdt(x_->segment.shmaddr);
-    // The pels were the segment's, not Xlib's to free.
-    x_->image->data = nullptr;
-    XDestroyImage(x_->image);
-    x_->image = nullptr;
-    x_->segment = XShmSegmentInfo{};
+uint32_t* SharedWindowImage::makeImage(int width, int height, ptrdiff_t& rowPels) {
+    if (x_ == nullptr || width <= 0 || height <= 0) return nullptr;
+    SharedImage made = makeSharedImage(x_->display, x_->visual, x_->depth, width, height);
+    if (made.image == nullptr) return nullptr;
+    freeImage(x_->display, x_->previous);
+    x_->previous = std::move(x_->current);
+    x_->current = std::move(made);
+    rowPels = x_->current.image->bytes_per_line / 4;
+    return reinterpret_cast<uint32_t*>(x_->current.image->data);
 }
 
-SDL_Surface* SharedWindowImage::fit(int width, int height, bool& fresh) {
-    fresh = false;
-    if (x_ == nullptr) return nullptr;
-    if (x_->image != nullptr && x_->image->width == width && x_->image->height == height) {
-        return x_->surface;
-    }
-    freeImage();
-    if (width <= 0 || height <= 0) return nullptr;
-
-    XShmSegmentInfo& segment = x_->segment;
-    XImage* image =
-        XShmCreateImage(x_->display, x_->visual, static_cast<unsigned>(x_->depth), ZPixmap, nullptr,
-                        &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (image == nullptr) return nullptr;
-    if (image->bits_per_pixel != 32 || image->byte_order != HOST_BYTE_ORDER) {
-        XDestroyImage(image);
-        return nullptr;
-    }
-    const size_t bytes = static_cast<size_t>(image->bytes_per_line) * static_cast<size_t>(height);
-    // Readable and writable by this user only; the server attaches it read-only.
-    segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (segment.shmid < 0) {
-        XDestroyImage(image);
-        return nullptr;
-    }
-    segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-    if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
-        shmctl(segment.shmid, IPC_RMID, nullptr);
-        XDestroyImage(image);
-        return nullptr;
-    }
-    segment.readOnly = True;
-    const bool attached = attachOnServer(x_->display, segment);
-    // Both sides hold it now (or never will): it goes when the last lets go,
-    // and nothing is left behind however the program ends.
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-        shmdt(segment.shmaddr);
-        XDestroyImage(image);
-        segment = XShmSegmentInfo{};
-        return nullptr;
-    }
-    image->data = segment.shmaddr;
-    std::memset(image->data, 0, bytes);  // black
-    x_->image = image;
-    x_->surface = SDL_CreateRGBSurfaceWithFormatFrom(image->data, width, height, 32,
-                                                     image->bytes_per_line, SDL_PIXELFORMAT_RGB888);
-    if (x_->surface == nullptr) {
-        freeImage();
-        return nullptr;
-    }
-    fresh = true;
-    return x_->surface;
+void SharedWindowImage::dropPrevious() {
+    if (x_ != nullptr) freeImage(x_->display, x_->previous);
 }
 
-void SharedWindowImage::put(const SDL_Rect* rects, size_t count) {
-    if (x_ == nullptr || x_->image == nullptr) return;
+void SharedWindowImage::put(const SDL_Rect* rects, size_t count, int rowOffset) {
+    if (x_ == nullptr || x_->current.image == nullptr) return;
     for (size_t i = 0; i < count; ++i) {
         const SDL_Rect& r = rects[i];
-        XShmPutImage(x_->display, x_->window, x_->gc, x_->image, r.x, r.y, r.x, r.y,
-                     static_cast<unsigned>(r.w), static_cast<unsigned>(r.h), False);
+        XShmPutImage(x_->display, x_->window, x_->gc, x_->current.image, r.x, r.y, r.x,
+                     r.y + rowOffset, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h),
+                     False);
     }
-}
-
-void SharedWindowImage::putAll() {
-    if (x_ == nullptr || x_->image == nullptr) return;
-    const SDL_Rect whole{0, 0, x_->image->width, x_->image->height};
-    put(&whole, 1);
 }
 
 }  // namespace platform::sdl

@@ -42,6 +42,10 @@ struct VirtualDisplay::State {
     RECTL frame{};
     SIZEL client{};
     size_t presents = 0;
+
+    bool lends = false;
+    std::vector<uint32_t> lent;        // the pels lent last, top row first
+    std::vector<uint32_t> lentBefore;  // kept until the core has copied from them
 };
 
 VirtualDisplay::VirtualDisplay() : state_(std::make_unique<State>()) {}
@@ -136,6 +140,20 @@ bool VirtualDisplay::openFrame(const char*, ULONG, std::string& reason) {
     return true;
 }
 
+void VirtualDisplay::lendPelsTopRowFirst() {
+    state_->lends = true;
+}
+
+Display::LentPels VirtualDisplay::lendPels(SIZEL visible) {
+    State& s = *state_;
+    if (!s.lends || visible.cx <= 0 || visible.cy <= 0) return LentPels{};
+    s.lentBefore = std::move(s.lent);
+    s.lent.assign(static_cast<size_t>(visible.cx) * static_cast<size_t>(visible.cy), 0);
+    // Row y (upward) is stored row visible.cy - 1 - y.
+    return LentPels{s.lent.data() + static_cast<ptrdiff_t>(visible.cy - 1) * visible.cx,
+                    -static_cast<ptrdiff_t>(visible.cx)};
+}
+
 void VirtualDisplay::closeFrame() {
     state_->open = false;
     state_->shown = false;
@@ -162,6 +180,7 @@ SIZEL VirtualDisplay::visibleClientSize(SIZEL clientSize) {
 }
 
 void VirtualDisplay::present(const Framebuffer& fb, const RECTL*, size_t) {
+    std::vector<uint32_t>().swap(state_->lentBefore);
     ++state_->presents;
     if (state_->presented) state_->presented(fb);
 }

@@ -21,6 +21,11 @@
 // The part of a client on the desktop is counted from the client's lower-left
 // corner (BORDER pels inside the frame's) to the desktop's right and top
 // edges.
+//
+// After lendPelsTopRowFirst() the display lends the core the client's pels
+// (see Display::lendPels) stored top row first, as a window system's image
+// is: the same drawing must then come out with rows the other way round in
+// memory.
 #pragma once
 
 #include <functional>
@@ -49,6 +54,8 @@ public:
     void setPresentHandler(PresentHandler handler);
     // Makes openFrame fail with this reason (to test a missing display).
     void failOpenFrame(std::string reason);
+    // From the next framebuffer on, lends the core pels stored top row first.
+    void lendPelsTopRowFirst();
 
     // Input, queued for the core's next look at the display.
     void pressButton1(LONG x, LONG y);
@@ -73,6 +80,7 @@ public:
     void closeFrame() override;
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
+    LentPels lendPels(SIZEL visible) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
     bool presentsChangedRects() const override { return false; }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;

@@ -1,0 +1,106 @@
+// A display may lend the core the client's pels, stored top row first as a
+// window system's image is (the SDL display does so on a local X server).
+// The whole program, run by the shell through ticks, clicks, mode switches,
+// resizes and an expose, must then show exactly the frames it shows in the
+// core's own bottom-row-first pels.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/display/virtual/virtual_display.h"
+#include "platform/framebuffer.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int64_t START_UTC = 1700000000;
+
+struct Frame {
+    LONG width = 0;
+    LONG height = 0;
+    std::vector<uint32_t> rows;  // bottom row first
+    bool operator==(const Frame&) const = default;
+};
+
+struct ProgramRun {
+    std::vector<Frame> frames;
+    bool allLent = true;  // every frame came in lent, top-row-first pels
+    int result = 0;
+};
+
+// One run of the program under a fixed sequence of input, its frame taken at
+// every presentation.
+ProgramRun runProgram(bool lend) {
+    ProgramRun run;
+    auto owned = std::make_unique<platform::VirtualDisplay>();
+    platform::VirtualDisplay& display = *owned;
+    display.setCalendar(START_UTC, 0);
+    if (lend) display.lendPelsTopRowFirst();
+    display.setPresentHandler([&run](const platform::Framebuffer& fb) {
+        Frame frame{fb.width, fb.height, {}};
+        for (LONG y = 0; y < fb.height; ++y) {
+            frame.rows.insert(frame.rows.end(), fb.row(y), fb.row(y) + fb.width);
+        }
+        run.frames.push_back(std::move(frame));
+        run.allLent = run.allLent && fb.lentOrigin != nullptr && fb.pels.empty() &&
+                      (fb.height < 2 || fb.row(1) < fb.row(0));
+    });
+    int step = 0;
+    display.setIdleHandler([&step](platform::VirtualDisplay& d) {
+        // Between the steps the clock jumps to the next tick.
+        switch (++step) {
+            case 5:
+                d.pressButton1(120, 90);
+                return true;
+            case 9:
+                d.resizeClient(300, 200);  // narrower and lower: pels kept, stars pulled in
+                return true;
+            case 12:
+                d.pressButton2(10, 10);  // the other mode
+                return true;
+            case 16:
+                d.resizeClient(640, 480);  // larger again: new pels black
+                return true;
+            case 19:
+                d.expose(RECTL{20, 30, 200, 150});
+                return true;
+            case 22:
+                d.pressButton2(10, 10);
+                return true;
+            case 60:
+                d.requestClose();
+                return true;
+            default:
+                return false;
+        }
+    });
+    platform::installDisplay(std::move(owned));
+    run.result = dots::runShell();
+    return run;
+}
+
+TEST(LentPels, TheProgramShowsTheSameFramesInPelsStoredTopRowFirst) {
+    setenv("TZ", "UTC0", 1);
+    const ProgramRun own = runProgram(false);
+    const ProgramRun lent = runProgram(true);
+    unsetenv("TZ");
+
+    EXPECT_EQ(own.result, 1);
+    EXPECT_EQ(lent.result, 1);
+    EXPECT_TRUE(lent.allLent);
+    EXPECT_FALSE(own.allLent);
+    ASSERT_GT(own.frames.size(), 50u);
+    ASSERT_EQ(lent.frames.size(), own.frames.size());
+    for (size_t i = 0; i < own.frames.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        ASSERT_EQ(lent.frames[i].width, own.frames[i].width);
+        ASSERT_EQ(lent.frames[i].height, own.frames[i].height);
+        ASSERT_TRUE(lent.frames[i] == own.frames[i]);
+    }
+    // The resizes took effect.
+    EXPECT_EQ(own.frames.back().width, 640);
+}
+
+}  // namespace
