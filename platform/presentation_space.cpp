@@ -163,8 +163,8 @@ LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
     if (quick != nullptr && pptlEndPoint != nullptr && quick->client != nullptr) {
         PresentationSpace& ps = *quick->space;
         RECTL box;
-        if (raster::drawShortLine(quick->client->framebuffer, ps.position, *pptlEndPoint, ps.rgb,
-                                  box)) {
+        if (raster::drawPreparedShortLine(quick->client->framebuffer, ps.position, *pptlEndPoint,
+                                          ps.rgb, box)) {
             ps.position = *pptlEndPoint;
             markChangedBox(*quick->client, box);
             return GPI_OK;

@@ -224,15 +224,17 @@ __attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINT
 }  // namespace
 
 void prepareShortLineWalks(ptrdiff_t rowStride) {
-    const int32_t width = static_cast<int32_t>(rowStride);
     for (LONG row = 0; row < SHORT_LINE_SPAN; ++row) {
         for (LONG col = 0; col < SHORT_LINE_SPAN; ++col) {
             const ShortLine& line = SHORT_LINES.byDifference[row][col];
             ShortLineWalk& walk = shortLineWalks.byDifference[row][col];
-            walk.strides[0] = line.plainX + line.plainY * width;
-            walk.strides[1] = line.diagonalX + line.diagonalY * width;
-            walk.steps = line.steps;
-            walk.stepCount = line.stepCount;
+            const ptrdiff_t plain = line.plainX + line.plainY * rowStride;
+            const ptrdiff_t diagonal = line.diagonalX + line.diagonalY * rowStride;
+            ptrdiff_t offset = 0;
+            for (LONG k = 0; k < SHORT_LINE_STEPS; ++k) {
+                if (k < line.stepCount) offset += (line.steps >> k) & 1u ? diagonal : plain;
+                walk.offsets[k] = static_cast<int32_t>(offset);
+            }
             walk.boxLeft = line.boxLeft;
             walk.boxBottom = line.boxBottom;
             walk.boxRight = line.boxRight;

@@ -97,14 +97,22 @@ constexpr ShortLineTable makeShortLineTable() {
 
 inline constexpr ShortLineTable SHORT_LINES = makeShortLineTable();
 
-// The steps of every short line in pels of one framebuffer row stride: the
-// table above with its x and y steps turned into strides, made again when a
-// line is drawn into a framebuffer whose rows lie otherwise apart. A program
-// draws into one client, so that is once for each change of its width.
-struct ShortLineWalk {
-    int32_t strides[2];  // plain, diagonal
-    uint16_t steps;
-    uint8_t stepCount;
+// Every short line in pels of one framebuffer row stride: where each of its
+// pels after the first lies from the first, made from the table above again
+// when a line is drawn into a framebuffer whose rows lie otherwise apart. A
+// program draws into one client, so that is once for each change of its
+// width. Past a line's last pel the offsets repeat it, so that a line can
+// set a fixed number of pels, without a branch on its length: setting a pel
+// twice in the same colour changes nothing. One line's entry fills one
+// cache line.
+constexpr LONG SHORT_LINE_STEPS = SHORT_LINE_LIMIT - 1;
+// Lines this long or shorter along their major axis (all streaks of the
+// dots program are) set this many pels after the first; longer ones set
+// the rest too.
+constexpr LONG SHORT_LINE_COMMON_STEPS = 10;
+
+struct alignas(64) ShortLineWalk {
+    int32_t offsets[SHORT_LINE_STEPS];
     int8_t boxLeft, boxBottom, boxRight, boxTop;
 };
 
@@ -114,7 +122,7 @@ struct ShortLineWalks {
 };
 
 // Framebuffers with rows further apart walk their lines instead: the
-// strides stay in 32 bits.
+// offsets stay in 32 bits.
 constexpr ptrdiff_t SHORT_LINE_MAX_ROW_STRIDE = 1 << 24;
 
 inline ShortLineWalks shortLineWalks;
@@ -124,10 +132,13 @@ inline ShortLineWalks shortLineWalks;
 void prepareShortLineWalks(ptrdiff_t rowStride);
 
 // Draws the line from a to b and gives its box (right and top exclusive)
-// when both ends lie inside the framebuffer and the line is short; else
-// draws nothing and returns false.
-__attribute__((always_inline)) inline bool drawShortLine(Framebuffer& fb, POINTL a, POINTL b,
-                                                         uint32_t rgb, RECTL& box) {
+// when both ends lie inside the framebuffer, the line is short and the
+// walks are made for the framebuffer's row stride; else draws nothing and
+// returns false. It makes no call, so a caller that inlines it need save
+// no registers for one.
+__attribute__((always_inline)) inline bool drawPreparedShortLine(Framebuffer& fb, POINTL a,
+                                                                 POINTL b, uint32_t rgb,
+                                                                 RECTL& box) {
     // Unsigned comparisons: a negative coordinate compares as a large one.
     const auto below = [](LONG v, LONG size) {
         return static_cast<ULONG>(v) < static_cast<ULONG>(size);
@@ -141,78 +152,39 @@ __attribute__((always_inline)) inline bool drawShortLine(Framebuffer& fb, POINTL
     const ULONG row = static_cast<ULONG>(b.y - a.y + (SHORT_LINE_LIMIT - 1));
     if ((col >= SHORT_LINE_SPAN) | (row >= SHORT_LINE_SPAN)) return false;
 
-    const ptrdiff_t stride = rowStride(fb);
-    if (stride != shortLineWalks.rowStride) {
-        if (stride > SHORT_LINE_MAX_ROW_STRIDE || stride < -SHORT_LINE_MAX_ROW_STRIDE) return false;
-        prepareShortLineWalks(stride);
-    }
+    if (rowStride(fb) != shortLineWalks.rowStride) return false;
 
     const ShortLineWalk& line = shortLineWalks.byDifference[row][col];
-    // Copied out first: the pels are 32-bit words too, and the compiler
-    // would read the table again after every pel it sets.
-    const ptrdiff_t strides[2] = {line.strides[0], line.strides[1]};
-    const unsigned stepCount = line.stepCount;
     box = RECTL{a.x + line.boxLeft, a.y + line.boxBottom, a.x + line.boxRight, a.y + line.boxTop};
-    uint32_t* pel = fb.row(a.y) + a.x;
-    uint32_t steps = line.steps;
-    const auto step = [&] {
-        pel += strides[steps & 1];
-        steps >>= 1;
-        *pel = rgb;
-    };
-    *pel = rgb;
-    // Unrolled, entered at the line's number of steps: a loop would pay a
-    // count and a test for each pel.
-    switch (stepCount & 15) {
-        case 15:
-            step();
-            [[fallthrough]];
-        case 14:
-            step();
-            [[fallthrough]];
-        case 13:
-            step();
-            [[fallthrough]];
-        case 12:
-            step();
-            [[fallthrough]];
-        case 11:
-            step();
-            [[fallthrough]];
-        case 10:
-            step();
-            [[fallthrough]];
-        case 9:
-            step();
-            [[fallthrough]];
-        case 8:
-            step();
-            [[fallthrough]];
-        case 7:
-            step();
-            [[fallthrough]];
-        case 6:
-            step();
-            [[fallthrough]];
-        case 5:
-            step();
-            [[fallthrough]];
-        case 4:
-            step();
-            [[fallthrough]];
-        case 3:
-            step();
-            [[fallthrough]];
-        case 2:
-            step();
-            [[fallthrough]];
-        case 1:
-            step();
-            [[fallthrough]];
-        default:
-            break;
+    uint32_t* const first = fb.row(a.y) + a.x;
+    *first = rgb;
+    // Unrolled: a fixed run of stores, each from its own offset.
+#pragma GCC unroll 16
+    for (LONG k = 0; k < SHORT_LINE_COMMON_STEPS; ++k) first[line.offsets[k]] = rgb;
+    // Longer along x or y than the common streak.
+    const ULONG far = SHORT_LINE_LIMIT - 1 - SHORT_LINE_COMMON_STEPS;
+    const ULONG farSpan = 2 * SHORT_LINE_COMMON_STEPS;
+    if ((col - far > farSpan) | (row - far > farSpan)) {
+#pragma GCC unroll 16
+        for (LONG k = SHORT_LINE_COMMON_STEPS; k < SHORT_LINE_STEPS; ++k) {
+            first[line.offsets[k]] = rgb;
+        }
     }
     return true;
+}
+
+// The same, making the walks first when the framebuffer's rows lie apart
+// otherwise than those of the last one.
+inline bool drawShortLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb, RECTL& box) {
+    const ptrdiff_t stride = rowStride(fb);
+    if (stride != shortLineWalks.rowStride) {
+        if (stride == 0 || stride > SHORT_LINE_MAX_ROW_STRIDE ||
+            stride < -SHORT_LINE_MAX_ROW_STRIDE) {
+            return false;
+        }
+        prepareShortLineWalks(stride);
+    }
+    return drawPreparedShortLine(fb, a, b, rgb, box);
 }
 
 }  // namespace platform::raster
