@@ -23,7 +23,7 @@ namespace platform::raster {
 // framebuffer: what drawLine does with the lines it has no table for.
 RECTL drawWalkedLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb);
 // Line from a to b, both ends included. Short lines inside the framebuffer
-// take their steps from a table (short_line.h), the rest are walked.
+// take their pels from tables (short_line.h), the rest are walked.
 inline RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     RECTL box;
     if (drawShortLine(fb, a, b, rgb, box)) return box;

@@ -1,13 +1,15 @@
-// short_line.h: short lines inside the framebuffer, their steps from a table.
+// short_line.h: short lines inside the framebuffer, their pels from tables.
 //
 // The streaks of an animation are a few pels long, and for them the set-up
 // of a walk that keeps a running remainder costs more than the pels. A line
 // whose ends lie inside the framebuffer and less than SHORT_LINE_LIMIT pels
 // apart along each axis takes its steps instead from a table made at compile
-// time, indexed by the ends' differences; the table is worked out from the
-// same rounding rule as the walk (raster.cpp), so the pels are the same.
-// Inline, so that the presentation space's GpiLine draws a streak and adds
-// its box to the changed bounds without a call.
+// time, indexed by the ends' differences and worked out from the same
+// rounding rule as the walk (raster.cpp), so the pels are the same. From it,
+// for the row stride of the framebuffer drawn into, comes where each pel
+// lies from the first, and the line is a fixed run of stores. Inline, so
+// that the presentation space's GpiLine draws a streak and adds its box to
+// the changed bounds without a call.
 #pragma once
 
 #include <cstddef>
@@ -36,8 +38,8 @@ constexpr LONG SHORT_LINE_SPAN = 2 * SHORT_LINE_LIMIT - 1;  // differences -15 .
 // How a short line walks from its first end a toward b: each step goes one
 // pel along the major axis (plain) or along both axes (diagonal), given in
 // x and y pels. There are stepCount steps, and bit k of steps says whether
-// the step to pel k + 1 is diagonal.
-// The line's box, right and top exclusive, lies at a plus the box offsets.
+// the step to pel k + 1 is diagonal. The line's box, right and top
+// exclusive, lies at a plus the box offsets.
 struct ShortLine {
     uint16_t steps;
     int8_t plainX, plainY;
