@@ -168,7 +168,7 @@ RECTL drawInsideLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     const ptrdiff_t minorLength = adx + ady - majorLength;
 
     // The steps from a toward b along x and y, then along the line's axes.
-    const ptrdiff_t width = rowStride(fb);
+    const ptrdiff_t width = fb.stride();
     const ptrdiff_t stepX = xFalls | 1;
     const ptrdiff_t stepY = (width ^ yFalls) - yFalls;
     const ptrdiff_t majorStride = choose(xMajor, stepX, stepY);
@@ -207,7 +207,7 @@ __attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINT
 
     const int64_t firstMajor = l.m0 + first;
     const int64_t firstMinor = l.n0 + l.step * offset;
-    const int64_t width = rowStride(fb);
+    const int64_t width = fb.stride();
     const ptrdiff_t majorStride = l.xMajor ? 1 : width;
     const ptrdiff_t minorStride = l.xMajor ? l.step * width : l.step;
     uint32_t* const firstPel = l.xMajor ? fb.row(static_cast<LONG>(firstMinor)) + firstMajor

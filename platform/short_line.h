@@ -20,18 +20,6 @@
 
 namespace platform::raster {
 
-// Pels from one row of a framebuffer to the next. The core's own pels run
-// row after row at the width; a framebuffer that gives its own stride (pels
-// lent by a display, which may run top row first) is taken at its word.
-template <typename F>
-inline ptrdiff_t rowStride(const F& fb) {
-    if constexpr (requires { fb.stride(); }) {
-        return fb.stride();
-    } else {
-        return fb.width;
-    }
-}
-
 constexpr LONG SHORT_LINE_LIMIT = 16;
 constexpr LONG SHORT_LINE_SPAN = 2 * SHORT_LINE_LIMIT - 1;  // differences -15 ... 15
 
@@ -154,11 +142,12 @@ __attribute__((always_inline)) inline bool drawPreparedShortLine(Framebuffer& fb
     const ULONG row = static_cast<ULONG>(b.y - a.y + (SHORT_LINE_LIMIT - 1));
     if ((col >= SHORT_LINE_SPAN) | (row >= SHORT_LINE_SPAN)) return false;
 
-    if (rowStride(fb) != shortLineWalks.rowStride) return false;
+    const ptrdiff_t stride = fb.stride();
+    if (stride != shortLineWalks.rowStride) return false;
 
     const ShortLineWalk& line = shortLineWalks.byDifference[row][col];
     box = RECTL{a.x + line.boxLeft, a.y + line.boxBottom, a.x + line.boxRight, a.y + line.boxTop};
-    uint32_t* const first = fb.row(a.y) + a.x;
+    uint32_t* const first = fb.row(0) + a.y * stride + a.x;
     *first = rgb;
     // Unrolled: a fixed run of stores, each from its own offset.
 #pragma GCC unroll 16
@@ -178,7 +167,7 @@ __attribute__((always_inline)) inline bool drawPreparedShortLine(Framebuffer& fb
 // The same, making the walks first when the framebuffer's rows lie apart
 // otherwise than those of the last one.
 inline bool drawShortLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb, RECTL& box) {
-    const ptrdiff_t stride = rowStride(fb);
+    const ptrdiff_t stride = fb.stride();
     if (stride != shortLineWalks.rowStride) {
         if (stride == 0 || stride > SHORT_LINE_MAX_ROW_STRIDE ||
             stride < -SHORT_LINE_MAX_ROW_STRIDE) {
