@@ -71,6 +71,55 @@ TEST(ShortLineTest, CanvasesOfDifferentWidthsInTurnEachGetTheirOwnPels) {
     }
 }
 
+// Every short difference, both ways round, from first ends on, next to and
+// beyond each edge and corner of a small canvas: a line with an end outside
+// must never be taken for a short line inside, and its pels inside and its
+// box must be those of the walk, which clips by working out the visible
+// range.
+TEST(ShortLineTest, EveryShortLineNearTheEdgesIsClippedAsTheWalkClipsIt) {
+    constexpr LONG W = 7, H = 5;
+    Framebuffer walked = makeCanvas(W, H);
+    Framebuffer drawn = makeCanvas(W, H);
+    for (LONG ay = -3; ay <= H + 2; ++ay) {
+        for (LONG ax = -3; ax <= W + 2; ++ax) {
+            for (LONG dy = -REACH; dy <= REACH; ++dy) {
+                for (LONG dx = -REACH; dx <= REACH; ++dx) {
+                    const POINTL a{ax, ay}, b{ax + dx, ay + dy};
+                    const RECTL walkedBox = drawWalkedLine(walked, a, b, INK);
+                    const RECTL box = drawLine(drawn, a, b, INK);
+                    const bool same =
+                        drawn.pels == walked.pels &&
+                        (sameRect(box, walkedBox) || (emptyRect(box) && emptyRect(walkedBox)));
+                    drawLine(drawn, a, b, BACKGROUND);
+                    drawWalkedLine(walked, a, b, BACKGROUND);
+                    if (same && allPels(drawn, BACKGROUND)) continue;
+                    drawLine(drawn, a, b, INK);
+                    ADD_FAILURE() << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y
+                                  << "\ndrawn:\n"
+                                  << picture(drawn) << "walked:\n"
+                                  << picture(walked);
+                    return;
+                }
+            }
+        }
+    }
+}
+
+// Ends at the far edges of the coordinate range: nothing inside, nothing set.
+TEST(ShortLineTest, AShortLineFarOutsideSetsNothing) {
+    const struct {
+        POINTL a, b;
+    } cases[] = {{{INT32_MAX, INT32_MAX}, {INT32_MAX - 15, INT32_MAX - 3}},
+                 {{INT32_MIN, 2}, {INT32_MIN + 15, 4}},
+                 {{3, INT32_MIN + 4}, {1, INT32_MIN}}};
+    for (const auto& c : cases) {
+        Framebuffer drawn = makeCanvas(7, 5);
+        EXPECT_TRUE(emptyRect(drawLine(drawn, c.a, c.b, INK)));
+        EXPECT_TRUE(emptyRect(drawLine(drawn, c.b, c.a, INK)));
+        EXPECT_TRUE(allPels(drawn, BACKGROUND));
+    }
+}
+
 // A short line with an end just outside is clipped by the walk: only the
 // pels inside, as the walk gives them.
 TEST(ShortLineTest, AShortLineWithAnEndOutsideIsClipped) {
