@@ -81,9 +81,9 @@ SdlDisplay::SdlDisplay() {
 
 SdlDisplay::~SdlDisplay() {
     closeFrame();
-    // While SDL's handlers are still in place: a signal held back meanwhile
-    // lands there and not in the default action.
-    if (signalsHeld_) pthread_sigmask(SIG_SETMASK, &waitMask_, nullptr);
+    // SIGINT and SIGTERM stay held back: the display ends with the program,
+    // and SDL_Quit gives them back their default action, which would kill
+    // the program with a close request that came while it was ending.
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
@@ -114,7 +114,6 @@ bool SdlDisplay::startVideo(std::string& reason) {
     sigaddset(&quitSignals, SIGINT);
     sigaddset(&quitSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &quitSignals, &waitMask_);
-    signalsHeld_ = true;
     for (Uint32 type : IGNORED_EVENTS) SDL_EventState(type, SDL_IGNORE);
     SDL_StopTextInput();
     return true;

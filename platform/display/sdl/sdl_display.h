@@ -21,7 +21,9 @@
 // gets a ClientMessage after the window is gone: a BadWindow error at exit).
 // SIGINT and SIGTERM reach the program as SDL_QUIT and are a close request
 // like the window manager's; they are held back outside the wait, so that
-// one that comes between two waits ends the next wait at once.
+// one that comes between two waits ends the next wait at once, and from the
+// display's end on, so that one that comes while the program ends does not
+// kill it.
 #pragma once
 
 #include <SDL.h>
@@ -69,7 +71,6 @@ private:
     X11Connection connection_;
     // The signal mask outside SDL, which lets SIGINT and SIGTERM through.
     sigset_t waitMask_{};
-    bool signalsHeld_ = false;
     Borders borders_;
     EventTranslator translator_;
     std::vector<SDL_Rect> updated_;
