@@ -26,6 +26,24 @@ bool sameRect(const RECTL& a, const RECTL& b) {
     return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
 }
 
+// Draws the line from a to b on both canvases, the short way and by the
+// walk, compares their pels and boxes, and erases both again. On a
+// difference, reports the line with both pictures and returns false.
+bool drawsAsTheWalk(Framebuffer& drawn, Framebuffer& walked, POINTL a, POINTL b) {
+    const RECTL walkedBox = drawWalkedLine(walked, a, b, INK);
+    const RECTL box = drawLine(drawn, a, b, INK);
+    const bool same = drawn.pels == walked.pels &&
+                      (sameRect(box, walkedBox) || (emptyRect(box) && emptyRect(walkedBox)));
+    drawLine(drawn, a, b, BACKGROUND);
+    drawWalkedLine(walked, a, b, BACKGROUND);
+    if (same && allPels(drawn, BACKGROUND)) return true;
+    drawLine(drawn, a, b, INK);
+    ADD_FAILURE() << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y << "\ndrawn:\n"
+                  << picture(drawn) << "walked:\n"
+                  << picture(walked);
+    return false;
+}
+
 TEST(ShortLineTest, EveryShortDifferenceCoversThePelsOfTheWalkFromEitherEnd) {
     Framebuffer walked = makeCanvas(SIDE, SIDE);
     Framebuffer drawn = makeCanvas(SIDE, SIDE);
@@ -35,18 +53,7 @@ TEST(ShortLineTest, EveryShortDifferenceCoversThePelsOfTheWalkFromEitherEnd) {
             for (bool fromFar : {false, true}) {
                 const POINTL a = fromFar ? far : CENTRE;
                 const POINTL b = fromFar ? CENTRE : far;
-                const RECTL walkedBox = drawWalkedLine(walked, a, b, INK);
-                const RECTL box = drawLine(drawn, a, b, INK);
-                const bool same = drawn.pels == walked.pels && sameRect(box, walkedBox);
-                drawLine(drawn, a, b, BACKGROUND);
-                drawWalkedLine(walked, a, b, BACKGROUND);
-                if (same && allPels(drawn, BACKGROUND)) continue;
-                drawLine(drawn, a, b, INK);
-                ADD_FAILURE() << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y
-                              << "\ndrawn:\n"
-                              << picture(drawn) << "walked:\n"
-                              << picture(walked);
-                return;
+                if (!drawsAsTheWalk(drawn, walked, a, b)) return;
             }
         }
     }
@@ -84,21 +91,9 @@ TEST(ShortLineTest, EveryShortLineNearTheEdgesIsClippedAsTheWalkClipsIt) {
         for (LONG ax = -3; ax <= W + 2; ++ax) {
             for (LONG dy = -REACH; dy <= REACH; ++dy) {
                 for (LONG dx = -REACH; dx <= REACH; ++dx) {
-                    const POINTL a{ax, ay}, b{ax + dx, ay + dy};
-                    const RECTL walkedBox = drawWalkedLine(walked, a, b, INK);
-                    const RECTL box = drawLine(drawn, a, b, INK);
-                    const bool same =
-                        drawn.pels == walked.pels &&
-                        (sameRect(box, walkedBox) || (emptyRect(box) && emptyRect(walkedBox)));
-                    drawLine(drawn, a, b, BACKGROUND);
-                    drawWalkedLine(walked, a, b, BACKGROUND);
-                    if (same && allPels(drawn, BACKGROUND)) continue;
-                    drawLine(drawn, a, b, INK);
-                    ADD_FAILURE() << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y
-                                  << "\ndrawn:\n"
-                                  << picture(drawn) << "walked:\n"
-                                  << picture(walked);
-                    return;
+                    if (!drawsAsTheWalk(drawn, walked, POINTL{ax, ay}, POINTL{ax + dx, ay + dy})) {
+                        return;
+                    }
                 }
             }
         }
