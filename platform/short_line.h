@@ -130,7 +130,8 @@ __attribute__((always_inline)) inline bool drawPreparedShortLine(Framebuffer& fb
                                                                  POINTL b, uint32_t rgb,
                                                                  RECTL& box) {
     // Unsigned comparisons: a negative coordinate compares as a large one.
-    const auto below = [](LONG v, LONG size) {
+    // The answers are numbers, joined by & without a branch for each.
+    const auto below = [](LONG v, LONG size) -> unsigned {
         return static_cast<ULONG>(v) < static_cast<ULONG>(size);
     };
     if (!(below(a.x, fb.width) & below(b.x, fb.width) & below(a.y, fb.height) &
