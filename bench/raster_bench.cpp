@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/dirty_region.h"
-#include "platform/framebuffer.h"
-#include "platform/raster.h"
+#include "platform/graphics/dirty_region.h"
+#include "platform/graphics/framebuffer.h"
+#include "platform/graphics/raster.h"
 
 namespace {
 

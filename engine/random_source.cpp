@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 
 namespace VARIANT_NS {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/pm.h"
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 
 namespace VARIANT_NS {
 

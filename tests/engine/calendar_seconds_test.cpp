@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/random_source.h"
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 
 namespace VARIANT_NS {
 namespace {

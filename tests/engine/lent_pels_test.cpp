@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/display/virtual/virtual_display.h"
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 #include "shell/shell.h"
 
 namespace {

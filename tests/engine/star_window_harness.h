@@ -14,10 +14,10 @@
 #include "engine/star_field.h"
 #include "engine/star_window.h"
 #include "platform/display/virtual/virtual_display.h"
-#include "platform/framebuffer.h"
-#include "platform/introspection.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
-#include "platform/trace.h"
+#include "platform/trace/introspection.h"
+#include "platform/trace/trace.h"
 #include "tests/support/quorvel_frame.h"
 
 namespace VARIANT_NS {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/display/display.h"
-#include "platform/introspection.h"
+#include "platform/trace/introspection.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {

@@ -2,7 +2,7 @@
 // paint bracket, and clients larger than the desktop.
 #include <gtest/gtest.h>
 
-#include "platform/introspection.h"
+#include "platform/trace/introspection.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {

@@ -2,8 +2,8 @@
 // attributes and ignore what they do not know.
 #include <gtest/gtest.h>
 
-#include "platform/introspection.h"
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
+#include "platform/trace/introspection.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {

@@ -1,7 +1,7 @@
 // Timers on the virtual clock: due times, coalescing of late periods, no drift.
 #include <gtest/gtest.h>
 
-#include "platform/introspection.h"
+#include "platform/trace/introspection.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {

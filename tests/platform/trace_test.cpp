@@ -1,5 +1,5 @@
 // The trace of a small scripted window procedure, line by line.
-#include "platform/trace.h"
+#include "platform/trace/trace.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
 #include "tests/programs/picture_reading.h"
 #include "tests/programs/replay_process.h"
 #include "tests/programs/trace_reading.h"

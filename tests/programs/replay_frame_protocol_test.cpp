@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
+#include "platform/graphics/raster.h"
 #include "platform/pm.h"
-#include "platform/raster.h"
 #include "tests/programs/picture_reading.h"
 #include "tests/programs/replay_process.h"
 #include "tests/programs/trace_reading.h"

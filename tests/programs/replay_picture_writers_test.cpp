@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 #include "tests/programs/picture_reading.h"
 #include "tools/replay/gif_writer.h"
 #include "tools/replay/png_writer.h"

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
+#include "platform/graphics/raster.h"
 #include "platform/pm.h"
-#include "platform/raster.h"
 
 namespace replay_test {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
 
 namespace raster_test {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <set>
 
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
-#include "platform/dirty_region.h"
+#include "platform/graphics/dirty_region.h"
 
 namespace {
 

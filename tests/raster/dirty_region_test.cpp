@@ -1,6 +1,6 @@
 // The dirty region: every added pel stays covered by at most MAX_RECTS
 // rectangles.
-#include "platform/dirty_region.h"
+#include "platform/graphics/dirty_region.h"
 
 #include <gtest/gtest.h>
 

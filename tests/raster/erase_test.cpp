@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "canvas.h"
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "canvas.h"
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
 
 namespace {
 

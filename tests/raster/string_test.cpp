@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "canvas.h"
-#include "platform/font.h"
-#include "platform/raster.h"
+#include "platform/graphics/font.h"
+#include "platform/graphics/raster.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/display/display.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 #include "tests/time/zone_printer.h"
 
 namespace platform {

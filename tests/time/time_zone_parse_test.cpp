@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 #include "tests/time/zone_printer.h"
 
 namespace platform {

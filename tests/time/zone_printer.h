@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 
 namespace platform {
 

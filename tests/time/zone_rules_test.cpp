@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 #include "tests/time/zone_printer.h"
 
 namespace platform {

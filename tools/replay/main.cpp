@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/raster.h"
 #include "platform/pm.h"
-#include "platform/raster.h"
 #include "tools/replay/command_line.h"
 #include "tools/replay/gif_writer.h"
 #include "tools/replay/replay_driver.h"

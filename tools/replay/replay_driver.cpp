@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "platform/display/virtual/virtual_display.h"
-#include "platform/introspection.h"
-#include "platform/trace.h"
+#include "platform/trace/introspection.h"
+#include "platform/trace/trace.h"
 #include "tools/replay/png_writer.h"
 #include "tools/replay/variants.h"
 

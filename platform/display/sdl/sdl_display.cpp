@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/dirty_region.h"
 #include "platform/display/sdl/surface_blit.h"
 #include "platform/display/sdl/x11_frame.h"
+#include "platform/graphics/dirty_region.h"
 
 namespace platform::sdl {
 

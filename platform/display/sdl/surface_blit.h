@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
 
 namespace platform::sdl {

@@ -1,15 +1,15 @@
 // font.cpp: the built-in font and the drawing of character strings.
-#include "platform/font.h"
+#include "platform/graphics/font.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
 
 namespace platform::font {
 namespace {
-#include "platform/font_data.inc"
+#include "platform/graphics/font_data.inc"
 }  // namespace
 
 const uint8_t* glyphRows(unsigned char c) {

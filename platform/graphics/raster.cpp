@@ -1,6 +1,6 @@
 // raster.cpp: lines, markers, pels and rectangles, aliased and clipped to the
 // framebuffer.
-#include "platform/raster.h"
+#include "platform/graphics/raster.h"
 
 #include <algorithm>
 #include <array>

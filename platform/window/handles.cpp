@@ -1,5 +1,5 @@
 // Slot bookkeeping of the handle tables.
-#include "platform/handles.h"
+#include "platform/window/handles.h"
 
 namespace platform {
 

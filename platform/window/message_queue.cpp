@@ -3,8 +3,8 @@
 // window procedure; timers.
 #include <algorithm>
 
-#include "platform/trace_record.h"
-#include "platform/window_manager_state.h"
+#include "platform/trace/trace_record.h"
+#include "platform/window/window_manager_state.h"
 
 namespace platform::core {
 

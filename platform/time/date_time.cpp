@@ -10,7 +10,7 @@
 
 #include "platform/display/display.h"
 #include "platform/pm.h"
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 // replay tool. Nothing here changes any state.
 #pragma once
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
 
 namespace platform {

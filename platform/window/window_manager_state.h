@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/dirty_region.h"
 #include "platform/display/display.h"
-#include "platform/framebuffer.h"
-#include "platform/handles.h"
+#include "platform/graphics/dirty_region.h"
+#include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
+#include "platform/window/handles.h"
 
 namespace platform::core {
 

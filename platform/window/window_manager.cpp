@@ -8,9 +8,9 @@
 #include <string>
 
 #include "platform/display/display_lifetime.h"
-#include "platform/raster.h"
-#include "platform/trace_record.h"
-#include "platform/window_manager_state.h"
+#include "platform/graphics/raster.h"
+#include "platform/trace/trace_record.h"
+#include "platform/window/window_manager_state.h"
 
 namespace platform::core {
 

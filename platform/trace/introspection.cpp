@@ -1,9 +1,9 @@
 // Read-only views of the window manager's state.
-#include "platform/introspection.h"
+#include "platform/trace/introspection.h"
 
 #include <algorithm>
 
-#include "platform/window_manager_state.h"
+#include "platform/window/window_manager_state.h"
 
 namespace platform {
 

@@ -2,9 +2,9 @@
 // position, marker symbol) and the figures, drawn at once into the client's
 // framebuffer through the rasterizer. Every changed rectangle goes to the
 // window's dirty region, which the queue presents when it goes idle.
-#include "platform/raster.h"
-#include "platform/trace_record.h"
-#include "platform/window_manager_state.h"
+#include "platform/graphics/raster.h"
+#include "platform/trace/trace_record.h"
+#include "platform/window/window_manager_state.h"
 
 namespace platform::core {
 

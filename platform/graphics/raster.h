@@ -13,9 +13,9 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
+#include "platform/graphics/short_line.h"
 #include "platform/pm.h"
-#include "platform/short_line.h"
 
 namespace platform::raster {
 

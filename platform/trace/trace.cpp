@@ -1,9 +1,9 @@
 // The text trace of window procedure entries, returns and interface calls.
-#include "platform/trace.h"
+#include "platform/trace/trace.h"
 
 #include <cstdarg>
 
-#include "platform/trace_record.h"
+#include "platform/trace/trace_record.h"
 
 namespace platform {
 

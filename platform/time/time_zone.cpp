@@ -1,5 +1,5 @@
 // time_zone.cpp: the POSIX TZ reader and the zone rules, used both ways.
-#include "platform/time_zone.h"
+#include "platform/time/time_zone.h"
 
 #include <cstdlib>
 #include <initializer_list>

@@ -5,7 +5,7 @@
 // rectangle, and only as many groups of four as are in use: which of them
 // are near a rectangle comes out as a mask of slots. Most adds end there,
 // with a rectangle that one kept already holds.
-#include "platform/dirty_region.h"
+#include "platform/graphics/dirty_region.h"
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,25 @@
+// app_identity.h: who the program is to the desktop.
+//
+// A display names its window after these (WM_CLASS on X11, the app id on
+// Wayland) and sets its icon from them. Each program links one definition,
+// made by the build from the program's data; tools and tests that link a
+// display link one of their own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+struct AppIdentity {
+    const char* programName;  // "quorvel-dots": WM_CLASS instance
+    const char* appId;        // "io.github.quorvel.Dots": WM_CLASS class, app id
+    // The window icon as _NET_WM_ICON wants it: for each size, width, height
+    // and then width x height pels 0xAARRGGBB, rows top first. May be empty.
+    const uint32_t* icon;
+    size_t iconLength;  // in uint32_t
+};
+
+const AppIdentity& appIdentity();
+
+}  // namespace platform
