@@ -31,23 +31,17 @@ public:
     RECTL bounds() const;
 
 private:
+    static constexpr size_t NONE = MAX_RECTS;
+
+    // The first kept rectangle, other than skip, that is near r; NONE if none.
+    size_t firstNear(const RECTL& r, size_t skip = NONE) const;
     // The full list's choice of the kept rectangle that takes a new one.
     size_t cheapestFor(const RECTL& rect) const;
     // The slot's rectangle grows to take rect in, and then every kept one
     // that it comes near.
     void grow(size_t target, const RECTL& rect);
-    void keep(size_t slot, const RECTL& rect, int64_t rectArea);
-    // The mask of kept slots whose rectangle is near r (bit i for slot i).
-    uint64_t slotsNear(const RECTL& r) const;
 
     std::array<RECTL, MAX_RECTS> rects_{};
-    std::array<int64_t, MAX_RECTS> areas_{};  // as merge costs count them
-    // The edges of rects_ widened by the gap that counts as near, one array
-    // each, so that slotsNear tests every slot at once.
-    alignas(16) std::array<LONG, MAX_RECTS> nearLefts_{};
-    alignas(16) std::array<LONG, MAX_RECTS> nearBottoms_{};
-    alignas(16) std::array<LONG, MAX_RECTS> nearRights_{};
-    alignas(16) std::array<LONG, MAX_RECTS> nearTops_{};
     size_t count_ = 0;
 };
 

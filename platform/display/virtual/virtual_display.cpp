@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/time/time_zone.h"
+
 namespace platform {
 
 namespace {
@@ -14,11 +16,6 @@ constexpr int64_t NS_PER_HUNDREDTH = 10'000'000;
 // Frame edges far off the desktop stay representable.
 LONG saturate(int64_t value) {
     return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-int64_t floorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 }  // namespace

@@ -82,7 +82,6 @@ public:
     SIZEL visibleClientSize(SIZEL clientSize) override;
     LentPels lendPels(SIZEL visible) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
-    bool presentsChangedRects() const override { return false; }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
     int64_t monotonicNs() override;
     void utcNow(int64_t& seconds, int32_t& hundredths) override;
