@@ -7,8 +7,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <string>
 #include <regex>
+#include <string>
 
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/trace/introspection.h"
@@ -94,7 +94,8 @@ TEST(OutOfMemory, FromAnyAllocationOnTheProgramEndsWithOneLineOrRunsOn) {
     int endedEarly = 0;
     for (int64_t n = 0; n <= total; ++n) {
         SCOPED_TRACE(testing::Message() << "allocations fail from number " << n << " on");
-        ChildEnd end = runInChild([n] { return runProgram([n] { hostile::failAllocationsFrom(n); }); });
+        ChildEnd end =
+            runInChild([n] { return runProgram([n] { hostile::failAllocationsFrom(n); }); });
         expectOneLineOrNormalEnd(end);
         endedEarly += end.status == 2 ? 1 : 0;
     }
@@ -115,7 +116,8 @@ TEST(OutOfMemory, AFramebufferThatCannotGrowKeepsTheOldOneAndTheProgramRunsOn) {
         std::fprintf(stderr, "%d x %d pels, client %d x %d\n",
                      static_cast<int>(framebufferAfterResize.width),
                      static_cast<int>(framebufferAfterResize.height),
-                     static_cast<int>(clientAfterResize.cx), static_cast<int>(clientAfterResize.cy));
+                     static_cast<int>(clientAfterResize.cx),
+                     static_cast<int>(clientAfterResize.cy));
         return status;
     });
     EXPECT_EQ(end.signal, 0);

@@ -2,17 +2,17 @@
 // start, so nothing the program opens lands on them, and the programs end
 // with status 2 when they cannot open a window, whatever standard error is
 // (closed, a pipe whose reader has gone), never by SIGPIPE.
+#include "shell/standard_streams.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "shell/standard_streams.h"
 #include "tests/hostile/child_process.h"
 
 namespace {
@@ -30,8 +30,11 @@ struct ClosedCase {
 };
 
 TEST(StandardStreams, ClosedOnesAreTakenAndOpenOnesStayAsTheyWere) {
-    const ClosedCase cases[] = {{"input", {0}},       {"output", {1}},       {"error", {2}},
-                                {"all three", {0, 1, 2}}, {"output and error", {1, 2}},
+    const ClosedCase cases[] = {{"input", {0}},
+                                {"output", {1}},
+                                {"error", {2}},
+                                {"all three", {0, 1, 2}},
+                                {"output and error", {1, 2}},
                                 {"none", {}}};
     for (const ClosedCase& c : cases) {
         SCOPED_TRACE(c.name);
