@@ -69,9 +69,12 @@ using namespace platform::core;
 HAB WinInitialize(ULONG) {
     return guarded<HAB>(NULLHANDLE, [&]() -> HAB {
         if (state.hab != NULLHANDLE) return NULLHANDLE;  // one anchor block per thread
-        setFailureText("");
+        clearFailure();
         state.display = acquireDisplay();
-        if (state.display == nullptr) return NULLHANDLE;
+        if (state.display == nullptr) {
+            setFailureText("no display");
+            return NULLHANDLE;
+        }
         state.hab = state.anchors.create(0);
         return state.hab;
     });
@@ -145,11 +148,28 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
                         PCSZ pszTitle, ULONG, HMODULE, ULONG, HWND* phwndClient) {
     return guarded<HWND>(NULLHANDLE, [&]() -> HWND {
         if (phwndClient != nullptr) *phwndClient = NULLHANDLE;
-        if (hwndParent != HWND_DESKTOP || state.hab == NULLHANDLE || currentQueue() == nullptr) {
+        if (hwndParent != HWND_DESKTOP) return NULLHANDLE;
+        if (state.hab == NULLHANDLE || currentQueue() == nullptr) {
+            // WinInitialize may have said why already.
+            if (currentFailureText()[0] == '\0') setFailureText("no message queue");
             return NULLHANDLE;
         }
         const WindowClass* windowClass = findClass(pszClientClass);
-        if (windowClass == nullptr) return NULLHANDLE;
+        if (windowClass == nullptr) {
+            setFailureText("the window class is not registered");
+            return NULLHANDLE;
+        }
+
+        Window frame;
+        frame.visible = (flStyle & WS_VISIBLE) != 0;
+        Window client;
+        client.isClient = true;
+        client.procedure = windowClass->procedure;
+        client.classStyle = windowClass->style;
+        client.visible = true;
+        // Room for the timers a program starts, so that starting one in a
+        // window procedure does not allocate; taken before the frame opens.
+        client.timers.reserve(4);
 
         std::string reason;
         ULONG frameFlags = pflCreateFlags != nullptr ? *pflCreateFlags : 0;
@@ -158,23 +178,14 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
             return NULLHANDLE;
         }
 
-        Window frame;
-        frame.visible = (flStyle & WS_VISIBLE) != 0;
         HWND hwndFrame = state.windows.create(std::move(frame));
-        Window client;
-        client.isClient = true;
         client.partner = hwndFrame;
-        client.procedure = windowClass->procedure;
-        client.classStyle = windowClass->style;
-        client.visible = true;
-        // Room for the timers a program starts, so that starting one in a window
-        // procedure does not allocate.
-        client.timers.reserve(4);
         HWND hwndClient = state.windows.create(std::move(client));
         if (hwndFrame == NULLHANDLE || hwndClient == NULLHANDLE) {
             state.windows.release(hwndFrame);
             state.windows.release(hwndClient);
             state.display->closeFrame();
+            setFailureText("too many windows");
             return NULLHANDLE;
         }
         findWindow(hwndFrame)->partner = hwndClient;
@@ -187,6 +198,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
             releaseWindow(hwndClient);
             releaseWindow(hwndFrame);
             if (showsOnDisplay) state.display->closeFrame();
+            setFailureText("the window refused to be created");
             return NULLHANDLE;
         }
         if (phwndClient != nullptr) *phwndClient = hwndClient;

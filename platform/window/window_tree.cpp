@@ -70,16 +70,20 @@ void resizeFramebuffer(HWND hwnd, Window& client, SIZEL visible) {
 }  // namespace
 
 void setFailureText(const char* text) {
+    // Once the run has to end, what made it end is the reason that counts:
+    // the calls that then fail for want of what failed keep it.
+    if (state.mustEnd) return;
     std::snprintf(failureText, sizeof failureText, "%s", text);
-}
-
-void setFailureText(const char* what, const char* reason) {
-    std::snprintf(failureText, sizeof failureText, "%s: %s", what, reason);
 }
 
 void failAndEnd(const char* text) {
     setFailureText(text);
     state.mustEnd = true;
+}
+
+void clearFailure() {
+    state.mustEnd = false;
+    failureText[0] = '\0';
 }
 
 const char* currentFailureText() {

@@ -128,10 +128,11 @@ extern State state;
 // could be opened, memory ran out), as WinQueryErrorText gives it: one line.
 // Kept across WinTerminate, so that a failed WinInitialize can say why too.
 void setFailureText(const char* text);
-void setFailureText(const char* what, const char* reason);
 // For a failure that leaves the loop nothing to go on with: WinGetMsg
-// returns FALSE from now on.
+// returns FALSE from now on, and the text stays the reason.
 void failAndEnd(const char* text);
+// A new run: nothing has failed.
+void clearFailure();
 // The text of the last failure, "" when none.
 const char* currentFailureText();
 
