@@ -73,6 +73,10 @@ public:
     // (framebuffer pels, y upward, right and top exclusive, already clipped).
     // Called by the core when its queue has gone idle and something changed.
     virtual void present(const Framebuffer& fb, const RECTL* rects, size_t count) = 0;
+    // Whether present() uses the rectangles one by one. A display that takes
+    // the whole framebuffer says no, and the core then keeps only the bounds
+    // of what changed (one rectangle), which costs next to nothing a figure.
+    virtual bool presentsChangedRects() const { return true; }
 
     // Appends the input that has arrived to out. Blocks until input arrives
     // or the monotonic clock reaches deadlineNs (NO_DEADLINE: no timeout);

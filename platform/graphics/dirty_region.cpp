@@ -43,6 +43,16 @@ int64_t area(const RECTL& r) {
 
 }  // namespace
 
+void DirtyRegion::setCapacity(size_t capacity) {
+    capacity_ = std::clamp<size_t>(capacity, 1, MAX_RECTS);
+    // Fold what no longer fits into what stays.
+    while (count_ > capacity_) {
+        --count_;
+        const RECTL last = rects_[count_];
+        grow(cheapestFor(last), last);
+    }
+}
+
 size_t DirtyRegion::firstNear(const RECTL& r, size_t skip) const {
     for (size_t i = 0; i < count_; ++i) {
         if (i != skip && near(rects_[i], r)) return i;
@@ -59,7 +69,7 @@ void DirtyRegion::add(const RECTL& rect) {
     // common case.
     if (const size_t target = firstNear(rect); target != NONE) {
         if (!contains(rects_[target], rect)) grow(target, rect);
-    } else if (count_ < MAX_RECTS) {
+    } else if (count_ < capacity_) {
         rects_[count_++] = rect;
     } else {
         grow(cheapestFor(rect), rect);
@@ -71,7 +81,7 @@ size_t DirtyRegion::cheapestFor(const RECTL& rect) const {
     // to its own (the new rectangle's own pels count the same for all).
     size_t target = 0;
     int64_t best = area(unionOf(rects_[0], rect)) - area(rects_[0]);
-    for (size_t i = 1; i < MAX_RECTS; ++i) {
+    for (size_t i = 1; i < count_; ++i) {
         const int64_t cost = area(unionOf(rects_[i], rect)) - area(rects_[i]);
         if (cost < best) {
             best = cost;

@@ -1,8 +1,9 @@
 // dirty_region.h: the changed parts of a framebuffer since the last present.
 //
-// Up to MAX_RECTS rectangles: a new rectangle that overlaps or touches one
-// already kept is merged into it, and when the list is full it joins the kept
-// rectangle whose union with it adds the fewest pels. A frame of small
+// Up to MAX_RECTS rectangles (fewer when asked): a new rectangle that
+// overlaps or touches one already kept is merged into it, and when the list
+// is full it joins the kept rectangle whose union with it adds the fewest
+// pels. A frame of small
 // figures spread over the client (fifty short streaks) keeps a rectangle for
 // each cluster, so presenting uploads little more than the pels that changed:
 // a real display pays per pel uploaded far more than per rectangle.
@@ -23,6 +24,9 @@ public:
     // that overlap or share an edge or a corner.
     static constexpr LONG NEAR_GAP = 0;
 
+    // How many rectangles to keep, 1 to MAX_RECTS: 1 keeps only the bounds
+    // of what changed, for a display that takes the whole framebuffer.
+    void setCapacity(size_t capacity);
     void add(const RECTL& rect);  // empty rectangles are ignored
     void clear() { count_ = 0; }
     bool empty() const { return count_ == 0; }
@@ -43,6 +47,7 @@ private:
 
     std::array<RECTL, MAX_RECTS> rects_{};
     size_t count_ = 0;
+    size_t capacity_ = MAX_RECTS;
 };
 
 }  // namespace platform

@@ -170,6 +170,9 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
         // Room for the timers a program starts, so that starting one in a
         // window procedure does not allocate; taken before the frame opens.
         client.timers.reserve(4);
+        // A display that takes the whole framebuffer needs only the bounds.
+        client.dirty.setCapacity(state.display->presentsChangedRects() ? DirtyRegion::MAX_RECTS
+                                                                       : 1);
 
         std::string reason;
         ULONG frameFlags = pflCreateFlags != nullptr ? *pflCreateFlags : 0;

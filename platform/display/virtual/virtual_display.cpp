@@ -263,6 +263,10 @@ void VirtualDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
     if (state_->presented) state_->presented(fb);
 }
 
+bool VirtualDisplay::presentsChangedRects() const {
+    return state_->checksScreen;
+}
+
 bool VirtualDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     State& s = *state_;
     bool wouldBlock = s.input.empty() && deadlineNs > s.nowNs;

@@ -64,7 +64,7 @@ public:
     void failOpenFrame(std::string reason);
     // From the next framebuffer on, lends the core pels stored top row first.
     void lendPelsTopRowFirst();
-    // Screen mode, from the next framebuffer on (see above).
+    // Screen mode, for the windows made from now on (see above).
     void checkScreen();
 
     // Input, queued for the core's next look at the display.
@@ -92,6 +92,8 @@ public:
     SIZEL visibleClientSize(SIZEL clientSize) override;
     LentPels lendPels(SIZEL visible) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    // Only the screen mode looks at the rectangles.
+    bool presentsChangedRects() const override;
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
     int64_t monotonicNs() override;
     void utcNow(int64_t& seconds, int32_t& hundredths) override;
