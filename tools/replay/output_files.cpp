@@ -173,8 +173,8 @@ bool OutputFiles::check(const Options& options, int scriptFd, const StandardStre
     for (size_t i = 0; i < files.size(); ++i) {
         for (size_t j = i + 1; j < files.size(); ++j) {
             if (sameFile(files[i], files[j])) {
-                error = std::string(files[i].option) + " and " + files[j].option +
-                        " are the same file";
+                error =
+                    std::string(files[i].option) + " and " + files[j].option + " are the same file";
                 return false;
             }
         }
@@ -261,8 +261,8 @@ bool OutputFiles::closeAll(std::string& error) {
         }
         out.file = nullptr;
         if (failed && ok) {
-            error = std::string(out.option) + " " + out.path + ": cannot write: " +
-                    std::strerror(errno != 0 ? errno : EIO);
+            error = std::string(out.option) + " " + out.path +
+                    ": cannot write: " + std::strerror(errno != 0 ? errno : EIO);
             ok = false;
         }
     }

@@ -63,14 +63,14 @@ private:
 
     struct Output {
         const char* option = "";
-        std::string path;    // as given; empty: none; "-": standard output
+        std::string path;     // as given; empty: none; "-": standard output
         bool direct = false;  // written where it is, never removed
-        std::string target;  // the file that is made or replaced
+        std::string target;   // the file that is made or replaced
         bool replaces = false;
         mode_t mode = 0;  // what a replaced file had
         uid_t uid = 0;
         gid_t gid = 0;
-        std::string temp;  // the temporary file while it exists
+        std::string temp;   // the temporary file while it exists
         int tempSlot = -1;  // its place in the table that signals clean up
         std::FILE* file = nullptr;
     };
