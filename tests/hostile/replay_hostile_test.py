@@ -64,6 +64,9 @@ CASES = [
          cmd=f"echo tick | {R} --gif l.gif --trace full",
          status=2, err=r"--trace full: cannot write",
          check="[ -L l.gif ] && same sub/t.gif old && no_temps sub"),
+    Case("a folder as the GIF stays a folder",
+         setup="mkdir d", cmd=f"echo tick | {R} --gif d",
+         status=2, err=r"^quorvel-replay: --gif d: Is a directory$", check="[ -d d ] && no_temps"),
     Case("a new file's mode honours the umask",
          cmd=f"umask 027; echo tick | {R} --trace t.txt",
          status=1, err=None, check='[ "$(stat -c %a t.txt)" = 640 ]'),
@@ -138,6 +141,8 @@ CASES = [
     Case("standard error closed: the message lands in no output",
          cmd=f"echo tick | {R} --trace t.txt --gif /nonexistent/a.gif 2>&-",
          status=2, err=None, check="empty_folder"),
+    Case("standard output closed: the usage is not printed into the void",
+         cmd=f"{R} --help >&-", status=2, err=r"--help: standard output is closed"),
     Case("standard input closed: the script from it is refused",
          cmd=f"{R} <&-", status=2, err=r"--script -: standard input is closed"),
 
