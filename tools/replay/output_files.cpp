@@ -122,6 +122,17 @@ bool OutputFiles::locate(Output& out, std::string& error) {
     }
     out.target = found.target;
     out.direct = found.exists && !S_ISREG(found.st.st_mode);
+    // A file that is already our standard output or error (/dev/stdout, or
+    // named outright) is written through that descriptor: where the shell
+    // opened it, appending if it was opened to append.
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat st {};
+        if (!out.direct && found.exists && fstat(fd, &st) == 0 && st.st_dev == found.st.st_dev &&
+            st.st_ino == found.st.st_ino) {
+            out.direct = true;
+            out.throughFd = fd;
+        }
+    }
     out.replaces = found.exists && !out.direct;
     if (out.replaces) {
         if (access(out.target.c_str(), W_OK) != 0) {
@@ -238,7 +249,8 @@ bool OutputFiles::open(std::string& error) {
             if (!makeTemp(out, error)) return false;
             continue;
         }
-        int fd = ::open(out.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        int fd = out.throughFd >= 0 ? fcntl(out.throughFd, F_DUPFD_CLOEXEC, 3)
+                                    : ::open(out.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0) out.file = fdopen(fd, "wb");
         if (out.file == nullptr) {
             error = std::string(out.option) + " " + out.path + ": " + std::strerror(errno);

@@ -13,7 +13,9 @@
 //   permission bits (and, as far as allowed, its owner). A file that may not
 //   be written is refused, as writing it in place would be.
 // - Standard output ("-") and anything else that is no regular file (a
-//   terminal, a device, a fifo) is written directly and never removed.
+//   terminal, a device, a fifo) is written directly and never removed; so
+//   is a file that is our standard output or error already (/dev/stdout
+//   redirected to a file), through that descriptor, so that ">>" appends.
 //
 // Before anything is written, the script and the outputs are compared:
 // two of them that are the same file (the same device and inode, or the
@@ -65,6 +67,7 @@ private:
         const char* option = "";
         std::string path;     // as given; empty: none; "-": standard output
         bool direct = false;  // written where it is, never removed
+        int throughFd = -1;   // written through this descriptor, a dup of it
         std::string target;   // the file that is made or replaced
         bool replaces = false;
         mode_t mode = 0;  // what a replaced file had
