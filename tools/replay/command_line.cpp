@@ -32,7 +32,7 @@ const char USAGE[] =
     "                         error path)\n"
     "  --help                 this text\n"
     "\n"
-    "Script lines (blank lines and lines starting with # are skipped; numbers are\n"
+    "Script lines (# starts a comment, blank lines are skipped; numbers are\n"
     "decimal; coordinates are client pels, y upward, 0..65535):\n"
     "  tick [N]             N timer periods of 50 ms (default 1, at most 1000000)\n"
     "  click1 X Y           mouse button 1 pressed at (X, Y)\n"
@@ -42,20 +42,25 @@ const char USAGE[] =
     "                       exclusive)\n"
     "  close                the user closes the window; nothing may follow\n"
     "A script that ends without close is ended by one. After each action the\n"
-    "program runs until its queue is idle.\n"
+    "program runs until its queue is idle. Limits: a script of 16 MiB, a line of\n"
+    "4096 bytes, 100000000 timer periods in a run, 100000 frames in a GIF.\n"
+    "\n"
+    "A file output is written beside its file and put in its place only when the\n"
+    "whole run has succeeded; a failed run leaves every file as it was.\n"
     "\n"
     "Exit status: the program's own (1 after a normal run, 2 when no window could\n"
     "be made); 2 for bad usage, a bad script or an output that cannot be written,\n"
     "after one line on standard error.\n";
 
+// Any number of leading zeros; the value must fit in 32 bits.
 bool readSeed(std::string_view text, uint32_t& seed) {
-    if (text.empty() || text.size() > 10) return false;
+    if (text.empty()) return false;
     uint64_t v = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         v = v * 10 + static_cast<uint64_t>(c - '0');
+        if (v > UINT32_MAX) return false;
     }
-    if (v > UINT32_MAX) return false;
     seed = static_cast<uint32_t>(v);
     return true;
 }
