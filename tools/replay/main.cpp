@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel-replay: runs a Quorvel program headless, driven by a script.
 #include <cerrno>
 #include <cstdio>
@@ -118,6 +119,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(replay::usageText(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(replay::versionText(), stdout);
         return 0;
     }
 
