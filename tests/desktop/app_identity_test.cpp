@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The app identity a program links: its names, and the window icon that the
 // build rendered from its scalable icon, in the layout of _NET_WM_ICON.
+#include "platform/display/app_identity.h"
+
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include "platform/display/app_identity.h"
 
 namespace {
 
@@ -33,8 +32,8 @@ std::vector<IconImage> iconImages(const platform::AppIdentity& identity) {
         IconImage image{identity.icon[pos], identity.icon[pos + 1], identity.icon + pos + 2};
         size_t count = static_cast<size_t>(image.width) * image.height;
         if (image.width == 0 || image.height == 0 || identity.iconLength - pos - 2 < count) {
-            ADD_FAILURE() << "a " << image.width << " x " << image.height << " image at word " << pos
-                          << " does not fit";
+            ADD_FAILURE() << "a " << image.width << " x " << image.height << " image at word "
+                          << pos << " does not fit";
             return {};
         }
         images.push_back(image);
