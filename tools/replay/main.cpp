@@ -122,7 +122,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::fputs(replay::versionText(), stdout);
+        if (std::fputs(replay::versionText(), stdout) < 0 || std::fflush(stdout) != 0) {
+            complain(std::string("cannot write to standard output: ") + std::strerror(errno));
+            return USAGE_STATUS;
+        }
         return 0;
     }
 
