@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the options of quorvel-replay.
 #include "tools/replay/command_line.h"
 
@@ -31,6 +32,7 @@ const char USAGE[] =
     "  --no-window            the frame window cannot be opened (the program's\n"
     "                         error path)\n"
     "  --help                 this text\n"
+    "  --version              the version of quorvel-replay\n"
     "\n"
     "Script lines (# starts a comment, blank lines are skipped; numbers are\n"
     "decimal; coordinates are client pels, y upward, 0..65535):\n"
@@ -126,6 +128,10 @@ const char* usageText() {
     return USAGE;
 }
 
+const char* versionText() {
+    return "quorvel-replay " QUORVEL_VERSION "\n";
+}
+
 bool parseCommandLine(int argc, const char* const* argv, Options& options, std::string& error) {
     Options read;
     bool seen[std::size(VALUED)] = {};
@@ -135,6 +141,10 @@ bool parseCommandLine(int argc, const char* const* argv, Options& options, std::
         std::string_view arg = argv[i];
         if (arg == "--help") {
             read.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            read.version = true;
             continue;
         }
         if (arg == "--no-window") {
@@ -178,7 +188,7 @@ bool parseCommandLine(int argc, const char* const* argv, Options& options, std::
         if (!takeValue(VALUED[k].which, name, value, read, error)) return false;
     }
 
-    if (!read.help && read.variant == Variant::None) {
+    if (!read.help && !read.version && read.variant == Variant::None) {
         error = "--variant is required (labels or dots)";
         return false;
     }

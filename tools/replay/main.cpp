@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel-replay: runs a Quorvel program headless, driven by a script.
 #include <fcntl.h>
 #include <unistd.h>
@@ -163,6 +164,17 @@ int main(int argc, char** argv) {
         }
         std::fputs(replay::usageText(), stdout);
         if (std::fflush(stdout) != 0) return USAGE_STATUS;
+        return 0;
+    }
+    if (options.version) {
+        if (closed.outputClosed) {
+            complain("--version: standard output is closed");
+            return USAGE_STATUS;
+        }
+        if (std::fputs(replay::versionText(), stdout) < 0 || std::fflush(stdout) != 0) {
+            complain(std::string("cannot write to standard output: ") + std::strerror(errno));
+            return USAGE_STATUS;
+        }
         return 0;
     }
     try {
