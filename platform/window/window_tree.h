@@ -11,7 +11,8 @@
 #pragma once
 
 #include <cstdint>
-#include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -141,13 +142,16 @@ const char* currentFailureText();
 // of a PM-style call, into a window procedure or the program.
 template <typename R, typename F>
 R guarded(R failed, F call) {
+    // What the platform's containers throw: bad_alloc, or length_error for a
+    // size no allocation could give.
     try {
         return call();
-    } catch (const std::exception&) {
-        // bad_alloc, or length_error from a size no allocation could give.
+    } catch (const std::bad_alloc&) {
         failAndEnd("out of memory");
-        return failed;
+    } catch (const std::length_error&) {
+        failAndEnd("out of memory");
     }
+    return failed;
 }
 
 // Notes that the pels of rect (empty when a figure drew none) changed, for
