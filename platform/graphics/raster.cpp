@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace platform::raster {
 namespace {
@@ -156,11 +157,14 @@ inline ptrdiff_t choose(ptrdiff_t mask, ptrdiff_t whenSet, ptrdiff_t otherwise) 
 // always starts at a, with the remainder one lower when a is the end with
 // the higher major coordinate.
 RECTL drawInsideLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
+    // Shifting a ptrdiff_t by this many bits leaves all ones when it is
+    // negative: 63 on 64-bit machines, 31 on 32-bit ones (WebAssembly).
+    constexpr int SIGN_SHIFT = std::numeric_limits<ptrdiff_t>::digits;
     // Both ends lie inside, so no difference can overflow.
     const ptrdiff_t dx = b.x - a.x;
     const ptrdiff_t dy = b.y - a.y;
-    const ptrdiff_t xFalls = dx >> 63;  // all ones when b lies left of a
-    const ptrdiff_t yFalls = dy >> 63;
+    const ptrdiff_t xFalls = dx >> SIGN_SHIFT;  // all ones when b lies left of a
+    const ptrdiff_t yFalls = dy >> SIGN_SHIFT;
     const ptrdiff_t adx = (dx ^ xFalls) - xFalls;
     const ptrdiff_t ady = (dy ^ yFalls) - yFalls;
     const ptrdiff_t xMajor = maskOf(adx >= ady);
@@ -173,7 +177,7 @@ RECTL drawInsideLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     const ptrdiff_t stepY = (width ^ yFalls) - yFalls;
     const ptrdiff_t majorStride = choose(xMajor, stepX, stepY);
     const ptrdiff_t minorStride = stepX + stepY - majorStride;
-    const int64_t remainder = -majorLength + (majorStride >> 63);
+    const int64_t remainder = -majorLength + (majorStride >> SIGN_SHIFT);
     walkLine(fb.row(a.y) + a.x, majorStride, minorStride, remainder, 2 * minorLength,
              2 * majorLength, majorLength, rgb);
     return boxOf(a.x, a.y, b.x, b.y);
