@@ -36,7 +36,8 @@
 
   // What the page shows and has done, for the reader and for tests.
   const quorvel = window.quorvel = {
-    program, frames: 0, rects: 0, presented: [0, 0], waiting: false, exitStatus: null,
+    program, frames: 0, rects: 0, presented: [0, 0], firstFrameMs: null, waiting: false,
+    exitStatus: null,
     // One timer period on a fixed clock; the program has run it when this
     // returns.
     tick() {
@@ -239,6 +240,7 @@
     for (let i = 0; i < rects.length; i += 4) {
       frame.context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
     }
+    if (quorvel.frames === 0) quorvel.firstFrameMs = performance.now();
     quorvel.frames++;
     quorvel.presented = [width, height];
     quorvel.rects += rects.length / 4;
