@@ -95,13 +95,16 @@ class Browser:
             if time.monotonic() > deadline:
                 raise TimeoutError(method)
 
-    def new_page(self, url):
+    def new_page(self, url, time_zone=None):
+        """A new tab showing url; time_zone (an IANA name) overrides the browser's."""
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
         session = self.send("Target.attachToTarget",
                             {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, target, session)
         page.send("Page.enable")
         page.send("Runtime.enable")
+        if time_zone:
+            page.send("Emulation.setTimezoneOverride", {"timezoneId": time_zone})
         page.send("Page.navigate", {"url": url})
         return page
 

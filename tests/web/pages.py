@@ -41,7 +41,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
+    def __init__(self, *args, hidden=(), **kwargs):
+        self.hidden = hidden
+        super().__init__(*args, **kwargs)
+
     def do_GET(self):
+        if self.path.split("?")[0].endswith(self.hidden):
+            self.send_error(404)
+            return
         if self.path.startswith("/blank.html"):  # another page of the same origin
             self.send_response(200)
             self.send_header("Content-Type", "text/html")
@@ -54,11 +61,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 class Site:
     """The folder served on 127.0.0.1 at a port the kernel chooses."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, hidden=()):
+        """hidden: endings of paths answered with 404 Not Found."""
         if not os.path.isfile(os.path.join(folder, "index.html")):
             raise RuntimeError(f"no pages in {folder}: build the web preset first")
         self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+            ("127.0.0.1", 0), functools.partial(Handler, directory=folder, hidden=tuple(hidden)))
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"

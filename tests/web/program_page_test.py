@@ -183,6 +183,24 @@ class ProgramPage(unittest.TestCase):
                 near = sum(1 for p in picture.lit() if math.dist(p, middle) < 120)
                 self.assertGreater(near, 0, "no star near the middle of the smaller client")
 
+    def test_the_maximise_control_fills_the_desktop_and_restores(self):
+        def press_maximise():
+            box = self.page.eval("(() => { const r = document.querySelector('.frame .maximise')"
+                                 ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                                 " r.top + r.height / 2]; })()")
+            self.page.click(*box)
+
+        press_maximise()
+        width, height = self.page.eval("[innerWidth, innerHeight]")
+        client = (width - 8, height - 28)
+        self.page.wait_for(f"quorvel.presented.join() === '{client[0]},{client[1]}'", WAIT)
+        frame = self.page.eval("(() => { const r = document.querySelector('.frame')"
+                               ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+        self.assertEqual(frame, [0, 0, width, height])
+        press_maximise()
+        self.page.wait_for("quorvel.presented.join() === '492,372'", WAIT)
+        self.assertEqual(self.canvas_box()[2:], [492, 372])
+
     def test_the_close_control_ends_the_program_with_status_1(self):
         box = self.page.eval("(() => { const r = document.querySelector('.frame .close')"
                              ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
@@ -213,6 +231,23 @@ class ProgramPage(unittest.TestCase):
                 host.eval(going)
                 self.assertEqual(host.wait_for("window.ended", WAIT), 1)
                 host.close()
+
+
+class BrokenSite(unittest.TestCase):
+    """A page whose program cannot be loaded says so, and has no frame."""
+
+    def test_a_program_that_cannot_load_is_reported_on_the_page(self):
+        site = Site(SITE, hidden=(".wasm",))
+        browser = Browser()
+        try:
+            page = browser.new_page(f"{site.origin}/{PROGRAM.removeprefix('quorvel-')}.html")
+            page.wait_for("window.quorvel && quorvel.stopped", WAIT)
+            text = page.eval("document.getElementById('ended').textContent")
+            self.assertTrue(text.startswith(f"{PROGRAM} has stopped:"), text)
+            self.assertIsNone(page.eval("document.querySelector('.frame')"))
+        finally:
+            browser.close()
+            site.close()
 
 
 if __name__ == "__main__":

@@ -4,17 +4,20 @@
     same_pels_test.py SITE_FOLDER {quorvel-labels|quorvel-dots} QUORVEL_REPLAY [unittest options]
 
 The page's clock is fixed (?fixed-clock=SEED): the calendar reads SEED and the
-timer moves one period at each quorvel.tick(). A script of ticks, real mouse
+timer moves one period at each quorvel.tick(); the browser's time zone is its
+own or one with an offset in hours or in hours and minutes. A script of ticks, real mouse
 presses and a real sizing of the frame runs in the page; after each part of it
 the canvas must equal, pel for pel, the picture quorvel-replay --png makes of
 the same program with the same seed and the script so far.
 """
 
+import datetime
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
+import zoneinfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pages import Browser, Site, canvas_picture, read_png  # noqa: E402
@@ -33,7 +36,19 @@ SCRIPT = [
     ["size 300 200", "tick 2"],
     ["click2 10 10", "click1 280 20", "tick 5"],
 ]
-SEEDS = [1797621558, 7]
+# Seeds, and the zone the browser is in: the page writes the browser's offset
+# as TZ, and the seed must come back through it as the same second.
+RUNS = [(1797621558, None), (7, "America/New_York"), (1797621558, "Asia/Kathmandu")]
+
+
+def posix_zone(zone):
+    """The TZ the page should write for the zone's offset now."""
+    offset = datetime.datetime.now(zoneinfo.ZoneInfo(zone or "UTC")).utcoffset()
+    east = int(offset.total_seconds()) // 60
+    if east == 0:
+        return "UTC0"
+    hh, mm = divmod(abs(east), 60)
+    return f"<{'+' if east > 0 else '-'}{hh:02}{mm:02}>{'-' if east > 0 else ''}{hh:02}:{mm:02}"
 
 
 class SamePels(unittest.TestCase):
@@ -60,6 +75,9 @@ class SamePels(unittest.TestCase):
         # 1: the program's status after a normal run.
         self.assertEqual(run.returncode, 1, run.stderr)
         return read_png(picture)
+
+    def browser_zone(self, page):
+        return page.eval("Intl.DateTimeFormat().resolvedOptions().timeZone")
 
     def canvas_box(self, page):
         return page.eval("(() => { const r = document.querySelector('.frame canvas')"
@@ -91,11 +109,14 @@ class SamePels(unittest.TestCase):
 
     def test_the_canvas_equals_the_replay_picture(self):
         name = PROGRAM.removeprefix("quorvel-")
-        for seed in SEEDS:
-            with self.subTest(seed=seed):
-                page = self.browser.new_page(f"{self.site.origin}/{name}.html?fixed-clock={seed}")
+        for seed, zone in RUNS:
+            with self.subTest(seed=seed, zone=zone):
+                page = self.browser.new_page(f"{self.site.origin}/{name}.html?fixed-clock={seed}",
+                                             time_zone=zone)
                 try:
                     page.wait_for("window.quorvel && quorvel.waiting && quorvel.frames > 0", WAIT)
+                    self.assertEqual(page.eval("Module.quorvelPage.timeZone()"),
+                                     posix_zone(zone or self.browser_zone(page)))
                     done = []
                     for part in SCRIPT:
                         for line in part:

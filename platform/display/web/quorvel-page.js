@@ -297,9 +297,19 @@
       fixedClock: () => fixedClock, timeZone, openFrame, closeFrame, placeFrame, present, wait,
       takeInput, ended,
     },
+    // The program could not start or broke down: the page says so.
     onAbort(what) {
-      quorvel.exitStatus = -1;
-      console.error(`${program} has stopped: ${what}`);
+      closeFrame();
+      wake = null;
+      quorvel.waiting = false;
+      quorvel.stopped = String(what);
+      const line = `${program} has stopped: ${what}`;
+      console.error(line);
+      const note = document.getElementById('ended');
+      if (note === null) return;
+      note.textContent = location.protocol === 'file:' ?
+          `${line} (the pages work only when served over http, for instance by scripts/web)` : line;
+      note.hidden = false;
     },
   };
 })();
