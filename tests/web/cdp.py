@@ -1,6 +1,7 @@
 """Debian's chromium, headless, driven over the DevTools protocol.
 
-Browser() starts /usr/bin/chromium on a private profile with remote debugging
+Browser() starts /usr/bin/chromium on a private profile (also its home and
+XDG folders, removed at the end) with remote debugging
 on a port the kernel chooses, and opens pages on it (flattened sessions on one
 socket). Nothing but 127.0.0.1 can be reached: every other host name fails to
 resolve and every other request goes to a proxy where nothing listens.
@@ -30,6 +31,8 @@ FLAGS = [
     "--disable-extensions",
     "--disable-default-apps",
     "--disable-gpu",
+    "--disable-breakpad",
+    "--disable-crash-reporter",
     "--mute-audio",
     "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
     "--proxy-server=127.0.0.1:9",
@@ -45,10 +48,13 @@ class Browser:
         flags = list(FLAGS) + list(extra_flags)
         if os.geteuid() == 0:
             flags.append("--no-sandbox")  # chromium refuses to run as root with it
+        # Whatever chromium keeps outside its profile goes there as well.
+        env = dict(os.environ, HOME=self.profile, XDG_CONFIG_HOME=self.profile,
+                   XDG_CACHE_HOME=self.profile)
         self.proc = subprocess.Popen(
             [CHROMIUM, f"--user-data-dir={self.profile}", *flags, "about:blank"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
+            start_new_session=True, env=env)
         try:
             port, path = self._read_port()
             # No Origin header: chromium refuses sockets from origins it does not list.

@@ -285,6 +285,11 @@
     note.hidden = false;
   }
 
+  // A maximised frame follows the viewport.
+  window.addEventListener('resize', () => {
+    if (frame && frame.restore) reshape(0, 0, desktop.clientWidth, desktop.clientHeight);
+  });
+
   // The page going away closes the frame: the program ends inside this
   // handler. A page brought back from the browser's cache starts afresh.
   window.addEventListener('pagehide', () => post(CLOSE, 0, 0));
