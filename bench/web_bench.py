@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The programs' pages in headless chromium, beside three peer pages.
 
 For each page a fresh chromium (tests/web/cdp.py: private profile, nothing

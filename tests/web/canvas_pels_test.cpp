@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The canvas pels are where y upward meets y downward and 0x00RRGGBB meets
 // R, G, B, A bytes: every pel of the canvas is checked, for canvases smaller
 // and larger than the framebuffer, with rectangles inside, across the edges

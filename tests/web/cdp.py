@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Debian's chromium, headless, driven over the DevTools protocol.
 
 Browser() starts /usr/bin/chromium on a private profile (also its home and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's event words: each kind, coordinates cut to what a message can
 // carry, and words the display does not know.
 #include "platform/display/web/page_input.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The built pages served on 127.0.0.1, a browser, and reading the canvas.
 
 The pages come from the web preset's folder of static files; tests open them

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A real Quorvel program as a web page, in headless chromium.
 
     program_page_test.py SITE_FOLDER {quorvel-labels|quorvel-dots} [unittest options]

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The page shows the same pels as the desktop build.
 
     same_pels_test.py SITE_FOLDER {quorvel-labels|quorvel-dots} QUORVEL_REPLAY [unittest options]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Framebuffer rectangles into the canvas's RGBA rows, top row first.
 #include "platform/display/web/canvas_pels.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // canvas_pels.h: the page's canvas pels, made from the framebuffer's changed
 // rectangles.
 //

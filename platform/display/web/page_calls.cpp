@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's side of each call, in JavaScript.
 #include "platform/display/web/page_calls.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // page_calls.h: the calls from the display into its page.
 //
 // The page (quorvel-page.js) puts an object Module.quorvelPage in place

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's event words to the core's input.
 #include "platform/display/web/page_input.h"
 

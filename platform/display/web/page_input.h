@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // page_input.h: what the page hands the display, decoded.
 //
 // The page queues each event as PAGE_EVENT_WORDS 32-bit words: the kind, then

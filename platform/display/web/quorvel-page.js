@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page side of the web display (platform/display/web): the desktop, the
 // frame drawn around the program's canvas, its input, the wait, and the end.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' default display in a browser: the page's frame.
 #include "platform/display/display.h"
 #include "platform/display/web/web_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The browser display: the page's frame, canvas, input, wait and clocks.
 #include "platform/display/web/web_display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // web_display.h: the frame as an element of a web page, for a build with
 // emscripten.
 //

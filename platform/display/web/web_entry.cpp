@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' entry in a browser. The program's own main is compiled as
 // quorvelProgramMain; this one runs it and tells the page the exit status,
 // which emscripten does not report for a main that has waited
