@@ -2,11 +2,12 @@
 # SPDX-License-Identifier: MIT
 """The programs' pages in headless chromium, beside three peer pages.
 
-For each page a fresh chromium (tests/web/cdp.py: private profile, nothing
-but 127.0.0.1 reachable) opens it alone; after a settling time, the CPU time
-of its renderer and GPU processes (utime + stime from /proc/PID/stat, which
-counts ended threads too) is taken over the run. Runs go round the pages in
-turn; each figure is the median of the runs. Also: the sizes of the files a
+Each page is opened alone in a fresh chromium of its own (tests/web/cdp.py:
+private profile, nothing but 127.0.0.1 reachable), all pages at the same
+time; after a settling time, the CPU time of each browser's renderer and GPU
+processes (utime + stime from /proc/PID/stat, which counts ended threads
+too) is taken over the same seconds for all, so that the rest of the
+machine's load weighs on all alike. Each figure is the median of the runs. Also: the sizes of the files a
 browser loads, raw and gzipped, and the time from navigation to the first
 frame the program presents (median of fresh loads).
 """
@@ -87,31 +88,57 @@ def measured(browser):
             if "--type=renderer" in cmd or "--type=gpu-process" in cmd]
 
 
-def run_page(origin, path, seconds, settle):
-    browser = Browser()
-    try:
-        page = browser.new_page(origin + path)
-        page.wait_for("document.readyState === 'complete'", 30)
-        if "quorvel" in path or path.endswith(("labels.html", "dots.html")):
-            page.wait_for("window.quorvel && quorvel.frames > 0", 30)
-        time.sleep(settle)
-        pids = measured(browser)
-        before = {pid: cpu_seconds(pid) for pid in pids}
-        frames = page.eval("window.quorvel ? quorvel.frames : null")
-        start = time.monotonic()
-        time.sleep(seconds)
-        elapsed = time.monotonic() - start
+class Opened:
+    """One page in a browser of its own, ready to be measured."""
+
+    def __init__(self, origin, path):
+        self.browser = Browser()
+        try:
+            self.page = self.browser.new_page(origin + path)
+            self.page.wait_for("document.readyState === 'complete'", 30)
+            if path.endswith(("labels.html", "dots.html")):
+                self.page.wait_for("window.quorvel && quorvel.frames > 0", 30)
+        except BaseException:
+            self.browser.close()
+            raise
+
+    def start(self):
+        self.pids = measured(self.browser)
+        self.before = {pid: cpu_seconds(pid) for pid in self.pids}
+        self.frames = self.page.eval("window.quorvel ? quorvel.frames : null")
+        self.started = time.monotonic()
+
+    def stop(self):
+        elapsed = time.monotonic() - self.started
         used = 0.0
-        for pid in pids:
+        for pid in self.pids:
             after = cpu_seconds(pid)
-            if after is not None and before[pid] is not None:
-                used += after - before[pid]
+            if after is not None and self.before[pid] is not None:
+                used += after - self.before[pid]
         rate = None
-        if frames is not None:
-            rate = (page.eval("quorvel.frames") - frames) / elapsed
+        if self.frames is not None:
+            rate = (self.page.eval("quorvel.frames") - self.frames) / elapsed
         return 100 * used / elapsed, rate
+
+    def close(self):
+        self.browser.close()
+
+
+def run_pages(origin, pages, seconds, settle):
+    """All pages at once, each in its own browser, over the same seconds, so
+    that what else the machine does weighs on all alike."""
+    opened = []
+    try:
+        for _, path in pages:
+            opened.append(Opened(origin, path))
+        time.sleep(settle)
+        for o in opened:
+            o.start()
+        time.sleep(seconds)
+        return [o.stop() for o in opened]
     finally:
-        browser.close()
+        for o in opened:
+            o.close()
 
 
 def first_frames(origin, path, loads):
@@ -142,7 +169,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", default="build/web/site", help="the web preset's pages")
     parser.add_argument("--seconds", type=float, default=20, help="length of a run")
-    parser.add_argument("--runs", type=int, default=3, help="runs of each page")
+    parser.add_argument("--runs", type=int, default=5, help="runs of all pages")
     parser.add_argument("--settle", type=float, default=3, help="seconds before a run")
     parser.add_argument("--loads", type=int, default=5, help="loads for the first frame")
     parser.add_argument("--pages", default=",".join(name for name, _ in PAGES),
@@ -160,20 +187,25 @@ def main():
     cpu = {name: [] for name, _ in pages}
     rates = {name: [] for name, _ in pages}
     for run in range(args.runs):
-        for name, path in pages:
-            percent, rate = run_page(origin, path, args.seconds, args.settle)
+        for (name, _), (percent, rate) in zip(pages, run_pages(origin, pages, args.seconds,
+                                                                args.settle)):
             cpu[name].append(percent)
             if rate is not None:
                 rates[name].append(rate)
             print(f"run {run + 1}: {name}: {percent:.2f} % of a core", file=sys.stderr)
 
-    base = statistics.median(cpu["one-pel canvas"])
-    print(f"CPU of the renderer and GPU processes, {args.seconds:g} s, median of {args.runs}:")
-    print(f"  {'page':<16} {'% of a core':>11} {'to one-pel':>10} {'frames/s':>9}")
+    # A page's ratio is taken in each run, against the one-pel canvas of the
+    # same seconds, and then the median of those.
+    base = cpu["one-pel canvas"]
+    print(f"CPU of the renderer and GPU processes, {args.seconds:g} s, median of {args.runs}"
+          " (to one-pel: median of the runs' ratios, with the lowest and highest):")
+    print(f"  {'page':<16} {'% of a core':>11} {'to one-pel':>10} {'range':>11} {'frames/s':>9}")
     for name, _ in pages:
         median = statistics.median(cpu[name])
+        ratios = [c / b for c, b in zip(cpu[name], base) if b > 0] or [0]
+        spread = f"{min(ratios):.2f}-{max(ratios):.2f}"
         rate = f"{statistics.median(rates[name]):9.1f}" if rates[name] else " " * 9
-        print(f"  {name:<16} {median:11.2f} {median / base if base else 0:10.2f} {rate}")
+        print(f"  {name:<16} {median:11.2f} {statistics.median(ratios):10.2f} {spread:>11} {rate}")
     print("Sizes, bytes (gzip -9):")
     for name, raw, packed in sizes(args.site):
         print(f"  {name:<20} {raw:8d} ({packed})")

@@ -184,6 +184,24 @@ class ProgramPage(unittest.TestCase):
                 near = sum(1 for p in picture.lit() if math.dist(p, middle) < 120)
                 self.assertGreater(near, 0, "no star near the middle of the smaller client")
 
+    def test_the_title_bar_moves_the_frame_and_keeps_it_reachable(self):
+        def frame_box():
+            return self.page.eval("(() => { const r = document.querySelector('.frame')"
+                                  ".getBoundingClientRect(); return [r.left, innerHeight - r.bottom,"
+                                  " r.width, r.height]; })()")
+
+        title = self.page.eval("(() => { const r = document.querySelector('.frame .title')"
+                               ".getBoundingClientRect(); return [r.left + 20, r.top + 10]; })()")
+        self.page.drag(title, (title[0] + 30, title[1] - 20))
+        self.assertEqual(frame_box(), [40, 30, 500, 400])
+        # Far up and left: the title bar stays inside the viewport.
+        title = (title[0] + 30, title[1] - 20)
+        self.page.drag(title, (title[0] - 2000, title[1] - 2000))
+        left, bottom, width, height = frame_box()
+        viewport = self.page.eval("innerHeight")
+        self.assertEqual((left, bottom + height), (40 - 500, viewport))
+        self.assertEqual(self.page.eval("quorvel.presented"), [492, 372])
+
     def test_the_maximise_control_fills_the_desktop_and_restores(self):
         def press_maximise():
             box = self.page.eval("(() => { const r = document.querySelector('.frame .maximise')"

@@ -19,6 +19,8 @@
   const TITLE_BAR = 20;
   const FCF_TITLEBAR = 0x1, FCF_SYSMENU = 0x2, FCF_SIZEBORDER = 0x8, FCF_MINBUTTON = 0x10,
       FCF_MAXBUTTON = 0x20;
+  // How much of the title bar stays on the desktop when the frame is moved.
+  const GRIP = 40;
   // Where a corner starts along an edge of the sizing border, and the
   // smallest frame sizing makes.
   const CORNER = 16;
@@ -196,7 +198,10 @@
       if (frame === null) return;
       const dx = Math.round(m.clientX - start.px), dy = Math.round(m.clientY - start.py);
       if (how === 'move') {
-        reshape(start.x + dx, start.y - dy, start.cx, start.cy);
+        // The title bar stays where the pointer can reach it.
+        const x = Math.min(Math.max(start.x + dx, GRIP - start.cx), desktop.clientWidth - GRIP);
+        const top = Math.min(Math.max(start.y + start.cy - dy, frame.titleBar), desktop.clientHeight);
+        reshape(x, top - start.cy, start.cx, start.cy);
         return;
       }
       let {x, y, cx, cy} = start;
@@ -260,7 +265,8 @@
       if (timer !== null) clearTimeout(timer);
       wakeUp();
     };
-    if (timeoutMs >= 0) timer = setTimeout(wake, Math.ceil(timeoutMs));
+    // Browsers fire a timer of more than 2^31 - 1 ms at once.
+    if (timeoutMs >= 0) timer = setTimeout(wake, Math.min(Math.ceil(timeoutMs), 0x7FFFFFFF));
   }
 
   function takeInput(heap32, at, max) {
