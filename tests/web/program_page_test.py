@@ -111,6 +111,9 @@ class ProgramPage(unittest.TestCase):
         self.assertEqual(frame["title"], "Quorvel")
         self.assertEqual(frame["client"], [492, 372])
         self.assertEqual(self.canvas_box()[2:], [492, 372])
+        # Scaled, on a zoomed page, without smoothing.
+        self.assertEqual(self.page.eval("getComputedStyle(document.querySelector('.frame canvas'))"
+                                        ".imageRendering"), "pixelated")
         self.assertIn("close", frame["controls"])
         self.assertNotIn("minimise", frame["controls"])
 
