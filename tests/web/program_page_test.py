@@ -255,6 +255,22 @@ class ProgramPage(unittest.TestCase):
                 host.close()
 
 
+class Index(unittest.TestCase):
+    def test_the_index_links_both_pages_and_they_are_there(self):
+        site = Site(SITE)
+        browser = Browser()
+        try:
+            page = browser.new_page(f"{site.origin}/index.html")
+            page.wait_for("document.readyState === 'complete'", WAIT)
+            links = page.eval("[...document.querySelectorAll('a')].map(a => a.getAttribute('href'))")
+            self.assertEqual(sorted(links), ["dots.html", "labels.html"])
+            for link in links:
+                self.assertTrue(os.path.isfile(os.path.join(SITE, link)), link)
+        finally:
+            browser.close()
+            site.close()
+
+
 class BrokenSite(unittest.TestCase):
     """A page whose program cannot be loaded says so, and has no frame."""
 
