@@ -59,6 +59,7 @@ public:
     xcb_connection_t* connection() const { return connection_; }
     xcb_window_t window() const { return window_; }
     const PixelFormat& pixelFormat() const { return format_; }
+    SIZEL windowSize() const { return windowSize_; }
     const PresentStats& presentStats() const { return presenter_.stats(); }
     bool usesSharedMemory() const { return presenter_.usesSharedMemory(); }
 
