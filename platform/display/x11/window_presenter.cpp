@@ -11,14 +11,6 @@ namespace platform::x11 {
 
 namespace {
 
-// The server's costs, in nanoseconds, as bench/run measured them under Xvfb:
-// a request, a pel drawn as a point, and a pel put from shared memory or
-// through the connection.
-constexpr int64_t REQUEST_NS = 450;
-constexpr int64_t POINT_NS = 12;
-constexpr int64_t SHARED_PEL_NS = 1;
-constexpr int64_t CORE_PEL_NS = 4;
-
 constexpr size_t PUT_HEADER_BYTES = 24;
 
 int64_t nowNs() {
@@ -114,23 +106,14 @@ xcb_gcontext_t WindowPresenter::gcFor(uint8_t colour) {
     return gc;
 }
 
-bool WindowPresenter::pointsCheaper(size_t changed, const Area* areas, size_t count) const {
-    int64_t pels = 0;
-    for (size_t i = 0; i < count; ++i) pels += int64_t{areas[i].width} * areas[i].height;
-    const int64_t pointCost = static_cast<int64_t>(changed) * POINT_NS +
-                              static_cast<int64_t>(log_.runs().size()) * REQUEST_NS;
-    const int64_t putCost = pels * (sharedMemory_ ? SHARED_PEL_NS : CORE_PEL_NS) +
-                            static_cast<int64_t>(count) * REQUEST_NS;
-    return pointCost <= putCost;
-}
-
 void WindowPresenter::send(const Area* areas, size_t count, size_t changed, int32_t rowOffset) {
     if (changed == 0) return;
     log_.group();
-    bool usePoints = !log_.overflowed();
-    if (path_ == PresentPath::SharedPuts || path_ == PresentPath::CorePuts) usePoints = false;
-    if (path_ == PresentPath::Automatic && usePoints)
-        usePoints = pointsCheaper(changed, areas, count);
+    // Measured with bench/run, points cost the program and the server less
+    // than puts of the same changes in the frames these programs draw, the
+    // first ones after a resize included: puts only when the log overflows.
+    const bool usePoints =
+        !log_.overflowed() && path_ != PresentPath::SharedPuts && path_ != PresentPath::CorePuts;
     if (usePoints) {
         for (const PointLog::Run& run : log_.runs()) {
             xcb_poly_point(connection_, XCB_COORD_MODE_ORIGIN, window_, gcFor(run.colour),

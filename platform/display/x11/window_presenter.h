@@ -4,7 +4,7 @@
 // window shows (changed_pels.h) inside the changed rectangles and sends
 // the pels that differ: as one PolyPoint request per colour, through a
 // graphics context per colour made once, when the log of changed pels holds
-// them and that costs the server less; else the rectangles are put whole.
+// them; else the rectangles are put whole.
 // A put goes through an image shared with the server (MIT-SHM) when it will
 // attach one, and then sends only the rectangle's place; otherwise (a remote
 // server, or one without the extension) the rectangle's pels go through the
@@ -31,8 +31,8 @@
 namespace platform::x11 {
 
 enum class PresentPath {
-    Automatic,   // points or shared puts, whichever costs the server less
-    Points,      // points whenever the log holds the changes
+    Automatic,   // points whenever the log holds the changes, else puts
+    Points,      // the same: what bench/run found cheapest
     SharedPuts,  // always rectangles, through shared memory where it can
     CorePuts,    // always rectangles, through the connection
 };
@@ -81,7 +81,6 @@ private:
     // Puts a rectangle of the shadow (shadow pels, rows from the top).
     void put(const Area& area, int32_t rowOffset);
     xcb_gcontext_t gcFor(uint8_t colour);
-    bool pointsCheaper(size_t changed, const Area* areas, size_t count) const;
 
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t window_ = 0;
