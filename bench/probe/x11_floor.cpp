@@ -50,7 +50,8 @@ int main() {
             const timespec timeout{static_cast<time_t>(left / 1'000'000'000),
                                    static_cast<long>(left % 1'000'000'000)};
             if (ppoll(&wait, 1, &timeout, nullptr) > 0) {
-                while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) std::free(event);
+                while (xcb_generic_event_t* event = xcb_poll_for_event(connection))
+                    std::free(event);
                 if (xcb_connection_has_error(connection)) return 2;
             }
             continue;
