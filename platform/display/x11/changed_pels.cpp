@@ -17,6 +17,15 @@ int64_t distance(uint32_t a, uint32_t b) {
     return sum;
 }
 
+// Whether eight pels are black in the framebuffer and in the shadow.
+bool blackRun(const uint32_t* pels, const uint8_t* shown) {
+    uint64_t shownWord = 0;
+    std::memcpy(&shownWord, shown, sizeof shownWord);
+    uint32_t lit = 0;
+    for (int i = 0; i < 8; ++i) lit |= pels[i];
+    return shownWord == 0 && (lit & 0xFFFFFF) == 0;
+}
+
 }  // namespace
 
 void ColourTable::reset(const PixelFormat& format) {
@@ -100,6 +109,18 @@ bool clipToFramebuffer(const Framebuffer& fb, const RECTL& rect, RECTL& clipped)
 
 size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
                        ColourTable& colours, Shadow& shadow, int32_t rowOffset, PointLog& log) {
+    // The shadow has gone cold since the last frame: its rows are asked
+    // for all at once, so that the memory fetches them side by side rather
+    // than one row after another.
+    for (size_t i = 0; i < count; ++i) {
+        RECTL r;
+        if (!clipToFramebuffer(fb, rects[i], r)) continue;
+        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+            const uint8_t* shown = shadow.row(fb.height - 1 - y);
+            __builtin_prefetch(shown + r.xLeft);
+            __builtin_prefetch(shown + r.xRight - 1);
+        }
+    }
     size_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
         RECTL r;
@@ -109,12 +130,21 @@ size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
             const LONG shadowRow = fb.height - 1 - y;
             uint8_t* shown = shadow.row(shadowRow);
             const int16_t windowRow = static_cast<int16_t>(shadowRow + rowOffset);
-            for (LONG x = r.xLeft; x < r.xRight; ++x) {
+            LONG x = r.xLeft;
+            while (x < r.xRight) {
+                // Most of a frame's rectangles is black where the window
+                // shows black: eight pels at a time pass at once.
+                if (x + 8 <= r.xRight && blackRun(source + x, shown + x)) {
+                    x += 8;
+                    continue;
+                }
                 const uint8_t colour = colours.indexOf(source[x]);
-                if (shown[x] == colour) continue;
-                shown[x] = colour;
-                ++changed;
-                log.add(static_cast<int16_t>(x), windowRow, colour);
+                if (shown[x] != colour) {
+                    shown[x] = colour;
+                    ++changed;
+                    log.add(static_cast<int16_t>(x), windowRow, colour);
+                }
+                ++x;
             }
         }
     }

@@ -39,6 +39,9 @@ public:
     // nearest colour it has (no program draws that many colours).
     uint8_t indexOf(uint32_t rgb) {
         rgb &= 0xFFFFFF;
+        // Black, the background, without disturbing the last colour: a
+        // figure's pels alternate with it.
+        if (rgb == 0) return 0;
         if (rgb == lastRgb_) return lastIndex_;
         lastRgb_ = rgb;
         lastIndex_ = find(rgb);
