@@ -161,3 +161,29 @@ TEST(ChangedPels, StagedPelsAreTheServersPixelValues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChangedPels, ASixteenthColourWidensTheShadowAndKeepsWhatItShowed) {
+    const LONG width = 40;
+    Framebuffer fb = canvas(width, 3);
+    Fixture f(width, 3);
+    // Fifteen colours fit four bits a pel beside black, on odd and even pels.
+    for (LONG x = 0; x < 15; ++x) fb.row(1)[2 * x + 1] = 0x010000U * static_cast<uint32_t>(x + 1);
+    const RECTL all{0, 0, width, 3};
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 15U);
+    EXPECT_FALSE(f.shadow.wide());
+    // Five more: the shadow widens, and what it held before still counts.
+    for (LONG x = 0; x < 5; ++x) fb.row(0)[x] = 0x000100U * static_cast<uint32_t>(x + 1);
+    f.log.clear();
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 5U);
+    EXPECT_TRUE(f.shadow.wide());
+    f.log.clear();
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 0U);
+    for (LONG x = 0; x < 15; ++x) {
+        EXPECT_EQ(f.colours.pixel(f.shadow.get(2 * x + 1, 1)),
+                  f.format.pixelOf(0x010000U * static_cast<uint32_t>(x + 1)));
+    }
+}
+
+}  // namespace

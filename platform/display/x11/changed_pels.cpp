@@ -17,13 +17,11 @@ int64_t distance(uint32_t a, uint32_t b) {
     return sum;
 }
 
-// Whether eight pels are black in the framebuffer and in the shadow.
-bool blackRun(const uint32_t* pels, const uint8_t* shown) {
-    uint64_t shownWord = 0;
-    std::memcpy(&shownWord, shown, sizeof shownWord);
+// Whether eight pels of the framebuffer are black.
+bool blackPels(const uint32_t* pels) {
     uint32_t lit = 0;
     for (int i = 0; i < 8; ++i) lit |= pels[i];
-    return shownWord == 0 && (lit & 0xFFFFFF) == 0;
+    return (lit & 0xFFFFFF) == 0;
 }
 
 }  // namespace
@@ -32,9 +30,6 @@ void ColourTable::reset(const PixelFormat& format) {
     format_ = &format;
     count_ = 0;
     find(0);  // black first: index 0
-    size_t known = 0;
-    const uint32_t* colours = PixelFormat::colours(known);
-    for (size_t i = 0; i < known; ++i) find(colours[i]);
     lastRgb_ = 0;
     lastIndex_ = 0;
 }
@@ -62,19 +57,38 @@ bool Shadow::reset(LONG width, LONG height) {
     std::free(data_);
     data_ = nullptr;
     width_ = height_ = 0;
+    stride_ = 0;
+    wide_ = false;
     if (width <= 0 || height <= 0) return true;
-    data_ = static_cast<uint8_t*>(
-        std::calloc(static_cast<size_t>(width) * static_cast<size_t>(height), 1));
+    // A spare word at the end, so that blackRun may read a little past a row.
+    const size_t stride = (static_cast<size_t>(width) + 1) / 2;
+    data_ = static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height) + 8, 1));
     if (data_ == nullptr) return false;
+    stride_ = stride;
     width_ = width;
     height_ = height;
     return true;
 }
 
-PointLog::PointLog() {
-    logged_.resize(MAX_POINTS);
-    colourOf_.resize(MAX_POINTS);
-    grouped_.resize(MAX_POINTS);
+bool Shadow::widen() {
+    const size_t stride = static_cast<size_t>(width_);
+    uint8_t* wide =
+        static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height_) + 8, 1));
+    if (wide == nullptr) return false;
+    for (LONG row = 0; row < height_; ++row)
+        for (LONG x = 0; x < width_; ++x)
+            wide[static_cast<size_t>(row) * stride + static_cast<size_t>(x)] = get(x, row);
+    std::free(data_);
+    data_ = wide;
+    stride_ = stride;
+    wide_ = true;
+    return true;
+}
+
+PointLog::PointLog()
+    : logged_(std::make_unique_for_overwrite<xcb_point_t[]>(MAX_POINTS)),
+      colourOf_(std::make_unique_for_overwrite<uint8_t[]>(MAX_POINTS)),
+      grouped_(std::make_unique_for_overwrite<xcb_point_t[]>(MAX_POINTS)) {
     runs_.reserve(MAX_COLOURS);
 }
 
@@ -116,9 +130,9 @@ size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
         RECTL r;
         if (!clipToFramebuffer(fb, rects[i], r)) continue;
         for (LONG y = r.yBottom; y < r.yTop; ++y) {
-            const uint8_t* shown = shadow.row(fb.height - 1 - y);
-            __builtin_prefetch(shown + r.xLeft);
-            __builtin_prefetch(shown + r.xRight - 1);
+            const uint8_t* shown = shadow.rowStart(fb.height - 1 - y);
+            __builtin_prefetch(shown + (shadow.wide() ? r.xLeft : r.xLeft / 2));
+            __builtin_prefetch(shown + (shadow.wide() ? r.xRight - 1 : (r.xRight - 1) / 2));
         }
     }
     size_t changed = 0;
@@ -128,19 +142,18 @@ size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
         for (LONG y = r.yBottom; y < r.yTop; ++y) {
             const uint32_t* source = fb.row(y);
             const LONG shadowRow = fb.height - 1 - y;
-            uint8_t* shown = shadow.row(shadowRow);
             const int16_t windowRow = static_cast<int16_t>(shadowRow + rowOffset);
             LONG x = r.xLeft;
             while (x < r.xRight) {
                 // Most of a frame's rectangles is black where the window
                 // shows black: eight pels at a time pass at once.
-                if (x + 8 <= r.xRight && blackRun(source + x, shown + x)) {
+                if ((x & 1) == 0 && x + 8 <= r.xRight && blackPels(source + x) &&
+                    shadow.blackRun(x, shadowRow)) {
                     x += 8;
                     continue;
                 }
                 const uint8_t colour = colours.indexOf(source[x]);
-                if (shown[x] != colour) {
-                    shown[x] = colour;
+                if (shadow.get(x, shadowRow) != colour && shadow.set(x, shadowRow, colour)) {
                     ++changed;
                     log.add(static_cast<int16_t>(x), windowRow, colour);
                 }
@@ -155,11 +168,11 @@ size_t findLitPels(const Shadow& shadow, LONG x, LONG row, LONG width, LONG heig
                    int32_t rowOffset, PointLog& log) {
     size_t lit = 0;
     for (LONG r = row; r < row + height; ++r) {
-        const uint8_t* shown = shadow.row(r);
         for (LONG c = x; c < x + width; ++c) {
-            if (shown[c] == 0) continue;
+            const uint8_t colour = shadow.get(c, r);
+            if (colour == 0) continue;
             ++lit;
-            log.add(static_cast<int16_t>(c), static_cast<int16_t>(r + rowOffset), shown[c]);
+            log.add(static_cast<int16_t>(c), static_cast<int16_t>(r + rowOffset), colour);
         }
     }
     return lit;
@@ -168,18 +181,16 @@ size_t findLitPels(const Shadow& shadow, LONG x, LONG row, LONG width, LONG heig
 void stagePels(const Shadow& shadow, const ColourTable& colours, LONG x, LONG row, LONG width,
                LONG height, int bytesPerPixel, uint8_t* image, size_t stride) {
     for (LONG r = 0; r < height; ++r) {
-        const uint8_t* shown = shadow.row(row + r) + x;
         uint8_t* target = image + static_cast<size_t>(r) * stride;
-        if (bytesPerPixel == 4) {
-            uint32_t* pels = reinterpret_cast<uint32_t*>(target);
-            for (LONG c = 0; c < width; ++c) pels[c] = colours.stored(shown[c]);
-        } else if (bytesPerPixel == 2) {
-            uint16_t* pels = reinterpret_cast<uint16_t*>(target);
-            for (LONG c = 0; c < width; ++c)
-                pels[c] = static_cast<uint16_t>(colours.stored(shown[c]));
-        } else {
-            for (LONG c = 0; c < width; ++c)
-                target[c] = static_cast<uint8_t>(colours.stored(shown[c]));
+        for (LONG c = 0; c < width; ++c) {
+            const uint32_t stored = colours.stored(shadow.get(x + c, row + r));
+            if (bytesPerPixel == 4) {
+                reinterpret_cast<uint32_t*>(target)[c] = stored;
+            } else if (bytesPerPixel == 2) {
+                reinterpret_cast<uint16_t*>(target)[c] = static_cast<uint16_t>(stored);
+            } else {
+                target[c] = static_cast<uint8_t>(stored);
+            }
         }
     }
 }

@@ -2,7 +2,9 @@
 //
 // The shadow holds, for each pel of the part of the client that has pels,
 // the colour that the window shows once the server has done every request
-// sent so far, as an index into the colour table: one byte a pel, rows top
+// sent so far, as an index into the colour table: four bits a pel while
+// the window has shown fewer than sixteen colours (a program that draws
+// with eight and black never needs more), a byte a pel after; rows top
 // first. Index 0 is black, the window's background, which is what the server
 // shows wherever it has cleared the window (after a resize or an exposure).
 // Comparing the framebuffer with it inside the changed rectangles that the
@@ -21,6 +23,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/display/x11/pixel_format.h"
@@ -29,7 +33,8 @@
 namespace platform::x11 {
 
 // The colours the window has shown, each with its pixel value: the
-// framebuffer's colours to shadow indices and back. Black is index 0.
+// framebuffer's colours to shadow indices and back, in the order they first
+// came. Black is index 0.
 class ColourTable {
 public:
     static constexpr size_t CAPACITY = 256;
@@ -64,25 +69,64 @@ private:
 
 class Shadow {
 public:
+    // The first colours a window shows fit in four bits a pel; a sixteenth
+    // colour widens the shadow to a byte a pel.
+    static constexpr uint8_t NARROW_COLOURS = 16;
+
     Shadow() = default;
     ~Shadow();
     Shadow(const Shadow&) = delete;
     Shadow& operator=(const Shadow&) = delete;
 
-    // All black, of the given size; false when the memory cannot be had.
+    // All black, four bits a pel, of the given size; false when the memory
+    // cannot be had.
     bool reset(LONG width, LONG height);
     LONG width() const { return width_; }
     LONG height() const { return height_; }
-    uint8_t* row(LONG r) { return data_ + static_cast<size_t>(r) * static_cast<size_t>(width_); }
-    const uint8_t* row(LONG r) const {
-        return data_ + static_cast<size_t>(r) * static_cast<size_t>(width_);
+    bool wide() const { return wide_; }
+
+    uint8_t get(LONG x, LONG row) const {
+        const uint8_t* line = data_ + static_cast<size_t>(row) * stride_;
+        if (wide_) return line[x];
+        return static_cast<uint8_t>((line[x >> 1] >> ((x & 1) * 4)) & 0xF);
     }
+    // Stores a colour; one that does not fit four bits widens the shadow
+    // first (false when that memory cannot be had: nothing is stored).
+    bool set(LONG x, LONG row, uint8_t colour) {
+        if (!wide_ && colour >= NARROW_COLOURS && !widen()) return false;
+        uint8_t* line = data_ + static_cast<size_t>(row) * stride_;
+        if (wide_) {
+            line[x] = colour;
+        } else {
+            const int shift = (x & 1) * 4;
+            line[x >> 1] =
+                static_cast<uint8_t>((line[x >> 1] & ~(0xF << shift)) | (colour << shift));
+        }
+        return true;
+    }
+    // Whether eight pels from x on, x even, are black.
+    bool blackRun(LONG x, LONG row) const {
+        const uint8_t* line = data_ + static_cast<size_t>(row) * stride_;
+        if (wide_) {
+            uint64_t word = 0;
+            std::memcpy(&word, line + x, sizeof word);
+            return word == 0;
+        }
+        uint32_t word = 0;
+        std::memcpy(&word, line + (x >> 1), sizeof word);
+        return word == 0;
+    }
+    const uint8_t* rowStart(LONG row) const { return data_ + static_cast<size_t>(row) * stride_; }
 
 private:
+    bool widen();
+
     // Zeroed pages that no one has written to take no memory: calloc.
     uint8_t* data_ = nullptr;
+    size_t stride_ = 0;
     LONG width_ = 0;
     LONG height_ = 0;
+    bool wide_ = false;
 };
 
 class PointLog {
@@ -115,12 +159,13 @@ public:
     // Sorts the points by colour: one run per colour used.
     void group();
     const std::vector<Run>& runs() const { return runs_; }
-    const xcb_point_t* points() const { return grouped_.data(); }
+    const xcb_point_t* points() const { return grouped_.get(); }
 
 private:
-    std::vector<xcb_point_t> logged_;
-    std::vector<uint8_t> colourOf_;
-    std::vector<xcb_point_t> grouped_;
+    // Not zeroed: only the part a frame uses is ever touched.
+    std::unique_ptr<xcb_point_t[]> logged_;
+    std::unique_ptr<uint8_t[]> colourOf_;
+    std::unique_ptr<xcb_point_t[]> grouped_;
     std::array<size_t, MAX_COLOURS> perColour_{};
     std::vector<Run> runs_;
     size_t count_ = 0;
