@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // probe.h: what a display's probe tells the timer probe.
 #pragma once
 

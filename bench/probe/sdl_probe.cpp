@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sdl_probe.cpp: the presentations of the SDL display, seen through the
 // linker's --wrap in front of the shared window image's put and SDL's two.
 #include <SDL.h>

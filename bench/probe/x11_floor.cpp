@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x11_floor: the least a window animated at 20 frames a second can cost: a
 // 500 x 400 window titled "Quorvel floor" that sends one empty request
 // (NoOperation) every 50 ms, waiting in one ppoll on the connection to each

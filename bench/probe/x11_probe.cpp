@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x11_probe.cpp: the X11 display of a bench-only program, which hands its
 // presentation figures to the timer probe when it ends. QUORVEL_BENCH_PRESENT
 // (points, shm, core) forces one presentation path, so that bench/run can

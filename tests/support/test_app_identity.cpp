@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The desktop identity of test programs that link a real display.
 #include "platform/display/app_identity.h"
 

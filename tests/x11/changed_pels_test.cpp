@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The changed pels found against the shadow, logged by colour, and the
 // shadow staged as the server's pixels.
 #include "platform/display/x11/changed_pels.h"

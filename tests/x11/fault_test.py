@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A real program in hostile surroundings: every fault ends it with status 2
 and one line on stderr naming the reason, never a signal or a library's
 message; a close request ends it within a second whatever input is queued.

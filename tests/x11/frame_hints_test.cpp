@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame's hints and the client's place inside the outer rectangle.
 #include "platform/display/x11/frame_hints.h"
 

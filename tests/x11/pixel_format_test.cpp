@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The framebuffer's colours as pixel values of each kind of visual.
 #include "platform/display/x11/pixel_format.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // readback_program: quorvel-dots or quorvel-labels on the X11 display with a
 // chosen presentation path, reading the window back after each
 // presentation (GetImage, which the server answers only after the requests

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """The window read back equals the framebuffer, on every presentation path
 and at every depth.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // changed_pels.h: what the window shows, and the pels of a frame that differ.
 //
 // The shadow holds, for each pel of the part of the client that has pels,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frame_hints.h: what the window manager is told about the frame, and where
 // the client goes inside the frame's outer rectangle.
 //

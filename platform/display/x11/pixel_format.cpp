@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/x11/pixel_format.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pixel_format.h: the framebuffer's 0x00RRGGBB colours as the X server's
 // pixel values, and how those values lie in the server's images.
 //

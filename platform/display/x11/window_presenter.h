@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_presenter.h: the framebuffer's changes onto the X window.
 //
 // Each presentation compares the framebuffer with the shadow of what the

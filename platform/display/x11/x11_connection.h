@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x11_connection.h: the connection to the X server, and how a fault ends
 // the program.
 //

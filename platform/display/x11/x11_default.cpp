@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' default display: a real window on the X server.
 #include "platform/display/display.h"
 #include "platform/display/x11/x11_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // x11_display.h: the frame as a real desktop window, straight on the X
 // protocol through XCB.
 //
