@@ -22,6 +22,7 @@
 #include "platform/display/display.h"
 #include "platform/display/x11/x11_display.h"
 #include "shell/shell.h"
+#include "shell/standard_streams.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     }
     signal(SIGUSR1, startChecks);
     signal(SIGUSR2, stopChecks);
+    VARIANT_NS::keepStandardStreamsOpen();
     platform::installDisplay(std::make_unique<CheckedDisplay>(path));
     return VARIANT_NS::runShell();
 }
