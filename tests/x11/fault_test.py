@@ -17,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import XClient, XSession, wait_until  # noqa: E402
+from x_session import XClient, XSession  # noqa: E402
 
 PROGRAM = None
 EXIT_WITHIN = 1.0
@@ -71,7 +71,8 @@ class Faults(unittest.TestCase):
             subprocess.run(["xauth", "-f", good, "add", ":0", ".", "0123456789abcdef" * 2],
                            check=True, capture_output=True, timeout=10)
             with XSession(None, server_args=["-auth", good]) as x:
-                subprocess.run(["xauth", "-f", wrong, "add", x.display, ".", "fedcba9876543210" * 2],
+                subprocess.run(["xauth", "-f", wrong, "add", x.display, ".",
+                                "fedcba9876543210" * 2],
                                check=True, capture_output=True, timeout=10)
                 for name, authority in (("wrong cookie", wrong), ("no cookie", "/nonexistent")):
                     with self.subTest(name):
