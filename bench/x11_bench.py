@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Measures the programs in a private Xvfb beside peer animations.
 
-    x11_bench.py --build DIR [--seconds 20] [--runs 3] [--no-peers] [--only NAME]
+    x11_bench.py --build DIR [--seconds 20] [--runs 3] [--no-peers] [--only NAME] [--paths]
 
 Each row runs in an X server of its own with no window manager and nothing
 else on it: after a settling second, the program's CPU (the run time of its
@@ -76,8 +76,9 @@ def percentile(values, share):
 
 
 class Row:
-    def __init__(self, name, argv, probe, alternate=False, title="Quorvel"):
+    def __init__(self, name, argv, probe, alternate=False, title="Quorvel", env=None):
         self.name = name
+        self.env = env
         self.title = title
         self.argv = argv
         self.probe = probe  # the program reports its WM_TIMER times
@@ -87,7 +88,8 @@ class Row:
 def measure(row, seconds):
     with XSession(None) as x:
         spawned = time.monotonic_ns()
-        proc = x.start(row.argv)
+        env = dict(x.env(), **row.env) if row.env else None
+        proc = x.start(row.argv, env=env)
         if row.probe:
             window = x.find_window(proc, title=row.title)
         else:
@@ -152,6 +154,8 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--no-peers", action="store_true")
     parser.add_argument("--only", help="only the rows whose name contains this")
+    parser.add_argument("--paths", action="store_true",
+                        help="quorvel-dots on each presentation path as well")
     args = parser.parse_args()
 
     probe = os.path.join(args.build, "bench", "probe")
@@ -161,6 +165,13 @@ def main():
         Row("quorvel-labels alt", [os.path.join(probe, "quorvel-labels-probe")], True,
             alternate=True),
     ]
+    if args.paths:
+        for path in ("points", "shm", "core"):
+            rows.append(Row("quorvel-dots " + path, [os.path.join(probe, "quorvel-dots-probe")],
+                            True, env={"QUORVEL_BENCH_PRESENT": path}))
+    floor = os.path.join(probe, "x11_floor")
+    if os.access(floor, os.X_OK):
+        rows.append(Row("floor (empty request)", [floor], False, title="Quorvel floor"))
     if not args.no_peers:
         geometry = ["-geometry", "500x400+10+10", "-delay", "50000"]
         for hack in ("wormhole", "rocks"):
@@ -191,14 +202,14 @@ def main():
             fmt(med.get("p99"), ".2f"), fmt(med.get("ticks"), ".0f"),
             fmt(med.get("switches"), ".2f"), fmt(med.get("startup"), ".0f"),
             fmt(med.get("rects"), ".1f"), fmt(med.get("kb"), ".1f")), flush=True)
-    ours = {n: t for n, t in totals.items() if n.startswith("quorvel")}
+    ours = {n: t for n, t in totals.items() if not n.startswith("peer")}
     peers = {n: t for n, t in totals.items() if n.startswith("peer")}
     if ours and peers:
-        dearest = max(ours, key=ours.get)
         cheapest = min(peers, key=peers.get)
-        ratio = ours[dearest] / peers[cheapest] if peers[cheapest] > 0 else float("inf")
-        print("ratio: %s %.3f %% / %s %.3f %% (program + X server) = %.2f"
-              % (dearest, ours[dearest], cheapest, peers[cheapest], ratio))
+        for name, total in ours.items():
+            ratio = total / peers[cheapest] if peers[cheapest] > 0 else float("inf")
+            print("ratio: %s %.3f %% / %s %.3f %% (program + X server) = %.2f"
+                  % (name, total, cheapest, peers[cheapest], ratio))
 
 
 if __name__ == "__main__":

@@ -1,24 +1,25 @@
 // timer_probe.cpp: what the benchmark needs to see inside a running program.
 //
 // Linked into a bench-only copy of each program, with the linker's --wrap in
-// front of WinDispatchMsg and of the presentation calls (the shared window
-// image's put and SDL's two): it notes the monotonic time of every WM_TIMER
-// that is dispatched and of the first frame presented, counts the presentations of changed
-// rectangles and the rectangles and pels they upload, and writes it all to stdout at the end:
+// front of WinDispatchMsg: it notes the monotonic time of every WM_TIMER
+// that is dispatched, and, from the display's probe (x11_probe.cpp or
+// sdl_probe.cpp), the time of the first frame presented and the
+// presentations with the requests and pels they sent, and writes it all to
+// stdout at the end:
 //     present NS
-//     uploads PRESENTS RECTS PELS   (SDL's whole-window presentations not counted)
+//     uploads PRESENTS REQUESTS PELS
 //     timer NS        (one line per WM_TIMER)
 // The cost while running is one clock read per tick; nothing is written
 // until the end, so the program's own behaviour is unchanged. The record is
 // a ring of the last MAX_TICKS ticks, all of it touched at start, so that it
 // adds a fixed 128 KB to the resident size and no growth over a long run.
-#include <SDL.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 
+#include "bench/probe/probe.h"
 #include "platform/pm.h"
 
 namespace {
@@ -36,10 +37,6 @@ int64_t monotonicNs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
-
-void notePresent() {
-    if (firstPresent == 0) firstPresent = monotonicNs();
 }
 
 void writeAll(const char* text, size_t length) {
@@ -73,13 +70,6 @@ struct Report {
     }
 } report;
 
-void noteUploads(const SDL_Rect* rects, int64_t count) {
-    notePresent();
-    ++presents;
-    uploadedRects += count;
-    for (int64_t i = 0; i < count; ++i) uploadedPels += int64_t{rects[i].w} * rects[i].h;
-}
-
 }  // namespace
 
 // The names are the linker's: WinDispatchMsg(HAB, QMSG*) as C++ mangles it.
@@ -91,31 +81,12 @@ extern "C" MRESULT __wrap__Z14WinDispatchMsgjP4QMSG(HAB hab, QMSG* qmsg) {
     return __real__Z14WinDispatchMsgjP4QMSG(hab, qmsg);
 }
 
-// SharedWindowImage::put(const SDL_Rect*, size_t, int).
-extern "C" void __real__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectmi(void* image,
-                                                                             const SDL_Rect* rects,
-                                                                             size_t count,
-                                                                             int rowOffset);
-extern "C" void __wrap__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectmi(void* image,
-                                                                             const SDL_Rect* rects,
-                                                                             size_t count,
-                                                                             int rowOffset) {
-    __real__ZN8platform3sdl17SharedWindowImage3putEPK8SDL_Rectmi(image, rects, count, rowOffset);
-    noteUploads(rects, static_cast<int64_t>(count));
+void probeNotePresent(int64_t ns) {
+    if (firstPresent == 0) firstPresent = ns != 0 ? ns : monotonicNs();
 }
 
-extern "C" int __real_SDL_UpdateWindowSurface(SDL_Window* window);
-extern "C" int __wrap_SDL_UpdateWindowSurface(SDL_Window* window) {
-    const int result = __real_SDL_UpdateWindowSurface(window);
-    notePresent();
-    return result;
-}
-
-extern "C" int __real_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects,
-                                                   int count);
-extern "C" int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects,
-                                                   int count) {
-    const int result = __real_SDL_UpdateWindowSurfaceRects(window, rects, count);
-    noteUploads(rects, count);
-    return result;
+void probeNoteUploads(int64_t presentCount, int64_t rects, int64_t pels) {
+    presents += presentCount;
+    uploadedRects += rects;
+    uploadedPels += pels;
 }

@@ -6,9 +6,9 @@
 Under IceWM (which honours the Motif hints) the frame's decorations, controls
 and window-list entry are checked as well; with no window manager the client
 is the whole frame. none-noshm runs a server without the MIT-SHM extension,
-where the program presents through SDL's window surface instead of the image
-it shares with a local server. The checks look at the screen only: window geometry and
-properties, and screenshots read pel by pel.
+as a remote server would be, where puts go through the connection (and the
+SDL display draws on its window surface). The checks look at the screen
+only: window geometry and properties, and screenshots read pel by pel.
 """
 
 import os

@@ -112,17 +112,21 @@ class _XEvent(ctypes.Union):
 
 
 class XSession:
-    """Xvfb (1024 x 768 x 24) and, when asked, IceWM. Use as a context manager.
+    """Xvfb (1024 x 768, 24 bits deep unless asked) and, when asked, IceWM.
+    Use as a context manager.
 
     shared_memory=False starts the server without its MIT-SHM extension, as a
-    remote server would be."""
+    remote server would be; server_args are added to the server's command
+    line (-auth FILE, for instance)."""
 
     SCREEN_WIDTH = 1024
     SCREEN_HEIGHT = 768
 
-    def __init__(self, window_manager=None, shared_memory=True):
+    def __init__(self, window_manager=None, shared_memory=True, depth=24, server_args=()):
         self.window_manager = window_manager
         self.shared_memory = shared_memory
+        self.depth = depth
+        self.server_args = list(server_args)
         self.tmp = tempfile.TemporaryDirectory(prefix="quorvel-x11-")
         self.server = None
         self.wm = None
@@ -151,9 +155,10 @@ class XSession:
             # -displayfd: the server picks a free display number and tells us.
             self.server = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 "%dx%dx24" % (self.SCREEN_WIDTH, self.SCREEN_HEIGHT),
+                 "%dx%dx%d" % (self.SCREEN_WIDTH, self.SCREEN_HEIGHT, self.depth),
                  "-nolisten", "tcp", "-noreset"]
-                + ([] if self.shared_memory else ["-extension", "MIT-SHM"]),
+                + ([] if self.shared_memory else ["-extension", "MIT-SHM"])
+                + self.server_args,
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                 stderr=self._log("xvfb.log"),
                 start_new_session=True)
@@ -235,9 +240,10 @@ class XSession:
         env.pop("SDL_VIDEODRIVER", None)
         return env
 
-    def start(self, argv):
-        proc = subprocess.Popen(argv, env=self.env(), stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, start_new_session=True)
+    def start(self, argv, env=None, **options):
+        options.setdefault("stdout", subprocess.PIPE)
+        options.setdefault("stderr", subprocess.PIPE)
+        proc = subprocess.Popen(argv, env=env or self.env(), start_new_session=True, **options)
         self.programs.append(proc)
         return proc
 
@@ -383,3 +389,120 @@ def _stop(proc):
     for stream in (proc.stdout, proc.stderr):
         if stream is not None:
             stream.close()
+
+
+class _XAnyEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong),
+                ("send_event", ctypes.c_int), ("display", ctypes.c_void_p),
+                ("window", ctypes.c_ulong)]
+
+
+class XClient:
+    """A connection of the test's own through libX11 (ctypes), for what no
+    tool does: a window over another, a ping, the colour map filled."""
+
+    def __init__(self, display):
+        x11 = ctypes.CDLL("libX11.so.6")
+        for name, restype, argtypes in (
+                ("XOpenDisplay", ctypes.c_void_p, [ctypes.c_char_p]),
+                ("XDefaultRootWindow", ctypes.c_ulong, [ctypes.c_void_p]),
+                ("XDefaultColormap", ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_int]),
+                ("XCreateSimpleWindow", ctypes.c_ulong,
+                 [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                  ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]),
+                ("XChangeWindowAttributes", ctypes.c_int,
+                 [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_void_p]),
+                ("XMapRaised", ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong]),
+                ("XDestroyWindow", ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong]),
+                ("XInternAtom", ctypes.c_ulong, [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]),
+                ("XSelectInput", ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]),
+                ("XSendEvent", ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                              ctypes.c_long, ctypes.c_void_p]),
+                ("XPending", ctypes.c_int, [ctypes.c_void_p]),
+                ("XNextEvent", ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p]),
+                ("XSync", ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
+                ("XFlush", ctypes.c_int, [ctypes.c_void_p]),
+                ("XAllocColorCells", ctypes.c_int,
+                 [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p, ctypes.c_uint,
+                  ctypes.c_void_p, ctypes.c_uint]),
+                ("XCloseDisplay", ctypes.c_int, [ctypes.c_void_p])):
+            function = getattr(x11, name)
+            function.restype = restype
+            function.argtypes = argtypes
+        self.x11 = x11
+        self.dpy = x11.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise XSessionError("cannot open " + display)
+        self.root = x11.XDefaultRootWindow(self.dpy)
+
+    def close(self):
+        if self.dpy:
+            self.x11.XCloseDisplay(self.dpy)
+            self.dpy = None
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def cover(self, x, y, width, height, seconds):
+        """A window over the given part of the screen for a while: what it
+        covered is exposed when it goes."""
+        cover = self.x11.XCreateSimpleWindow(self.dpy, self.root, x, y, width, height, 0, 0, 0)
+
+        class Attributes(ctypes.Structure):  # XSetWindowAttributes
+            _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                        ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                        ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                        ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                        ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                        ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                        ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                        ("cursor", ctypes.c_ulong)]
+        attributes = Attributes()
+        # override_redirect, so that no window manager frames it.
+        attributes.override_redirect = 1
+        self.x11.XChangeWindowAttributes(self.dpy, cover, 1 << 9, ctypes.byref(attributes))
+        self.x11.XMapRaised(self.dpy, cover)
+        self.x11.XSync(self.dpy, 0)
+        time.sleep(seconds)
+        self.x11.XDestroyWindow(self.dpy, cover)
+        self.x11.XSync(self.dpy, 0)
+
+    def ping(self, window, timeout):
+        """Sends _NET_WM_PING to the window as a window manager does; True
+        when the answer comes back to the root window in time."""
+        self.x11.XSelectInput(self.dpy, self.root, 1 << 19)  # SubstructureNotify
+        event = _XEvent()
+        event.xclient.type = 33
+        event.xclient.window = window
+        event.xclient.message_type = self.x11.XInternAtom(self.dpy, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        ping = self.x11.XInternAtom(self.dpy, b"_NET_WM_PING", 0)
+        event.xclient.data[0] = ping
+        event.xclient.data[1] = 4242
+        event.xclient.data[2] = window
+        self.x11.XSendEvent(self.dpy, window, 0, 0, ctypes.byref(event))
+        self.x11.XFlush(self.dpy)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while self.x11.XPending(self.dpy):
+                got = _XEvent()
+                self.x11.XNextEvent(self.dpy, ctypes.byref(got))
+                if (got.xclient.type == 33 and got.xclient.window == self.root
+                        and got.xclient.data[0] == ping and got.xclient.data[1] == 4242
+                        and got.xclient.data[2] == window):
+                    return True
+            time.sleep(0.01)
+        return False
+
+    def fill_colour_map(self):
+        """Takes every free cell of the default colour map (PseudoColor)."""
+        cmap = self.x11.XDefaultColormap(self.dpy, 0)
+        pixels = (ctypes.c_ulong * 1)()
+        taken = 0
+        while self.x11.XAllocColorCells(self.dpy, cmap, 0, None, 0, pixels, 1):
+            taken += 1
+        self.x11.XSync(self.dpy, 0)
+        return taken

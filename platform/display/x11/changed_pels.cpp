@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: MIT
+#include "platform/display/x11/changed_pels.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::x11 {
+
+namespace {
+
+int64_t distance(uint32_t a, uint32_t b) {
+    int64_t sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int64_t d = int64_t{(a >> shift) & 0xFF} - int64_t{(b >> shift) & 0xFF};
+        sum += d * d;
+    }
+    return sum;
+}
+
+// Whether eight pels of the framebuffer are black.
+bool blackPels(const uint32_t* pels) {
+    uint32_t lit = 0;
+    for (int i = 0; i < 8; ++i) lit |= pels[i];
+    return (lit & 0xFFFFFF) == 0;
+}
+
+}  // namespace
+
+void ColourTable::reset(const PixelFormat& format) {
+    format_ = &format;
+    count_ = 0;
+    find(0);  // black first: index 0
+    lastRgb_ = 0;
+    lastIndex_ = 0;
+}
+
+uint8_t ColourTable::find(uint32_t rgb) {
+    for (size_t i = 0; i < count_; ++i)
+        if (rgb_[i] == rgb) return static_cast<uint8_t>(i);
+    if (count_ < CAPACITY) {
+        rgb_[count_] = rgb;
+        pixels_[count_] = format_->pixelOf(rgb);
+        stored_[count_] = format_->storedOf(rgb);
+        return static_cast<uint8_t>(count_++);
+    }
+    size_t best = 0;
+    for (size_t i = 1; i < count_; ++i)
+        if (distance(rgb_[i], rgb) < distance(rgb_[best], rgb)) best = i;
+    return static_cast<uint8_t>(best);
+}
+
+Shadow::~Shadow() {
+    std::free(data_);
+}
+
+bool Shadow::reset(LONG width, LONG height) {
+    std::free(data_);
+    data_ = nullptr;
+    width_ = height_ = 0;
+    stride_ = 0;
+    wide_ = false;
+    if (width <= 0 || height <= 0) return true;
+    // A spare word at the end, so that blackRun may read a little past a row.
+    const size_t stride = (static_cast<size_t>(width) + 1) / 2;
+    data_ = static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height) + 8, 1));
+    if (data_ == nullptr) return false;
+    stride_ = stride;
+    width_ = width;
+    height_ = height;
+    return true;
+}
+
+bool Shadow::widen() {
+    const size_t stride = static_cast<size_t>(width_);
+    uint8_t* wide =
+        static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height_) + 8, 1));
+    if (wide == nullptr) return false;
+    for (LONG row = 0; row < height_; ++row)
+        for (LONG x = 0; x < width_; ++x)
+            wide[static_cast<size_t>(row) * stride + static_cast<size_t>(x)] = get(x, row);
+    std::free(data_);
+    data_ = wide;
+    stride_ = stride;
+    wide_ = true;
+    return true;
+}
+
+PointLog::PointLog()
+    : logged_(std::make_unique_for_overwrite<xcb_point_t[]>(MAX_POINTS)),
+      colourOf_(std::make_unique_for_overwrite<uint8_t[]>(MAX_POINTS)),
+      grouped_(std::make_unique_for_overwrite<xcb_point_t[]>(MAX_POINTS)) {
+    runs_.reserve(MAX_COLOURS);
+}
+
+void PointLog::clear() {
+    for (size_t i = 0; i < count_; ++i) perColour_[colourOf_[i]] = 0;
+    count_ = 0;
+    overflowed_ = false;
+    runs_.clear();
+}
+
+void PointLog::group() {
+    runs_.clear();
+    if (overflowed_) return;
+    std::array<size_t, MAX_COLOURS> next{};
+    size_t first = 0;
+    for (size_t c = 0; c < MAX_COLOURS; ++c) {
+        if (perColour_[c] == 0) continue;
+        runs_.push_back(Run{static_cast<uint8_t>(c), first, perColour_[c]});
+        next[c] = first;
+        first += perColour_[c];
+    }
+    for (size_t i = 0; i < count_; ++i) grouped_[next[colourOf_[i]]++] = logged_[i];
+}
+
+bool clipToFramebuffer(const Framebuffer& fb, const RECTL& rect, RECTL& clipped) {
+    clipped.xLeft = std::max<LONG>(rect.xLeft, 0);
+    clipped.yBottom = std::max<LONG>(rect.yBottom, 0);
+    clipped.xRight = std::min(rect.xRight, fb.width);
+    clipped.yTop = std::min(rect.yTop, fb.height);
+    return clipped.xLeft < clipped.xRight && clipped.yBottom < clipped.yTop;
+}
+
+size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
+                       ColourTable& colours, Shadow& shadow, int32_t rowOffset, PointLog& log) {
+    // The shadow has gone cold since the last frame: its rows are asked
+    // for all at once, so that the memory fetches them side by side rather
+    // than one row after another.
+    for (size_t i = 0; i < count; ++i) {
+        RECTL r;
+        if (!clipToFramebuffer(fb, rects[i], r)) continue;
+        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+            const uint8_t* shown = shadow.rowStart(fb.height - 1 - y);
+            __builtin_prefetch(shown + (shadow.wide() ? r.xLeft : r.xLeft / 2));
+            __builtin_prefetch(shown + (shadow.wide() ? r.xRight - 1 : (r.xRight - 1) / 2));
+        }
+    }
+    size_t changed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        RECTL r;
+        if (!clipToFramebuffer(fb, rects[i], r)) continue;
+        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+            const uint32_t* source = fb.row(y);
+            const LONG shadowRow = fb.height - 1 - y;
+            const int16_t windowRow = static_cast<int16_t>(shadowRow + rowOffset);
+            LONG x = r.xLeft;
+            while (x < r.xRight) {
+                // Most of a frame's rectangles is black where the window
+                // shows black: eight pels at a time pass at once.
+                if ((x & 1) == 0 && x + 8 <= r.xRight && blackPels(source + x) &&
+                    shadow.blackRun(x, shadowRow)) {
+                    x += 8;
+                    continue;
+                }
+                const uint8_t colour = colours.indexOf(source[x]);
+                if (shadow.get(x, shadowRow) != colour && shadow.set(x, shadowRow, colour)) {
+                    ++changed;
+                    log.add(static_cast<int16_t>(x), windowRow, colour);
+                }
+                ++x;
+            }
+        }
+    }
+    return changed;
+}
+
+size_t findLitPels(const Shadow& shadow, LONG x, LONG row, LONG width, LONG height,
+                   int32_t rowOffset, PointLog& log) {
+    size_t lit = 0;
+    for (LONG r = row; r < row + height; ++r) {
+        for (LONG c = x; c < x + width; ++c) {
+            const uint8_t colour = shadow.get(c, r);
+            if (colour == 0) continue;
+            ++lit;
+            log.add(static_cast<int16_t>(c), static_cast<int16_t>(r + rowOffset), colour);
+        }
+    }
+    return lit;
+}
+
+void stagePels(const Shadow& shadow, const ColourTable& colours, LONG x, LONG row, LONG width,
+               LONG height, int bytesPerPixel, uint8_t* image, size_t stride) {
+    for (LONG r = 0; r < height; ++r) {
+        uint8_t* target = image + static_cast<size_t>(r) * stride;
+        for (LONG c = 0; c < width; ++c) {
+            const uint32_t stored = colours.stored(shadow.get(x + c, row + r));
+            if (bytesPerPixel == 4) {
+                reinterpret_cast<uint32_t*>(target)[c] = stored;
+            } else if (bytesPerPixel == 2) {
+                reinterpret_cast<uint16_t*>(target)[c] = static_cast<uint16_t>(stored);
+            } else {
+                target[c] = static_cast<uint8_t>(stored);
+            }
+        }
+    }
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+#include "platform/display/x11/x11_connection.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform::x11 {
+
+namespace {
+
+// Names of the core protocol's errors, by code.
+const char* const ERROR_NAMES[] = {
+    "Success",   "BadRequest", "BadValue",    "BadWindow",   "BadPixmap", "BadAtom",
+    "BadCursor", "BadFont",    "BadMatch",    "BadDrawable", "BadAccess", "BadAlloc",
+    "BadColor",  "BadGC",      "BadIDChoice", "BadName",     "BadLength", "BadImplementation",
+};
+
+// Names of the core requests that the display sends, by major opcode.
+const char* requestName(uint8_t major) {
+    switch (major) {
+        case 1:
+            return "CreateWindow";
+        case 2:
+            return "ChangeWindowAttributes";
+        case 4:
+            return "DestroyWindow";
+        case 8:
+            return "MapWindow";
+        case 12:
+            return "ConfigureWindow";
+        case 16:
+            return "InternAtom";
+        case 18:
+            return "ChangeProperty";
+        case 20:
+            return "GetProperty";
+        case 25:
+            return "SendEvent";
+        case 55:
+            return "CreateGC";
+        case 60:
+            return "FreeGC";
+        case 64:
+            return "PolyPoint";
+        case 72:
+            return "PutImage";
+        case 78:
+            return "CreateColormap";
+        case 84:
+            return "AllocColor";
+        default:
+            return nullptr;
+    }
+}
+
+// Replaces what would break the one-line rule.
+std::string printable(const char* text, size_t length) {
+    std::string line;
+    for (size_t i = 0; i < length && text[i] != '\0'; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(text[i]);
+        line += (ch < 0x20 || ch == 0x7F) ? ' ' : static_cast<char>(ch);
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
+}
+
+std::string displayName() {
+    const char* name = std::getenv("DISPLAY");
+    return name != nullptr ? printable(name, std::strlen(name)) : std::string();
+}
+
+// While libxcb connects, stderr is a file of ours: what it writes there is
+// the server's reason for refusing. A memory file, so that a low limit on
+// open files costs one descriptor besides the saved stderr.
+struct StderrCapture {
+    int saved = -1;
+    bool active = false;
+
+    bool begin() {
+        saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        const bool hadStderr = saved >= 0 || errno != EBADF;
+        if (saved < 0 && hadStderr) return false;
+        const int file = memfd_create("quorvel-x11-connect", MFD_CLOEXEC);
+        if (file < 0) {
+            if (saved >= 0) close(saved);
+            saved = -1;
+            return false;
+        }
+        if (file != STDERR_FILENO) {
+            if (dup2(file, STDERR_FILENO) < 0) {
+                close(file);
+                if (saved >= 0) close(saved);
+                saved = -1;
+                return false;
+            }
+            close(file);
+        }
+        active = true;
+        return true;
+    }
+
+    // Gives stderr back and returns what was written meanwhile.
+    std::string end() {
+        if (!active) return {};
+        char text[512];
+        const ssize_t n = pread(STDERR_FILENO, text, sizeof text, 0);
+        if (saved >= 0) {
+            dup2(saved, STDERR_FILENO);
+            close(saved);
+        } else {
+            close(STDERR_FILENO);
+        }
+        active = false;
+        return n > 0 ? printable(text, static_cast<size_t>(n)) : std::string();
+    }
+};
+
+}  // namespace
+
+std::string connectionFault(int code) {
+    switch (code) {
+        case XCB_CONN_CLOSED_EXT_NOTSUPPORTED:
+            return "the X server lacks an extension the window needs";
+        case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+            return "out of memory for the X connection";
+        case XCB_CONN_CLOSED_REQ_LEN_EXCEED:
+            return "a request longer than the X server takes";
+        case XCB_CONN_CLOSED_PARSE_ERR:
+            return "DISPLAY cannot be read: \"" + displayName() + "\"";
+        case XCB_CONN_CLOSED_INVALID_SCREEN:
+            return "the X server has no screen " + displayName();
+        default:
+            return "lost the connection to the X server";
+    }
+}
+
+xcb_connection_t* connectToServer(int& screenNumber, std::string& reason) {
+    // From here on a write to a connection that the server closed is EPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    const std::string name = displayName();
+    if (name.empty()) {
+        reason = "no X display (DISPLAY is not set)";
+        return nullptr;
+    }
+    StderrCapture capture;
+    if (!capture.begin()) {
+        reason =
+            std::string("cannot connect to the X server at ") + name + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+    const int savedErrno = errno;
+    const std::string refusal = capture.end();
+    const int fault = xcb_connection_has_error(connection);
+    if (fault == 0) return connection;
+    xcb_disconnect(connection);
+    if (!refusal.empty()) {
+        reason = "the X server at " + name + " refused the connection: " + refusal;
+    } else if (fault == XCB_CONN_CLOSED_PARSE_ERR || fault == XCB_CONN_CLOSED_INVALID_SCREEN) {
+        reason = connectionFault(fault);
+    } else {
+        reason = "cannot connect to the X server at " + name;
+        if (savedErrno == EMFILE || savedErrno == ENFILE)
+            reason += ": " + std::string(std::strerror(savedErrno));
+    }
+    return nullptr;
+}
+
+std::string describeError(const xcb_generic_error_t& error) {
+    char line[160];
+    const char* name = error.error_code < sizeof ERROR_NAMES / sizeof ERROR_NAMES[0]
+                           ? ERROR_NAMES[error.error_code]
+                           : nullptr;
+    const char* request = requestName(error.major_code);
+    char code[16];
+    char major[16];
+    std::snprintf(code, sizeof code, "error %u", error.error_code);
+    std::snprintf(major, sizeof major, "%u.%u", error.major_code, error.minor_code);
+    std::snprintf(line, sizeof line, "the X server reported an error: %s (request %s, value 0x%x)",
+                  name != nullptr ? name : code, request != nullptr ? request : major,
+                  error.resource_id);
+    return line;
+}
+
+void endProgram(const std::string& reason, int connectionFd) {
+    if (connectionFd != STDERR_FILENO) {
+        std::string line = std::string(program_invocation_short_name) + ": " + reason + "\n";
+        const char* text = line.c_str();
+        size_t left = line.size();
+        while (left > 0) {
+            const ssize_t n = write(STDERR_FILENO, text, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            text += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    _exit(2);
+}
+
+}  // namespace platform::x11

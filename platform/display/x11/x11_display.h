@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+// x11_display.h: the frame as a real desktop window, straight on the X
+// protocol through XCB.
+//
+// openFrame() connects, picks the screen's visual (TrueColor of any depth,
+// or a colour map in which it allocates the colours a program can draw),
+// and makes the window with what the window manager reads: the title,
+// WM_CLASS and the icon from the program's identity, the Motif hints of the
+// frame's controls, WM_DELETE_WINDOW and _NET_WM_PING, _NET_WM_PID and
+// WM_CLIENT_MACHINE. placeFrame() places the outer rectangle: it maps the
+// window when asked, reads the window manager's decorations within a
+// bounded wait (none without a window manager) and fits the client to what
+// remains. present() hands the changes to the WindowPresenter.
+//
+// waitInput() sleeps in one ppoll on the connection until input arrives or
+// the deadline; it reads only what has arrived and makes no round trip.
+// SIGINT and SIGTERM are a close request like the window manager's; they
+// are held back outside that ppoll, so that one that comes at any other
+// time ends the next wait at once, and stay held back once the display has
+// ended. A close request goes ahead of everything else that came with it,
+// and at most MAX_PRESSES button presses are taken per wait: a flood of
+// clicks cannot hold a close back.
+//
+// Every X error, a lost connection and a window destroyed by another client
+// end the program with one line and status 2 (x11_connection.h).
+#pragma once
+
+#include <signal.h>
+#include <xcb/xcb.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/display/display.h"
+#include "platform/display/x11/frame_hints.h"
+#include "platform/display/x11/window_presenter.h"
+
+namespace platform::x11 {
+
+class X11Display : public Display {
+public:
+    static constexpr size_t MAX_PRESSES = 64;
+
+    explicit X11Display(PresentPath path = PresentPath::Automatic);
+    ~X11Display() override;
+    X11Display(const X11Display&) = delete;
+    X11Display& operator=(const X11Display&) = delete;
+
+    bool openFrame(const char* title, ULONG frameFlags, std::string& reason) override;
+    void closeFrame() override;
+    SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
+    SIZEL visibleClientSize(SIZEL clientSize) override;
+    void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
+    int64_t monotonicNs() override;
+    void utcNow(int64_t& seconds, int32_t& hundredths) override;
+
+    // For tests and benchmarks: the connection, the window and what the
+    // presentations sent.
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t window() const { return window_; }
+    const PixelFormat& pixelFormat() const { return format_; }
+    SIZEL windowSize() const { return windowSize_; }
+    const PresentStats& presentStats() const { return presenter_.stats(); }
+    bool usesSharedMemory() const { return presenter_.usesSharedMemory(); }
+
+private:
+    enum Atom {
+        WM_PROTOCOLS,
+        WM_DELETE_WINDOW,
+        NET_WM_PING,
+        NET_WM_PID,
+        NET_WM_NAME,
+        UTF8_STRING,
+        MOTIF_WM_HINTS,
+        NET_FRAME_EXTENTS,
+        NET_REQUEST_FRAME_EXTENTS,
+        NET_SUPPORTING_WM_CHECK,
+        NET_WM_ICON,
+        NET_WM_WINDOW_TYPE,
+        NET_WM_WINDOW_TYPE_NORMAL,
+        NET_ACTIVE_WINDOW,
+        ATOM_COUNT,
+    };
+
+    bool connect(std::string& reason);
+    bool chooseVisual(std::string& reason);
+    void setProperties(const char* title, ULONG frameFlags);
+    void setProperty(xcb_atom_t property, xcb_atom_t type, uint8_t format, const void* data,
+                     size_t count);
+    void configure(const ClientPlace& place);
+    bool readExtents(int64_t deadlineNs);
+    void waitForSize(const ClientPlace& place, int64_t deadlineNs);
+    // The next event, read within the deadline; nullptr at the deadline.
+    xcb_generic_event_t* nextEvent(int64_t deadlineNs);
+    void handle(xcb_generic_event_t* event);
+    void handleClientMessage(const xcb_client_message_event_t& message);
+    void takeQueued();
+    void flush();
+    // Checks the connection after a reply or a flush; ends the program if lost.
+    void checkConnection();
+    template <typename Reply>
+    Reply* checked(Reply* reply, xcb_generic_error_t* error);
+    [[noreturn]] void fail(const std::string& reason);
+    void finishBatch(std::vector<InputEvent>& out);
+
+    PresentPath path_;
+    xcb_connection_t* connection_ = nullptr;
+    xcb_screen_t* screen_ = nullptr;
+    xcb_window_t window_ = 0;
+    xcb_visualid_t visual_ = 0;
+    xcb_colormap_t colormap_ = 0;
+    uint8_t depth_ = 0;
+    uint8_t scanlinePad_ = 32;
+    PixelFormat format_;
+    bool sharedMemory_ = false;
+    size_t maxRequestBytes_ = 0;
+    xcb_atom_t atoms_[ATOM_COUNT]{};
+    bool windowManager_ = false;
+    bool shown_ = false;
+    bool closing_ = false;
+    Extents extents_;
+    ULONG frameFlags_ = 0;
+    int fd_ = -1;
+    // The client's size as the server last said, and as the core knows it.
+    SIZEL windowSize_{0, 0};
+    SIZEL reportedSize_{0, 0};
+    bool resized_ = false;
+    // The signal mask outside the display, which lets SIGINT and SIGTERM through.
+    sigset_t waitMask_{};
+    bool signalsHeld_ = false;
+    // What has arrived since the last wait returned.
+    std::vector<InputEvent> presses_;
+    bool closeArrived_ = false;
+    bool exposeArrived_ = false;
+    RECTL exposed_{};  // y upward, client pels
+    WindowPresenter presenter_;
+};
+
+}  // namespace platform::x11

@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: MIT
+// The changed pels found against the shadow, logged by colour, and the
+// shadow staged as the server's pixels.
+#include "platform/display/x11/changed_pels.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace {
+
+using namespace platform;
+using namespace platform::x11;
+
+Framebuffer canvas(LONG width, LONG height) {
+    Framebuffer fb;
+    fb.width = width;
+    fb.height = height;
+    fb.pels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    return fb;
+}
+
+struct Fixture {
+    PixelFormat format = PixelFormat::trueColor(0xF800, 0x07E0, 0x001F, 16, false);
+    ColourTable colours;
+    Shadow shadow;
+    PointLog log;
+    Fixture(LONG width, LONG height) {
+        colours.reset(format);
+        shadow.reset(width, height);
+    }
+    // What the log holds: (x, y) -> pixel.
+    std::map<std::pair<int, int>, uint32_t> logged() {
+        log.group();
+        std::map<std::pair<int, int>, uint32_t> points;
+        for (const PointLog::Run& run : log.runs()) {
+            for (size_t i = 0; i < run.count; ++i) {
+                const xcb_point_t p = log.points()[run.first + i];
+                points[{p.x, p.y}] = colours.pixel(run.colour);
+            }
+        }
+        return points;
+    }
+};
+
+TEST(ChangedPels, OnlyPelsThatDifferFromWhatTheWindowShowsAreSent) {
+    Framebuffer fb = canvas(8, 6);
+    Fixture f(8, 6);
+    fb.row(0)[1] = 0xFF0000;  // bottom row: window row 5
+    fb.row(5)[7] = 0x00FF00;  // top row: window row 0
+    fb.row(2)[3] = 0xFF0000;
+    const RECTL all{0, 0, 8, 6};
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 3U);
+    const auto first = f.logged();
+    const std::map<std::pair<int, int>, uint32_t> expected{
+        {{1, 5}, 0xF800}, {{7, 0}, 0x07E0}, {{3, 3}, 0xF800}};
+    EXPECT_EQ(first, expected);
+    // Erased and drawn again in the same colour: nothing to send.
+    f.log.clear();
+    fb.row(0)[1] = 0;
+    fb.row(0)[1] = 0xFF0000;
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 0U);
+    // Moved: the old pel goes black, the new one is lit.
+    f.log.clear();
+    fb.row(2)[3] = 0;
+    fb.row(2)[4] = 0xFF0000;
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 2U);
+    const std::map<std::pair<int, int>, uint32_t> moved{{{3, 3}, 0}, {{4, 3}, 0xF800}};
+    EXPECT_EQ(f.logged(), moved);
+}
+
+TEST(ChangedPels, OnlyTheRectanglesHandedOverAreCompared) {
+    Framebuffer fb = canvas(10, 10);
+    Fixture f(10, 10);
+    fb.row(1)[1] = 0xFFFFFF;
+    fb.row(8)[8] = 0xFFFFFF;
+    const RECTL lower{0, 0, 5, 5};
+    EXPECT_EQ(findChangedPels(fb, &lower, 1, f.colours, f.shadow, 0, f.log), 1U);
+    // Rectangles beyond the framebuffer are clipped to it.
+    const RECTL beyond{5, 5, 50, 50};
+    f.log.clear();
+    EXPECT_EQ(findChangedPels(fb, &beyond, 1, f.colours, f.shadow, 0, f.log), 1U);
+}
+
+TEST(ChangedPels, TheFramebufferSitsAtTheWindowsBottomRows) {
+    Framebuffer fb = canvas(4, 4);
+    Fixture f(4, 4);
+    fb.row(0)[0] = 0xFFFFFF;
+    const RECTL all{0, 0, 4, 4};
+    findChangedPels(fb, &all, 1, f.colours, f.shadow, 10, f.log);
+    const std::map<std::pair<int, int>, uint32_t> expected{{{0, 13}, 0xFFFF}};
+    EXPECT_EQ(f.logged(), expected);
+}
+
+TEST(ChangedPels, AFullLogOverflowsAndTheShadowStillFollows) {
+    const LONG side = 100;  // 10,000 pels, more than the log holds
+    Framebuffer fb = canvas(side, side);
+    Fixture f(side, side);
+    for (uint32_t& pel : fb.pels) pel = 0x0000FF;
+    const RECTL all{0, 0, side, side};
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log),
+              static_cast<size_t>(side * side));
+    EXPECT_TRUE(f.log.overflowed());
+    f.log.group();
+    EXPECT_TRUE(f.log.runs().empty());
+    f.log.clear();
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 0U);
+    EXPECT_FALSE(f.log.overflowed());
+}
+
+TEST(ChangedPels, PointsAreGroupedOneRunPerColour) {
+    Framebuffer fb = canvas(16, 1);
+    Fixture f(16, 1);
+    const uint32_t sequence[] = {0xFF0000, 0x00FF00, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF0000};
+    for (size_t i = 0; i < 6; ++i) fb.row(0)[i] = sequence[i];
+    const RECTL all{0, 0, 16, 1};
+    findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log);
+    f.log.group();
+    ASSERT_EQ(f.log.runs().size(), 3U);
+    std::set<uint32_t> pixels;
+    size_t total = 0;
+    for (const PointLog::Run& run : f.log.runs()) {
+        pixels.insert(f.colours.pixel(run.colour));
+        for (size_t i = 0; i < run.count; ++i) {
+            const xcb_point_t p = f.log.points()[run.first + i];
+            EXPECT_EQ(f.format.pixelOf(fb.row(0)[p.x]), f.colours.pixel(run.colour));
+        }
+        total += run.count;
+    }
+    EXPECT_EQ(total, 6U);
+    EXPECT_EQ(pixels.size(), 3U);
+}
+
+TEST(ChangedPels, LitPelsOfTheShadowAreWhatAClearedWindowLacks) {
+    Framebuffer fb = canvas(6, 6);
+    Fixture f(6, 6);
+    fb.row(5)[0] = 0xFFFF00;  // shadow row 0
+    fb.row(0)[5] = 0xFFFF00;  // shadow row 5
+    const RECTL all{0, 0, 6, 6};
+    findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log);
+    f.log.clear();
+    EXPECT_EQ(findLitPels(f.shadow, 0, 0, 3, 3, 2, f.log), 1U);
+    const std::map<std::pair<int, int>, uint32_t> expected{{{0, 2}, f.format.pixelOf(0xFFFF00)}};
+    EXPECT_EQ(f.logged(), expected);
+}
+
+TEST(ChangedPels, StagedPelsAreTheServersPixelValues) {
+    Framebuffer fb = canvas(3, 2);
+    Fixture f(3, 2);
+    fb.row(1)[0] = 0xFFFFFF;  // top row
+    fb.row(0)[2] = 0xFF0000;
+    const RECTL all{0, 0, 3, 2};
+    findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log);
+    uint16_t image[2][4] = {};
+    stagePels(f.shadow, f.colours, 0, 0, 3, 2, 2, reinterpret_cast<uint8_t*>(image), 8);
+    EXPECT_EQ(image[0][0], 0xFFFF);
+    EXPECT_EQ(image[0][1], 0);
+    EXPECT_EQ(image[1][2], 0xF800);
+    EXPECT_EQ(image[0][3], 0);  // padding left alone
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChangedPels, ASixteenthColourWidensTheShadowAndKeepsWhatItShowed) {
+    const LONG width = 40;
+    Framebuffer fb = canvas(width, 3);
+    Fixture f(width, 3);
+    // Fifteen colours fit four bits a pel beside black, on odd and even pels.
+    for (LONG x = 0; x < 15; ++x) fb.row(1)[2 * x + 1] = 0x010000U * static_cast<uint32_t>(x + 1);
+    const RECTL all{0, 0, width, 3};
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 15U);
+    EXPECT_FALSE(f.shadow.wide());
+    // Five more: the shadow widens, and what it held before still counts.
+    for (LONG x = 0; x < 5; ++x) fb.row(0)[x] = 0x000100U * static_cast<uint32_t>(x + 1);
+    f.log.clear();
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 5U);
+    EXPECT_TRUE(f.shadow.wide());
+    f.log.clear();
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 0U);
+    for (LONG x = 0; x < 15; ++x) {
+        EXPECT_EQ(f.colours.pixel(f.shadow.get(2 * x + 1, 1)),
+                  f.format.pixelOf(0x010000U * static_cast<uint32_t>(x + 1)));
+    }
+}
+
+}  // namespace

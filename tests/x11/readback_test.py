@@ -1,0 +1,87 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The window read back equals the framebuffer, on every presentation path
+and at every depth.
+
+    readback_test.py READBACK_PROGRAM DEPTH PATH [unittest options]
+
+READBACK_PROGRAM (readback_program.cpp) compares the window, read back with
+GetImage after each presentation, with its framebuffer, pel for pel, and
+ends with status 3 at the first difference. Here it runs in a private Xvfb
+of the given depth (8: PseudoColor, 16, 24, 30: TrueColor), with no window
+manager, on the path given (auto, points, shm, core; core on a server
+without MIT-SHM), through ticks, clicks, mode switches, resizes and exposes.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x_session import XClient, XSession, wait_until  # noqa: E402
+
+PROGRAM = None
+DEPTH = 24
+PATH = "auto"
+
+
+class ReadBack(unittest.TestCase):
+    def test_window_equals_framebuffer_through_a_session(self):
+        with XSession(None, shared_memory=PATH != "core", depth=DEPTH) as x:
+            proc = x.start([PROGRAM, PATH])
+            window = x.find_window(proc)
+            time.sleep(0.5)  # ticks
+            for button, point in ((1, (60, 60)), (3, (100, 100)), (1, (400, 300)),
+                                  (3, (100, 100)), (1, (250, 200))):
+                x.click(window, point[0], point[1], button)
+                time.sleep(0.25)
+            for size in ((300, 200), (640, 480), (500, 400)):
+                x.resize(window, *size)
+                wait_until(lambda: x.client_size(window) == size, 5, "the size %r" % (size,))
+                time.sleep(0.3)
+            # Exposures: a window over part of this one, then gone. While it
+            # covers, GetImage reads its pels: no checks meanwhile.
+            with XClient(x.display) as client:
+                for area in ((50, 400, 200, 150), (0, 368, 500, 400), (300, 500, 60, 60)):
+                    proc.send_signal(signal.SIGUSR2)
+                    client.cover(*area, seconds=0.15)
+                    time.sleep(0.2)  # the exposure is repaired within a frame
+                    proc.send_signal(signal.SIGUSR1)
+                    time.sleep(0.3)
+            if proc.poll() is not None:
+                self.fail("ended with status %d: %s" % (
+                    proc.returncode, proc.stderr.read().decode(errors="replace")))
+            proc.send_signal(signal.SIGTERM)
+            try:
+                out, err = proc.communicate(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.fail("the program did not end")
+            self.assertEqual(err.decode(errors="replace"), "")
+            self.assertEqual(proc.returncode, 1)
+            words = out.decode().split()
+            self.assertEqual(words[:1], ["readback:"], out)
+            # Twenty frames a second for about five seconds, most checked.
+            self.assertGreater(int(words[1]), 40, out)
+            points, puts = int(words[4]), int(words[6])
+            if PATH == "points":
+                self.assertGreater(points, 0, out)
+            if PATH in ("shm", "core"):
+                self.assertEqual(points, 0, out)
+                self.assertGreater(puts, 40, out)
+
+
+def main():
+    global PROGRAM, DEPTH, PATH
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    PROGRAM = os.path.abspath(sys.argv[1])
+    DEPTH = int(sys.argv[2])
+    PATH = sys.argv[3]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
