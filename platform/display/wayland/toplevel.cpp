@@ -165,7 +165,8 @@ void Toplevel::decorConfigure(libdecor_frame* frame, libdecor_configuration* con
     }
     // No size given: the program's.
     const SIZEL size = width > 0 && height > 0 ? SIZEL{width, height} : self->size_;
-    libdecor_state* state = libdecor_state_new(std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
+    libdecor_state* state =
+        libdecor_state_new(std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
     libdecor_frame_commit(frame, state, configuration);
     libdecor_state_free(state);
     self->configured_ = true;

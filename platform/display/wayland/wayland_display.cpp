@@ -147,8 +147,8 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
             }
         }
         setOpaque(b.drawTop(), b.rowPels(), height, rect);
-        wl_surface_damage_buffer(surface_, rect.xLeft, height - rect.yTop,
-                                 rect.xRight - rect.xLeft, rect.yTop - rect.yBottom);
+        wl_surface_damage_buffer(surface_, rect.xLeft, height - rect.yTop, rect.xRight - rect.xLeft,
+                                 rect.yTop - rect.yBottom);
         ++shown;
     }
     if (shown == 0) return;
