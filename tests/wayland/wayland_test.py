@@ -129,12 +129,11 @@ class Frame(ProgramOnWeston):
         shot = self.w.screenshot()
         # The title bar sits above the client, as wide as it, and the outer
         # frame (title bar and client) is 500 x 400.
+        bar = shot.pel(left + 2, top - 1)
+        self.assertNotIn(bar, (BACKGROUND, BLACK))
         title = 0
-        while top - title - 1 >= 0 and shot.pel(left + 2, top - title - 1) not in (
-                BACKGROUND, BLACK) and shot.pel(left + width - 3, top - title - 1) != BACKGROUND:
+        while title < 100 and shot.pel(left + 2, top - title - 1) == bar:
             title += 1
-            if title > 100:
-                break
         self.assertGreater(title, 10, "no title bar above the client")
         self.assertEqual((width, height + title), OUTER)
         self.assertEqual(shot.pel(left - 30, top + height // 2), BACKGROUND)
@@ -258,7 +257,11 @@ class Input(ProgramOnWeston):
             area = self.w.client_area(self.w.screenshot())
             return area if area and area[2] > width and area[3] > height else None
         area = wait_until(bigger, 5, "a bigger client")
-        # The stars' origin follows the new size: the client fills with them.
+        # Maximised: the whole output below the title bar.
+        title = 400 - height
+        self.assertEqual(area, (0, title, 1024, 640 - title))
+        self.w.xdotool("mousemove", "--sync", 0, 0)  # the pointer off the client
+        time.sleep(0.1)
         client = self.client(area)
         self.assertEqual(set(client.colours()) - STAR_COLOURS - {BLACK}, set())
         self.assertIsNone(proc.poll())
