@@ -18,10 +18,12 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_compositor import FakeCompositor  # noqa: E402
 from weston_session import BACKGROUND, BLACK, WestonSession, parse_png, wait_until  # noqa: E402
 
 PROGRAM = None
@@ -178,6 +180,27 @@ class Ending(ProgramOnWeston):
                 self.assertRegex(lines[0], "^%s: cannot open a window: .+$" % program_name())
 
 
+class StartUpFaults(unittest.TestCase):
+    def test_a_compositor_that_fails_at_once_gives_status_2_and_one_line(self):
+        cases = [("error", "protocol error 7 on wl_registry 2 reported by the Wayland compositor"),
+                 ("display-error", "protocol error reported by the Wayland compositor: "
+                                   "an invalid request"),
+                 ("hangup", "lost the connection to the Wayland compositor"),
+                 ("no-globals", "offers no wl_compositor, wl_shm or xdg_wm_base")]
+        for mode, reason in cases:
+            with self.subTest(mode), tempfile.TemporaryDirectory() as runtime:
+                os.chmod(runtime, 0o700)
+                with FakeCompositor(runtime, mode) as name:
+                    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+                    env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=name)
+                    result = subprocess.run([PROGRAM], env=env, capture_output=True, timeout=10)
+                self.assertEqual(result.returncode, 2)
+                lines = result.stderr.decode(errors="replace").splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], "^%s: cannot open a window: .*%s" % (
+                    program_name(), reason))
+
+
 class LostCompositor(unittest.TestCase):
     def test_compositor_killed_ends_with_status_2_and_one_line(self):
         # At once after start-up, and once the window shows.
@@ -319,7 +342,7 @@ def main():
     elif len(sys.argv) >= 3 and sys.argv[2] in ("headless", "x11"):
         PROGRAM = os.path.abspath(sys.argv[1])
         BACKEND = sys.argv[2]
-        tests = (["Frame", "Ending", "LostCompositor"] if BACKEND == "headless"
+        tests = (["Frame", "Ending", "StartUpFaults", "LostCompositor"] if BACKEND == "headless"
                  else ["Input", "LostCompositor"])
     else:
         sys.exit(__doc__)

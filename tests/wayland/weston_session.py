@@ -127,6 +127,40 @@ def parse_png(data):
     return Picture(width, height, rows)
 
 
+def start_xvfb(log, width=WIDTH, height=HEIGHT):
+    """A private Xvfb on a free display number: (process, display name)."""
+    read_end, write_end = os.pipe()
+    try:
+        proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
+            start_new_session=True)
+    finally:
+        os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 15
+    os.set_blocking(read_end, False)
+    try:
+        while not number.endswith(b"\n"):
+            if proc.poll() is not None:
+                raise SessionError("Xvfb exited with status %d" % proc.returncode)
+            if time.monotonic() >= deadline:
+                _stop(proc)
+                raise SessionError("Xvfb did not report a display number")
+            try:
+                chunk = os.read(read_end, 16)
+            except BlockingIOError:
+                time.sleep(0.01)
+                continue
+            if not chunk:
+                raise SessionError("Xvfb closed its display pipe")
+            number += chunk
+    finally:
+        os.close(read_end)
+    return proc, ":" + number.decode().strip()
+
+
 class WestonSession:
     def __init__(self, backend):
         if backend not in ("headless", "x11"):
@@ -165,35 +199,7 @@ class WestonSession:
             return f.read()
 
     def _start_xvfb(self):
-        read_end, write_end = os.pipe()
-        try:
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 "%dx%dx24" % (WIDTH, HEIGHT), "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                stderr=self._log("xvfb.log"), start_new_session=True)
-        finally:
-            os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 15
-        os.set_blocking(read_end, False)
-        try:
-            while not number.endswith(b"\n"):
-                if self.xvfb.poll() is not None:
-                    raise SessionError("Xvfb exited with status %d" % self.xvfb.returncode)
-                if time.monotonic() >= deadline:
-                    raise SessionError("Xvfb did not report a display number")
-                try:
-                    chunk = os.read(read_end, 16)
-                except BlockingIOError:
-                    time.sleep(0.01)
-                    continue
-                if not chunk:
-                    raise SessionError("Xvfb closed its display pipe")
-                number += chunk
-        finally:
-            os.close(read_end)
-        self.x_display = ":" + number.decode().strip()
+        self.xvfb, self.x_display = start_xvfb(self._log("xvfb.log"))
 
     def _start_weston(self):
         config = os.path.join(self.tmp.name, "weston.ini")

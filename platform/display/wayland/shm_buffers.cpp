@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "platform/display/wayland/buffer_copy.h"
@@ -39,6 +40,11 @@ bool ShmBuffers::create(wl_shm* shm, LONG width, LONG height, std::string& reaso
     height_ = height;
     // wl_shm cannot take an empty buffer: a client of no size shows one pel.
     bytes_ = static_cast<size_t>(std::max<LONG>(width, 1)) * std::max<LONG>(height, 1) * 4;
+    if (bytes_ > static_cast<size_t>(INT32_MAX)) {
+        reason = "a window of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pels is more than wl_shm takes";
+        return false;
+    }
     if (!addBuffer(reason)) return false;
     draw_ = 0;
     drawTop_ = buffers_[0].top;
@@ -123,7 +129,7 @@ bool ShmBuffers::exchangePages(Buffer& a, Buffer& b) {
     return true;
 }
 
-bool ShmBuffers::swapToFree(std::string& reason) {
+bool ShmBuffers::swapToFree(bool mayGrow, std::string& reason) {
     if (!swapOwed_) return true;
     size_t next = count_;
     for (size_t i = 0; i < count_; ++i) {
@@ -133,7 +139,7 @@ bool ShmBuffers::swapToFree(std::string& reason) {
         }
     }
     if (next == count_) {
-        if (count_ == MAX_BUFFERS) return false;
+        if (!mayGrow || count_ == MAX_BUFFERS) return false;
         if (!addBuffer(reason)) return false;
     }
     Buffer& shown = buffers_[draw_];

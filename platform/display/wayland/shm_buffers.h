@@ -60,8 +60,9 @@ public:
     // Whether a commit is waiting for a free buffer to draw in next.
     bool swapOwed() const { return swapOwed_; }
     // Moves a free buffer to the drawing address, making one when all are
-    // held and there is room; false when none can be had yet.
-    bool swapToFree(std::string& reason);
+    // held, mayGrow says so and there is room; false when none can be had
+    // yet (with a reason when none can be had at all).
+    bool swapToFree(bool mayGrow, std::string& reason);
 
 private:
     struct Buffer {

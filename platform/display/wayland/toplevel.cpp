@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,9 @@ namespace {
 
 // How long show() waits for the compositor's first configure.
 constexpr int CONFIGURE_WAIT_MS = 5000;
+// The largest client side taken from a configure: a compositor that asks
+// for more gets this much (a buffer of 8192 x 8192 pels is 256 MB).
+constexpr int32_t MAX_CLIENT_SIDE = 8192;
 
 int64_t nowMs() {
     timespec now{};
@@ -135,6 +139,8 @@ void Toplevel::close() {
 
 void Toplevel::askedSize(int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return;
+    width = std::min(width, MAX_CLIENT_SIDE);
+    height = std::min(height, MAX_CLIENT_SIDE);
     if (width == size_.cx && height == size_.cy) return;
     resize_ = SIZEL{width, height};
 }
@@ -164,7 +170,9 @@ void Toplevel::decorConfigure(libdecor_frame* frame, libdecor_configuration* con
         width = height = 0;
     }
     // No size given: the program's.
-    const SIZEL size = width > 0 && height > 0 ? SIZEL{width, height} : self->size_;
+    const SIZEL size = width > 0 && height > 0 ? SIZEL{std::min(width, MAX_CLIENT_SIDE),
+                                                       std::min(height, MAX_CLIENT_SIDE)}
+                                               : self->size_;
     libdecor_state* state =
         libdecor_state_new(std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
     libdecor_frame_commit(frame, state, configuration);

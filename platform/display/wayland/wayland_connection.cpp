@@ -65,6 +65,11 @@ std::string faultOf(wl_display* display) {
                (interface != nullptr ? interface->name : "an unknown object") + " " +
                std::to_string(id) + " reported by the Wayland compositor";
     }
+    // An error event of wl_display itself gives only an errno.
+    if (error == EINVAL)
+        return "protocol error reported by the Wayland compositor: an invalid request";
+    if (error == ENOMEM) return "the Wayland compositor ran out of memory";
+    if (error == EFAULT) return "protocol error reported by the Wayland compositor";
     return std::string("lost the connection to the Wayland compositor") +
            (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }

@@ -20,6 +20,8 @@ namespace {
 // How long a commit may wait for the compositor to give a buffer back
 // before the program gives up on it.
 constexpr int64_t RELEASE_WAIT_NS = 2'000'000'000;
+// How long it may wait before a third buffer is made instead.
+constexpr int64_t GROW_AFTER_NS = 20'000'000;
 
 int64_t clockNs(clockid_t clock) {
     timespec now{};
@@ -223,19 +225,25 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
             return true;
         }
     }
+    // Events only the display wants (buffer releases, pings, the
+    // decorations' own) do not end the wait.
+    auto arrived = [&] { return !arrived_.empty() || closeSignalled_ || toplevel_.pending(); };
+    readEvents(arrived() ? 0 : deadlineNs);
+    while (!arrived() && monotonicNs() < deadlineNs) readEvents(deadlineNs);
     ShmBuffers& b = buffers_[current_];
     if (b.swapOwed()) {
-        // The core draws next in a buffer the compositor does not hold.
+        // The core draws next: in a buffer the compositor does not hold.
+        // The one shown before comes back once the compositor has the
+        // latest; only if it is late, a third is made.
         const int64_t giveUp = monotonicNs() + RELEASE_WAIT_NS;
+        const int64_t grow = monotonicNs() + GROW_AFTER_NS;
         std::string reason;
-        while (!b.swapToFree(reason)) {
+        while (!b.swapToFree(monotonicNs() >= grow, reason)) {
             if (!reason.empty()) fail(reason);
             if (monotonicNs() >= giveUp) fail("the Wayland compositor keeps every buffer");
-            readEvents(giveUp);
+            readEvents(monotonicNs() < grow ? grow : giveUp);
         }
     }
-    const bool waiting = !arrived_.empty() || closeSignalled_ || toplevel_.pending();
-    readEvents(waiting ? 0 : deadlineNs);
     collect(out);
     return true;
 }
