@@ -2,6 +2,7 @@
 // refused with which line number.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -74,8 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"BlanksTabsAndCarriageReturns",
                  "  tick\t 2  \r\n\tclick1  7\t8\r\n",
                  {act(Kind::Tick, 1, 2), act(Kind::Click1, 2, 7, 8)}},
-        GoodCase{
-            "LeadingZerosAreDecimal", "click1 010 0065535", {act(Kind::Click1, 1, 10, 65535)}}),
+        GoodCase{"LeadingZerosAreDecimal", "click1 010 0065535", {act(Kind::Click1, 1, 10, 65535)}},
+        GoodCase{"CommentsAfterActions",
+                 "tick 20          # twenty periods\nclick1 5 6#touching\nclose # done",
+                 {act(Kind::Tick, 1, 20), act(Kind::Click1, 2, 5, 6), act(Kind::Close, 3)}},
+        GoodCase{"CommentHidesWhatFollows", "tick 2 # 3 4 wiggle", {act(Kind::Tick, 1, 2)}}),
     [](const testing::TestParamInfo<GoodCase>& info) { return std::string(info.param.name); });
 
 struct BadCase {
@@ -130,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"LoneMinus", "click2 - 3", 1, "not a decimal number"},
         BadCase{"ActionAfterClose", "close\ntick\n", 2, "nothing can follow the close on line 1"},
         BadCase{"FirstFaultWins", "tick x\njump\n", 1, "not a decimal"},
-        BadCase{"CommentMidLineIsNotAComment", "tick 1 # ten", 1, "too many"}),
+        BadCase{"CommentEndsTheNumbers", "click1 5 # 6", 1, "too few"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
 // Bytes that cannot be shown are escaped, so the message stays one
@@ -147,6 +151,108 @@ TEST(BadScriptMessage, ShowsOddBytesEscapedAndCutShort) {
     ASSERT_FALSE(replay::parseScript("tick " + std::string(500, '9') + "z", actions, error));
     EXPECT_LT(error.message.size(), 80u) << error.message;
     for (char c : error.message) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << static_cast<int>(c);
+}
+
+// The limits of a run and of a script, at the limit and one past it.
+struct LimitCase {
+    const char* name;
+    std::string text;
+    bool gif;  // frames are counted
+    int line;  // 0: accepted
+    const char* says;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string repeated(const std::string& line, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += line;
+    return out;
+}
+
+class ScriptLimit : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(ScriptLimit, HoldsAtTheLineThatPassesIt) {
+    const LimitCase& c = GetParam();
+    std::vector<Action> actions;
+    replay::ScriptError error;
+    replay::ScriptLimits limits;
+    limits.countFrames = c.gif;
+    bool read = replay::parseScript(c.text, actions, error, limits);
+    if (c.line == 0) {
+        EXPECT_TRUE(read) << "line " << error.line << ": " << error.message;
+        return;
+    }
+    ASSERT_FALSE(read);
+    EXPECT_EQ(error.line, c.line);
+    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ScriptLimit,
+    testing::Values(
+        LimitCase{"TicksAtTheLimit", repeated("tick 1000000\n", 100), false, 0, ""},
+        LimitCase{"TicksPastTheLimit", repeated("tick 1000000\n", 100) + "click1 1 1\ntick\n",
+                  false, 102, "100000000 timer periods"},
+        // A frame at start-up, one a period, one an other action.
+        LimitCase{"FramesAtTheLimit", repeated("tick 1000\n", 99) + "tick 998\nsize 5 5\n", true, 0,
+                  ""},
+        LimitCase{"FramesPastTheLimit",
+                  repeated("tick 1000\n", 99) + "tick 998\nsize 5 5\npaint 0 0 1 1\n", true, 102,
+                  "100000 frames"},
+        LimitCase{"FramesUncountedWithoutGif", repeated("tick 1000000\n", 3), false, 0, ""},
+        LimitCase{"CloseTakesNoFrame", repeated("tick 1000\n", 99) + "tick 999\nclose\n", true, 0,
+                  ""},
+        LimitCase{"LineAtTheLimit", "tick #" + std::string(4090, 'x') + "\n", false, 0, ""},
+        LimitCase{"LinePastTheLimit", "tick\n#" + std::string(4096, 'x') + "\n", false, 2,
+                  "longer than 4096 bytes"}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
+
+// Read from a stream: the same reading, and the stream's own limits.
+std::FILE* streamOf(const std::string& text) {
+    return fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+}
+
+TEST(ScriptStream, ReadsAsTheTextIsRead) {
+    // Lines that cross the reads' 64 KiB boundary.
+    std::string text = "tick 3 # three\n\n" + repeated("# pad\n", 12000) + "click1 1 2\nclose";
+    std::FILE* in = streamOf(text);
+    ASSERT_NE(in, nullptr);
+    std::vector<Action> actions;
+    replay::ScriptError error;
+    ASSERT_TRUE(replay::readScript(in, actions, error)) << error.line << ": " << error.message;
+    std::fclose(in);
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions[1].kind, Kind::Click1);
+    EXPECT_EQ(actions[1].line, 12003);
+    EXPECT_EQ(actions[2].line, 12004);
+}
+
+TEST(ScriptStream, RefusesALongLineAcrossReadsAndTheEndlessScript) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"LongLastLine", "tick\n" + std::string(200000, '\0'), 2, "longer than 4096 bytes"},
+        {"LongLineWithNewline", std::string(100000, 'x') + "\n", 1, "longer than 4096 bytes"},
+        {"TooLong", repeated("tick\n", 16 * 1024 * 1024 / 5 + 1), 0, "longer than 16 MiB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE* in = streamOf(c.text);
+        ASSERT_NE(in, nullptr);
+        std::vector<Action> actions;
+        replay::ScriptError error;
+        EXPECT_FALSE(replay::readScript(in, actions, error));
+        std::fclose(in);
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the options of quorvel-replay.
 #include "tools/replay/command_line.h"
 
@@ -31,8 +32,9 @@ const char USAGE[] =
     "  --no-window            the frame window cannot be opened (the program's\n"
     "                         error path)\n"
     "  --help                 this text\n"
+    "  --version              the version of quorvel-replay\n"
     "\n"
-    "Script lines (blank lines and lines starting with # are skipped; numbers are\n"
+    "Script lines (# starts a comment, blank lines are skipped; numbers are\n"
     "decimal; coordinates are client pels, y upward, 0..65535):\n"
     "  tick [N]             N timer periods of 50 ms (default 1, at most 1000000)\n"
     "  click1 X Y           mouse button 1 pressed at (X, Y)\n"
@@ -42,20 +44,25 @@ const char USAGE[] =
     "                       exclusive)\n"
     "  close                the user closes the window; nothing may follow\n"
     "A script that ends without close is ended by one. After each action the\n"
-    "program runs until its queue is idle.\n"
+    "program runs until its queue is idle. Limits: a script of 16 MiB, a line of\n"
+    "4096 bytes, 100000000 timer periods in a run, 100000 frames in a GIF.\n"
+    "\n"
+    "A file output is written beside its file and put in its place only when the\n"
+    "whole run has succeeded; a failed run leaves every file as it was.\n"
     "\n"
     "Exit status: the program's own (1 after a normal run, 2 when no window could\n"
     "be made); 2 for bad usage, a bad script or an output that cannot be written,\n"
     "after one line on standard error.\n";
 
+// Any number of leading zeros; the value must fit in 32 bits.
 bool readSeed(std::string_view text, uint32_t& seed) {
-    if (text.empty() || text.size() > 10) return false;
+    if (text.empty()) return false;
     uint64_t v = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         v = v * 10 + static_cast<uint64_t>(c - '0');
+        if (v > UINT32_MAX) return false;
     }
-    if (v > UINT32_MAX) return false;
     seed = static_cast<uint32_t>(v);
     return true;
 }
@@ -121,6 +128,10 @@ const char* usageText() {
     return USAGE;
 }
 
+const char* versionText() {
+    return "quorvel-replay " QUORVEL_VERSION "\n";
+}
+
 bool parseCommandLine(int argc, const char* const* argv, Options& options, std::string& error) {
     Options read;
     bool seen[std::size(VALUED)] = {};
@@ -130,6 +141,10 @@ bool parseCommandLine(int argc, const char* const* argv, Options& options, std::
         std::string_view arg = argv[i];
         if (arg == "--help") {
             read.help = true;
+            continue;
+        }
+        if (arg == "--version") {
+            read.version = true;
             continue;
         }
         if (arg == "--no-window") {
@@ -173,7 +188,7 @@ bool parseCommandLine(int argc, const char* const* argv, Options& options, std::
         if (!takeValue(VALUED[k].which, name, value, read, error)) return false;
     }
 
-    if (!read.help && read.variant == Variant::None) {
+    if (!read.help && !read.version && read.variant == Variant::None) {
         error = "--variant is required (labels or dots)";
         return false;
     }

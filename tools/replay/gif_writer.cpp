@@ -12,8 +12,11 @@ namespace {
 constexpr uint32_t BLACK = 0x000000;
 constexpr int MAX_DELAY_CS = 65535;  // the GIF's delay field is 16 bits
 
+// Without a stream (once writing has failed, or the writer goes) nothing is
+// written: the stream may be closed by then.
 int writeToStream(GifFileType* gif, const GifByteType* bytes, int length) {
     auto* out = static_cast<std::FILE*>(gif->UserData);
+    if (out == nullptr) return 0;
     return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(length), out));
 }
 
@@ -43,7 +46,15 @@ GifWriter::GifWriter(const std::vector<uint32_t>& palette, int frameDelayCs)
 }
 
 GifWriter::~GifWriter() {
-    if (gif_ != nullptr) EGifCloseFile(gif_, nullptr);
+    release();
+}
+
+// Frees giflib's state without writing another byte.
+void GifWriter::release() {
+    if (gif_ == nullptr) return;
+    gif_->UserData = nullptr;
+    EGifCloseFile(gif_, nullptr);
+    gif_ = nullptr;
 }
 
 void GifWriter::start(std::FILE* out) {
@@ -82,6 +93,7 @@ bool GifWriter::fail(std::string& error, const char* what) {
     if (!failed_) {
         failed_ = true;
         failure_ = what;
+        release();
     }
     error = failure_;
     return false;
@@ -197,7 +209,7 @@ bool GifWriter::finish(std::string& error) {
     havePending_ = false;
     int status = 0;
     int closed = EGifCloseFile(gif_, &status);
-    gif_ = nullptr;
+    gif_ = nullptr;  // freed, whatever the result
     if (closed != GIF_OK || std::fflush(out_) != 0 || std::ferror(out_)) {
         return fail(error, "cannot write the GIF");
     }

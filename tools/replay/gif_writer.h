@@ -33,7 +33,8 @@ public:
     GifWriter& operator=(const GifWriter&) = delete;
 
     // Writes to the stream, which stays owned by the caller and must stay
-    // open until finish.
+    // open until finish (or until a call has failed). The writer never
+    // touches it after that, not even when it goes.
     void start(std::FILE* out);
     // False with a reason once writing has failed.
     bool addFrame(const platform::Framebuffer& fb, std::string& error);
@@ -49,6 +50,7 @@ private:
     bool openGif(std::string& error);
     bool writePending(std::string& error);
     bool fail(std::string& error, const char* what);
+    void release();
 
     std::vector<uint32_t> palette_;
     int frameDelayCs_;

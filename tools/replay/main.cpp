@@ -1,8 +1,14 @@
+// SPDX-License-Identifier: MIT
 // quorvel-replay: runs a Quorvel program headless, driven by a script.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,39 +16,20 @@
 #include "platform/pm.h"
 #include "tools/replay/command_line.h"
 #include "tools/replay/gif_writer.h"
+#include "tools/replay/output_files.h"
+#include "tools/replay/printable.h"
 #include "tools/replay/replay_driver.h"
 #include "tools/replay/script.h"
+#include "tools/replay/standard_streams.h"
 
 namespace {
 
 constexpr int USAGE_STATUS = 2;
 constexpr int FRAME_DELAY_CS = 5;  // one timer period
 
+// Every message is one line, whatever the user's text in it holds.
 void complain(const std::string& what) {
-    std::fprintf(stderr, "quorvel-replay: %s\n", what.c_str());
-}
-
-bool readAll(std::FILE* in, std::string& text) {
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-    return !std::ferror(in);
-}
-
-bool readScript(const std::string& path, std::string& text, std::string& error) {
-    if (path == "-") {
-        if (readAll(stdin, text)) return true;
-        error = std::string("--script: cannot read standard input: ") + std::strerror(errno);
-        return false;
-    }
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (in == nullptr || !readAll(in, text)) {
-        error = "--script " + path + ": " + std::strerror(errno);
-        if (in != nullptr) std::fclose(in);
-        return false;
-    }
-    std::fclose(in);
-    return true;
+    std::fprintf(stderr, "quorvel-replay: %s\n", replay::printable(what).c_str());
 }
 
 // The colours a framebuffer can hold: those of the default colour table.
@@ -55,91 +42,63 @@ std::vector<uint32_t> colourTablePalette() {
     return palette;
 }
 
-// The files the run writes, created before anything runs and removed again
-// when they end up with nothing in them.
-struct OutputFiles {
-    std::FILE* trace = nullptr;
-    std::FILE* gif = nullptr;
-    std::FILE* png = nullptr;
-    std::vector<std::string> created;
-
-    bool open(const replay::Options& options, std::string& error) {
-        if (options.trace == "-") {
-            trace = stdout;
-        } else if (!options.trace.empty() && !create("--trace", options.trace, "w", trace, error)) {
-            return false;
-        }
-        if (!options.gif.empty() && !create("--gif", options.gif, "wb", gif, error)) return false;
-        if (!options.png.empty() && !create("--png", options.png, "wb", png, error)) return false;
-        return true;
+// The script's stream: standard input for "-".
+class ScriptFile {
+public:
+    ~ScriptFile() {
+        if (file_ != nullptr && file_ != stdin) std::fclose(file_);
     }
-
-    bool create(const char* option, const std::string& path, const char* mode, std::FILE*& file,
-                std::string& error) {
-        file = std::fopen(path.c_str(), mode);
-        if (file == nullptr) {
-            error = std::string(option) + " " + path + ": " + std::strerror(errno);
-            return false;
-        }
-        created.push_back(path);
-        return true;
-    }
-
-    // Closes everything; false with why when a write failed.
-    bool closeAll(std::string& error) {
-        bool ok = true;
-        for (std::FILE** file : {&trace, &gif, &png}) {
-            if (*file == nullptr) continue;
-            bool failed = *file == stdout ? std::fflush(stdout) != 0 || std::ferror(stdout)
-                                          : std::fclose(*file) != 0;
-            if (failed && ok) {
-                error = "cannot write an output: " + std::string(std::strerror(errno));
-                ok = false;
+    bool open(const std::string& path, const replay::StandardStreams& closed, std::string& error) {
+        if (path == "-") {
+            if (closed.inputClosed) {
+                error = "--script -: standard input is closed";
+                return false;
             }
-            *file = nullptr;
+            file_ = stdin;
+            return true;
         }
-        return ok;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) file_ = fdopen(fd, "rb");
+        if (file_ == nullptr) {
+            error = "--script " + path + ": " + std::strerror(errno);
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        return true;
     }
+    std::FILE* file() const { return file_; }
 
-    void remove(const std::string& path) { std::remove(path.c_str()); }
-    void removeAll() {
-        for (const std::string& path : created) remove(path);
-    }
+private:
+    std::FILE* file_ = nullptr;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    replay::Options options;
+int run(const replay::Options& options, const replay::StandardStreams& closed) {
     std::string error;
-    if (!replay::parseCommandLine(argc, argv, options, error)) {
-        complain(error + " (try --help)");
-        return USAGE_STATUS;
-    }
-    if (options.help) {
-        std::fputs(replay::usageText(), stdout);
-        return 0;
-    }
-
-    std::string text;
-    if (!readScript(options.script, text, error)) {
+    ScriptFile script;
+    if (!script.open(options.script, closed, error)) {
         complain(error);
         return USAGE_STATUS;
     }
+    replay::OutputFiles files;
+    if (!files.check(options, fileno(script.file()), closed, error)) {
+        complain(error);
+        return USAGE_STATUS;
+    }
+
     std::vector<replay::Action> actions;
     replay::ScriptError scriptError;
-    if (!replay::parseScript(text, actions, scriptError)) {
+    replay::ScriptLimits limits;
+    limits.countFrames = !options.gif.empty();
+    if (!replay::readScript(script.file(), actions, scriptError, limits)) {
         std::string where = options.script == "-" ? "standard input" : options.script;
-        complain(where + ", line " + std::to_string(scriptError.line) + ": " + scriptError.message);
+        if (scriptError.line > 0) where += ", line " + std::to_string(scriptError.line);
+        complain(where + ": " + scriptError.message);
         return USAGE_STATUS;
     }
 
-    OutputFiles files;
-    if (!files.open(options, error)) {
+    if (!files.open(error)) {
         complain(error);
-        files.closeAll(error);
-        files.removeAll();
-        return USAGE_STATUS;
+        return USAGE_STATUS;  // the files' destructor removes what was made
     }
 
     // The seed is the calendar clock read as local time: with the zone fixed
@@ -148,32 +107,80 @@ int main(int argc, char** argv) {
 
     replay::GifWriter gif(colourTablePalette(), FRAME_DELAY_CS);
     replay::ReplayOutputs outputs;
-    outputs.trace = files.trace;
-    if (files.gif != nullptr) {
-        gif.start(files.gif);
+    outputs.trace = files.trace();
+    if (files.gif() != nullptr) {
+        gif.start(files.gif());
         outputs.gif = &gif;
     }
-    outputs.png = files.png;
+    outputs.png = files.png();
 
     replay::ReplayResult result = replay::runReplay(options, actions, outputs);
 
     std::string failure = result.failure;
-    bool gifWritten = false;
-    if (files.gif != nullptr && gif.frameCount() > 0) {
+    bool gifTaken = false;
+    if (files.gif() != nullptr && gif.frameCount() > 0) {
         if (gif.finish(error)) {
-            gifWritten = true;
+            gifTaken = true;
         } else if (failure.empty()) {
-            failure = "--gif: " + error;
+            failure = "--gif " + options.gif + ": " + error;
         }
     }
-    if (!files.closeAll(error) && failure.empty()) failure = error;
-    // No window, no picture: leave no empty file behind.
-    if (!options.gif.empty() && !gifWritten) files.remove(options.gif);
-    if (!options.png.empty() && !result.pngWritten) files.remove(options.png);
-
     if (!failure.empty()) {
+        files.abandon();
         complain(failure);
         return USAGE_STATUS;
     }
+    if (!files.finish(gifTaken, result.pngWritten, error)) {
+        complain(error);
+        return USAGE_STATUS;
+    }
     return result.exitStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Nothing the run opens may land on standard input, output or error.
+    replay::StandardStreams closed;
+    if (!replay::holdStandardStreams(closed)) {
+        if (!closed.errorClosed) complain("cannot open /dev/null for a closed standard stream");
+        return USAGE_STATUS;
+    }
+    // A write past the file size limit, or into a pipe nobody reads, fails
+    // with an error to report instead of killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    replay::Options options;
+    std::string error;
+    if (!replay::parseCommandLine(argc, argv, options, error)) {
+        complain(error + " (try --help)");
+        return USAGE_STATUS;
+    }
+    if (options.help) {
+        if (closed.outputClosed) {
+            complain("--help: standard output is closed");
+            return USAGE_STATUS;
+        }
+        std::fputs(replay::usageText(), stdout);
+        if (std::fflush(stdout) != 0) return USAGE_STATUS;
+        return 0;
+    }
+    if (options.version) {
+        if (closed.outputClosed) {
+            complain("--version: standard output is closed");
+            return USAGE_STATUS;
+        }
+        if (std::fputs(replay::versionText(), stdout) < 0 || std::fflush(stdout) != 0) {
+            complain(std::string("cannot write to standard output: ") + std::strerror(errno));
+            return USAGE_STATUS;
+        }
+        return 0;
+    }
+    try {
+        return run(options, closed);
+    } catch (const std::bad_alloc&) {
+        complain("out of memory");  // what was made has gone with the stack
+        return USAGE_STATUS;
+    }
 }

@@ -1,6 +1,7 @@
 // Driving a program through the virtual display's idle handler.
 #include "tools/replay/replay_driver.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "platform/display/virtual/virtual_display.h"
@@ -17,13 +18,20 @@ namespace {
 // program's queue has gone idle.
 class ScriptFeeder {
 public:
-    ScriptFeeder(const std::vector<Action>& actions, const ReplayOutputs& outputs,
-                 ReplayResult& result)
-        : actions_(actions), outputs_(outputs), result_(result) {}
+    ScriptFeeder(const Options& options, const std::vector<Action>& actions,
+                 const ReplayOutputs& outputs, ReplayResult& result)
+        : options_(options), actions_(actions), outputs_(outputs), result_(result) {}
 
     bool onIdle(platform::VirtualDisplay& display) {
         if (closed_) return false;  // the program has been told to end
         if (outputs_.gif != nullptr) addGifFrame();
+        if (outputFailed()) {
+            // The run cannot succeed any more: end it now, not after the
+            // rest of a script that may be long.
+            display.requestClose();
+            closed_ = true;
+            return true;
+        }
         if (ticksLeft_ > 0) {
             --ticksLeft_;
             display.advanceClock(TIMER_PERIOD_NS);
@@ -76,11 +84,16 @@ private:
             if (writePng(outputs_.png, *client, error)) {
                 result_.pngWritten = true;
             } else if (result_.failure.empty()) {
-                result_.failure = "--png: " + error;
+                result_.failure = "--png " + options_.png + ": " + error;
             }
         }
         display.requestClose();
         closed_ = true;
+    }
+
+    bool outputFailed() const {
+        return !result_.failure.empty() ||
+               (outputs_.trace != nullptr && std::ferror(outputs_.trace) != 0);
     }
 
     void addGifFrame() {
@@ -88,10 +101,11 @@ private:
         if (client == nullptr) return;
         std::string error;
         if (!outputs_.gif->addFrame(*client, error) && result_.failure.empty()) {
-            result_.failure = "--gif: " + error;
+            result_.failure = "--gif " + options_.gif + ": " + error;
         }
     }
 
+    const Options& options_;
     const std::vector<Action>& actions_;
     const ReplayOutputs& outputs_;
     ReplayResult& result_;
@@ -105,7 +119,7 @@ private:
 ReplayResult runReplay(const Options& options, const std::vector<Action>& actions,
                        const ReplayOutputs& outputs) {
     ReplayResult result;
-    ScriptFeeder feeder(actions, outputs, result);
+    ScriptFeeder feeder(options, actions, outputs, result);
 
     auto display = std::make_unique<platform::VirtualDisplay>();
     display->setCalendar(static_cast<int64_t>(options.seed), 0);

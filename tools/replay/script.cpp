@@ -1,8 +1,11 @@
 // Reading and checking a replay script, line by line.
 #include "tools/replay/script.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 namespace replay {
 
@@ -123,39 +126,128 @@ bool parseLine(std::string_view line, Action& action, std::string& why) {
     return true;
 }
 
-bool isSkipped(std::string_view line) {
-    size_t i = 0;
-    while (i < line.size() && isBlank(line[i])) ++i;
-    return i == line.size() || line[i] == '#';
+// The line without its comment.
+std::string_view withoutComment(std::string_view line) {
+    size_t hash = line.find('#');
+    return hash == std::string_view::npos ? line : line.substr(0, hash);
+}
+
+bool isBlankLine(std::string_view line) {
+    for (char c : line) {
+        if (!isBlank(c)) return false;
+    }
+    return true;
+}
+
+std::string megabytes(size_t bytes) {
+    return std::to_string(bytes / (1024 * 1024)) + " MiB";
 }
 
 }  // namespace
 
-bool parseScript(std::string_view text, std::vector<Action>& actions, ScriptError& error) {
-    std::vector<Action> read;
-    int lineNumber = 0;
-    int closeLine = 0;
+bool ScriptParser::addLine(std::string_view line, ScriptError& error) {
+    ++lineNumber_;
+    error.line = lineNumber_;
+    if (line.size() > MAX_LINE_BYTES) {
+        error.message = "longer than " + std::to_string(MAX_LINE_BYTES) + " bytes";
+        return false;
+    }
+    line = withoutComment(line);
+    if (isBlankLine(line)) return true;
+
+    if (closeLine_ != 0) {
+        error.message = "nothing can follow the close on line " + std::to_string(closeLine_);
+        return false;
+    }
+    Action action;
+    action.line = lineNumber_;
+    if (!parseLine(line, action, error.message)) return false;
+    switch (action.kind) {
+        case Action::Kind::Close:
+            closeLine_ = lineNumber_;
+            break;
+        case Action::Kind::Tick:
+            ticks_ += action.args[0];
+            frames_ += action.args[0];
+            break;
+        default:
+            ++frames_;
+            break;
+    }
+    if (ticks_ > MAX_RUN_TICKS) {
+        error.message = "the run would pass " + std::to_string(MAX_RUN_TICKS) +
+                        " timer periods in all, the most a run may have";
+        return false;
+    }
+    if (limits_.countFrames && frames_ > MAX_GIF_FRAMES) {
+        error.message = "the --gif animation would pass " + std::to_string(MAX_GIF_FRAMES) +
+                        " frames, the most it may have";
+        return false;
+    }
+    actions_.push_back(action);
+    error = ScriptError{};
+    return true;
+}
+
+bool parseScript(std::string_view text, std::vector<Action>& actions, ScriptError& error,
+                 const ScriptLimits& limits) {
+    ScriptParser parser(limits);
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
+        if (!parser.addLine(text.substr(start, end - start), error)) return false;
         start = end + 1;
-        ++lineNumber;
-        if (isSkipped(line)) continue;
+    }
+    actions = parser.takeActions();
+    error = ScriptError{};
+    return true;
+}
 
-        error.line = lineNumber;
-        if (closeLine != 0) {
-            error.message = "nothing can follow the close on line " + std::to_string(closeLine);
+bool readScript(std::FILE* in, std::vector<Action>& actions, ScriptError& error,
+                const ScriptLimits& limits) {
+    ScriptParser parser(limits);
+    std::string line;  // the part of the current line read so far
+    char buffer[65536];
+    size_t total = 0;
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
+        total += n;
+        if (total > MAX_SCRIPT_BYTES) {
+            error.line = 0;
+            error.message =
+                "longer than " + megabytes(MAX_SCRIPT_BYTES) + ", the most a script may be";
             return false;
         }
-        Action action;
-        action.line = lineNumber;
-        if (!parseLine(line, action, error.message)) return false;
-        if (action.kind == Action::Kind::Close) closeLine = lineNumber;
-        read.push_back(action);
+        std::string_view chunk(buffer, n);
+        size_t start = 0;
+        while (start < chunk.size()) {
+            size_t end = chunk.find('\n', start);
+            if (end == std::string_view::npos) {
+                // A line too long is refused once it is known to be; no more
+                // of it is kept.
+                line.append(
+                    chunk.substr(start, std::min(chunk.size() - start, MAX_LINE_BYTES + 1)));
+                if (line.size() > MAX_LINE_BYTES) return parser.addLine(line, error);
+                break;
+            }
+            std::string_view whole = chunk.substr(start, end - start);
+            if (!line.empty()) {
+                line.append(whole.substr(0, std::min(whole.size(), MAX_LINE_BYTES + 1)));
+                whole = line;
+            }
+            if (!parser.addLine(whole, error)) return false;
+            line.clear();
+            start = end + 1;
+        }
     }
-    actions = std::move(read);
+    if (std::ferror(in)) {
+        error.line = 0;
+        error.message = std::string("cannot read: ") + std::strerror(errno);
+        return false;
+    }
+    if (!line.empty() && !parser.addLine(line, error)) return false;
+    actions = parser.takeActions();
     error = ScriptError{};
     return true;
 }

@@ -1,8 +1,8 @@
 // script.h: the user's actions that quorvel-replay feeds to a program.
 //
-// One action a line; blank lines and lines whose first non-blank character
-// is '#' are skipped; fields are separated by blanks; numbers are decimal
-// digits only (no sign, no base prefix).
+// One action a line; '#' anywhere starts a comment that runs to the end of
+// the line, and lines left blank are skipped; fields are separated by
+// blanks; numbers are decimal digits only (no sign, no base prefix).
 //
 //   tick [N]             N timer periods, default 1, N at most 1000000
 //   click1 X Y           mouse button 1 pressed at client pel (X, Y), y upward
@@ -15,9 +15,18 @@
 // Coordinates and sizes are 0 ... 65535. Nothing may follow close, since the
 // program has ended by then. The whole script is checked before anything
 // runs, and the first fault is reported with its line number.
+//
+// Limits keep a careless or hostile script from running for days or filling
+// the disk: a line is at most MAX_LINE_BYTES long and a script at most
+// MAX_SCRIPT_BYTES; a run is at most MAX_RUN_TICKS timer periods in all,
+// and, when a GIF is written, takes at most MAX_GIF_FRAMES frames (one when
+// the program has started, one each timer period and one each other action
+// but the close). The line that passes a limit is the one reported.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +35,10 @@ namespace replay {
 
 constexpr uint32_t MAX_TICKS = 1000000;
 constexpr uint32_t MAX_COORDINATE = 65535;
+constexpr size_t MAX_LINE_BYTES = 4096;
+constexpr size_t MAX_SCRIPT_BYTES = 16 * 1024 * 1024;
+constexpr uint64_t MAX_RUN_TICKS = 100'000'000;
+constexpr uint64_t MAX_GIF_FRAMES = 100'000;
 
 struct Action {
     enum class Kind { Tick, Click1, Click2, Size, Paint, Close };
@@ -37,12 +50,42 @@ struct Action {
 };
 
 struct ScriptError {
-    int line = 0;
+    int line = 0;         // 0: the fault is the whole script's (size, reading)
     std::string message;  // one line, printable ASCII only
+};
+
+struct ScriptLimits {
+    bool countFrames = false;  // a GIF is written: MAX_GIF_FRAMES holds
+};
+
+// Reads a script a line at a time, as the lines come.
+class ScriptParser {
+public:
+    explicit ScriptParser(const ScriptLimits& limits) : limits_(limits) {}
+    // The next line, without its newline. False, with its number and why,
+    // when it is bad; the parser takes no more lines then.
+    bool addLine(std::string_view line, ScriptError& error);
+    // The actions read so far; the parser is empty afterwards.
+    std::vector<Action> takeActions() { return std::move(actions_); }
+
+private:
+    ScriptLimits limits_;
+    std::vector<Action> actions_;
+    int lineNumber_ = 0;
+    int closeLine_ = 0;
+    uint64_t ticks_ = 0;
+    uint64_t frames_ = 1;  // the one when the program has started
 };
 
 // Reads the whole script. On success fills actions (replacing what was
 // there); on the first bad line returns false with its number and why.
-bool parseScript(std::string_view text, std::vector<Action>& actions, ScriptError& error);
+bool parseScript(std::string_view text, std::vector<Action>& actions, ScriptError& error,
+                 const ScriptLimits& limits = {});
+
+// Reads the script from the stream to its end, holding no more than a line
+// of it at a time beside the actions; refuses one longer than
+// MAX_SCRIPT_BYTES (line 0) as soon as it is. A read error is line 0 too.
+bool readScript(std::FILE* in, std::vector<Action>& actions, ScriptError& error,
+                const ScriptLimits& limits = {});
 
 }  // namespace replay

@@ -1,0 +1,172 @@
+"""Runs a table of hostile cases against a built tool.
+
+Each case is a few lines of shell, run by /bin/sh in a fresh folder of its
+own: `setup` makes the fixture, `cmd` runs the tool (as "$TOOL"), and
+`check` must then succeed. The tool's exit status and standard error are
+compared with what the case expects: `err` is a regular expression that the
+one line of standard error must match, or None for no output at all.
+
+A case with `tmpfs` runs in a mount namespace of its own, with its folder a
+64 KiB tmpfs: a full disk. A case that `needs` device nodes makes its own
+(mknod c 1 7 is a full device, c 1 3 a null one, c 1 5 a zero one); the real
+ones under /dev are never given to the tool as a file to write. Cases whose
+needs this machine cannot meet are skipped with a message.
+
+Helpers for `check`: same FILE TEXT, is_gif FILE, is_png FILE,
+no_temps [FOLDER] (no temporary file left), empty_folder.
+"""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+from dataclasses import dataclass
+from typing import Optional
+
+PRELUDE = r"""
+same() { [ "$(cat "$1")" = "$2" ]; }
+is_gif() { [ "$(head -c 6 "$1")" = GIF89a ]; }
+is_png() { head -c 4 "$1" | grep -q PNG; }
+no_temps() { ! ls -A "${1:-.}" | grep -q '^\..*\.[a-z0-9]\{6\}$'; }
+empty_folder() { [ -z "$(ls -A)" ]; }
+"""
+
+
+@dataclass
+class Case:
+    name: str
+    cmd: str
+    status: int
+    err: Optional[str]  # regular expression for the one line; None: silent
+    setup: str = ""
+    check: str = "true"
+    tmpfs: bool = False
+    needs: tuple = ()  # of "mknod", "valgrind"
+    repeat: int = 1
+    timeout: float = 30.0
+
+
+def _can_mknod(scratch):
+    node = os.path.join(scratch, "probe")
+    ok = subprocess.run(["mknod", node, "c", "1", "3"], capture_output=True).returncode == 0
+    if os.path.lexists(node):
+        os.unlink(node)
+    return ok
+
+
+def _can_mount_tmpfs(scratch):
+    script = 'mount -t tmpfs -o size=64k quorvel-probe "$1"'
+    try:
+        run = subprocess.run(["unshare", "-m", "sh", "-c", script, "sh", scratch],
+                             capture_output=True, timeout=10)
+    except (OSError, subprocess.TimeoutExpired):
+        return False
+    return run.returncode == 0
+
+
+def _run_once(case, env, work):
+    folder = os.path.join(work, "case")
+    results = os.path.join(work, "results")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(folder)
+    os.makedirs(results)
+    script = os.path.join(results, "case.sh")
+    with open(script, "w") as f:
+        f.write(PRELUDE)
+        f.write('cd "$CASE" || exit 97\n')
+        f.write("( %s\n) 2>\"$RESULTS/setup.err\" || exit 98\n" % (case.setup or "true"))
+        f.write("( %s\n) 2>\"$RESULTS/err\"\necho $? >\"$RESULTS/status\"\n" % case.cmd)
+        f.write("( %s\n) >\"$RESULTS/check.out\" 2>&1\necho $? >\"$RESULTS/check\"\n" % case.check)
+    env = dict(env, CASE=folder, RESULTS=results)
+    if case.tmpfs:
+        argv = ["unshare", "-m", "sh", "-c",
+                'mount -t tmpfs -o size=64k quorvel-hostile "$CASE" && exec sh "$1"', "sh", script]
+    else:
+        argv = ["sh", script]
+    proc = subprocess.Popen(argv, env=env, start_new_session=True,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        _, shell_err = proc.communicate(timeout=case.timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        return "did not end within %.0f s" % case.timeout
+
+    def read(name):
+        path = os.path.join(results, name)
+        return open(path, errors="replace").read() if os.path.exists(path) else None
+
+    if proc.returncode == 98:
+        return "setup failed: " + (read("setup.err") or "")
+    if read("status") is None:
+        return "the case's shell failed: %s" % shell_err.decode(errors="replace")
+    problems = []
+    status = int(read("status"))
+    if status != case.status:
+        problems.append("status %d, not %d" % (status, case.status))
+    err = read("err")
+    if case.err is None:
+        if err:
+            problems.append("standard error not empty: %r" % err)
+    elif err.count("\n") != 1 or not err.endswith("\n"):
+        problems.append("not one line on standard error: %r" % err)
+    elif not re.search(case.err, err):
+        problems.append("standard error %r does not match %r" % (err, case.err))
+    if read("check").strip() != "0":
+        problems.append("check failed: %s %s" % (case.check, read("check.out") or ""))
+    return "; ".join(problems)
+
+
+def main(cases, description):
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--tool", required=True, help="the built tool to run")
+    parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for every case")
+    parser.add_argument("--no-valgrind", action="store_true", help="skip the valgrind cases")
+    parser.add_argument("-k", dest="pattern", help="only the cases whose name has this text")
+    args = parser.parse_args()
+
+    env = dict(os.environ, TOOL=os.path.abspath(args.tool))
+    env.pop("MALLOC_PERTURB_", None)
+    for pair in args.env:
+        name, _, value = pair.partition("=")
+        env[name] = value
+    env["VALGRIND"] = ("valgrind -q --error-exitcode=99 --leak-check=full "
+                       "--errors-for-leak-kinds=definite")
+
+    scratch = tempfile.mkdtemp(prefix="quorvel-hostile-")
+    try:
+        available = {"mknod": _can_mknod(scratch), "tmpfs": _can_mount_tmpfs(scratch),
+                     "valgrind": not args.no_valgrind and shutil.which("valgrind") is not None}
+        for need, why in (("mknod", "device nodes cannot be made here"),
+                          ("tmpfs", "unshare -m and mount are not permitted here"),
+                          ("valgrind", "valgrind is not installed or cannot run this build")):
+            if not available[need]:
+                print("note: %s: the cases that need %s are skipped" % (why, need))
+        failed = 0
+        for case in cases:
+            if args.pattern and args.pattern not in case.name:
+                continue
+            missing = [n for n in case.needs + (("tmpfs",) if case.tmpfs else ())
+                       if not available[n]]
+            if missing:
+                print("SKIP %s (needs %s)" % (case.name, ", ".join(missing)))
+                continue
+            problem = ""
+            for attempt in range(case.repeat):
+                problem = _run_once(case, env, os.path.join(scratch, "work"))
+                if problem:
+                    if case.repeat > 1:
+                        problem = "run %d of %d: %s" % (attempt + 1, case.repeat, problem)
+                    break
+            print("%s %s%s" % ("FAIL" if problem else "ok  ", case.name,
+                               ": " + problem if problem else ""))
+            sys.stdout.flush()
+            failed += bool(problem)
+        print("%d failed" % failed)
+        return 1 if failed else 0
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)

@@ -1,0 +1,14 @@
+// printable.h: text from the user, made fit for a one-line message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace replay {
+
+// The text with each control character written as an escape (\n, \t, \r or
+// \xNN), so that a message that quotes it stays on one line. Other bytes,
+// UTF-8 among them, are kept.
+std::string printable(std::string_view text);
+
+}  // namespace replay

@@ -1,0 +1,27 @@
+// Filling closed standard descriptors with /dev/null.
+#include "tools/replay/standard_streams.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace replay {
+
+bool holdStandardStreams(StandardStreams& closed) {
+    bool* flags[3] = {&closed.inputClosed, &closed.outputClosed, &closed.errorClosed};
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        *flags[fd] = true;
+        // The lowest free descriptor is taken: this one, as the lower ones
+        // are open by now.
+        int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd) {
+            if (opened >= 0) close(opened);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace replay
