@@ -11,7 +11,10 @@ program's peak RSS (VmHWM), and from the bench-only probes
 (quorvel-*-wayland-probe, timer_probe.cpp) the median and 99th percentile
 of the interval between WM_TIMER messages and the ticks in the span.
 
-Rows: weston alone (the compositor's floor); weston-simple-shm, weston's own
+Rows: weston alone; the floor, a frame that presents one unchanged pel
+every 50 ms through the same display (quorvel-wayland-floor,
+floor_client.cpp), whose compositor CPU is the compositor's floor;
+weston-simple-shm, weston's own
 wl_shm client, which draws at the output's refresh rate (its figures are
 also given per 20 frames a second, from the frames it reports); the
 programs, decorated by libdecor and undecorated (LIBDECOR_PLUGIN_DIR
@@ -150,7 +153,10 @@ def main():
     probe = os.path.join(build, "bench", "wayland", "quorvel-%s-wayland-probe")
     plain = {"LIBDECOR_PLUGIN_DIR": os.path.join(build, "no-libdecor-plugins")}
     rows = [
-        ("weston alone (floor)", lambda: run_weston_row(None, args.seconds)),
+        ("weston alone", lambda: run_weston_row(None, args.seconds)),
+        ("floor: one pel a tick",
+         lambda: run_weston_row([os.path.join(build, "bench", "wayland", "quorvel-wayland-floor")],
+                                args.seconds, plain)),
         ("weston-simple-shm (60 fps)",
          lambda: run_weston_row(["weston-simple-shm"], args.seconds, frames=True)),
         ("quorvel-dots, libdecor", lambda: run_weston_row([probe % "dots"], args.seconds)),
@@ -176,7 +182,7 @@ def main():
             scale = 20.0 / row["fps"]
             print("%-32s %9.3f %11.3f" % ("  the same per 20 frames a second",
                                           row["program"] * scale, row["server"] * scale))
-    floor = results["weston alone (floor)"]["server"]
+    floor = results["floor: one pel a tick"]["server"]
     x11 = results["quorvel-dots, X11 path (Xvfb)"]
     budget = x11["program"] + x11["server"] + floor
     for name in ("quorvel-dots, libdecor", "quorvel-dots, undecorated"):

@@ -17,6 +17,10 @@ namespace platform::wayland {
 
 namespace {
 
+// How long a full connection may stay full before the compositor counts as
+// hung.
+constexpr int FLUSH_WAIT_MS = 5000;
+
 // libwayland reports faults on stderr through its log; the display names
 // them itself, once.
 void quietLog(const char*, va_list) {}
@@ -122,7 +126,9 @@ void Connection::flush() {
         if (errno != EAGAIN) endWithFault(faultOf(display_));
         // The socket is full: wait until the compositor has read some.
         pollfd out{wl_display_get_fd(display_), POLLOUT, 0};
-        if (poll(&out, 1, -1) < 0 && errno != EINTR) endWithFault(faultOf(display_));
+        const int ready = poll(&out, 1, FLUSH_WAIT_MS);
+        if (ready < 0 && errno != EINTR) endWithFault(faultOf(display_));
+        if (ready == 0) endWithFault("the Wayland compositor stopped reading from the program");
         if (out.revents & (POLLERR | POLLHUP)) endWithFault(faultOf(display_));
     }
 }
