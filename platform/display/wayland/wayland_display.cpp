@@ -82,6 +82,7 @@ void WaylandDisplay::closeFrame() {
     buffers_[0].destroy();
     buffers_[1].destroy();
     previousLent_ = false;
+    owedWhole_ = false;
     pointer_.detach();
     wl_surface_destroy(surface_);
     surface_ = nullptr;
@@ -133,9 +134,20 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         previousLent_ = false;
     }
     ShmBuffers& b = buffers_[current_];
-    if (surface_ == nullptr || !toplevel_.shown() || !b.exists() || count == 0) return;
+    if (surface_ == nullptr || !b.exists() || count == 0) return;
+    if (!toplevel_.shown()) {
+        // Nothing is attached before the window is shown; then all of it is.
+        owedWhole_ = true;
+        return;
+    }
     const LONG width = b.width();
     const LONG height = b.height();
+    const RECTL whole{0, 0, width, height};
+    if (owedWhole_) {
+        rects = &whole;
+        count = 1;
+        owedWhole_ = false;
+    }
     const bool lent = fb.lentOrigin == b.drawTop() + (height - 1) * b.rowPels();
     size_t shown = 0;
     for (size_t i = 0; i < count; ++i) {

@@ -58,6 +58,8 @@ private:
     ShmBuffers buffers_[2];
     int current_ = 0;
     bool previousLent_ = false;
+    // Presented before the window was shown: the first present shows all.
+    bool owedWhole_ = false;
     SIZEL clientSize_{0, 0};
     std::vector<InputEvent> arrived_;
     int signals_ = -1;
