@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Drives a real Quorvel program on a private weston.
 
-    wayland_test.py PROGRAM {headless|x11} [unittest options]
+    wayland_test.py PROGRAM {headless|x11|sway} [unittest options]
     wayland_test.py --probe PRESENT_PROBE [unittest options]
 
 headless: weston's headless backend, which has no seat: the decorated
@@ -9,7 +9,9 @@ window, its client on black in the star colours, the outer size, SIGTERM
 and SIGINT as a close, a compositor that goes away, and no compositor at
 all. x11: weston's X11 backend in a private Xvfb, whose seat xdotool drives:
 button 1, the right button, the maximise control as a resize and the close
-control. --probe: the screenshot of the client equals the framebuffer after
+control. sway: a compositor that offers server-side decorations (sway's
+headless backend), which draws the title bar itself; the window's app id
+and title. --probe: the screenshot of the client equals the framebuffer after
 a run of partial presentations. The checks look at the output only, through
 weston-screenshooter.
 """
@@ -24,6 +26,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_compositor import FakeCompositor  # noqa: E402
+from sway_session import SwaySession  # noqa: E402
 from weston_session import BACKGROUND, BLACK, WestonSession, parse_png, wait_until  # noqa: E402
 
 PROGRAM = None
@@ -300,6 +303,48 @@ class Input(ProgramOnWeston):
         self.assertEqual(proc.stderr.read(), b"")
 
 
+class ServerSideDecorations(unittest.TestCase):
+    def test_the_compositor_decorates_a_client_of_500_by_400(self):
+        with SwaySession() as sway:
+            proc = sway.start([PROGRAM])
+            expected_id = {"quorvel-labels": "io.github.quorvel.Labels",
+                           "quorvel-dots": "io.github.quorvel.Dots"}[program_name()]
+
+            def listed():
+                if proc.poll() is not None:
+                    self.fail("the program ended: " + proc.stderr.read().decode(errors="replace"))
+                windows = sway.windows()
+                return windows[0] if windows else None
+            app_id, title, rect, client = wait_until(listed, 10, "the window in sway's tree")
+            self.assertEqual((app_id, title), (expected_id, "Quorvel"))
+            # The client has the whole outer size: the decorations' size is
+            # the compositor's own.
+            self.assertEqual((client["width"], client["height"]), OUTER)
+            # sway draws the title bar above the client: the window is taller.
+            self.assertGreater(rect["height"], client["height"])
+
+            def shown():
+                # Where sway has put the client, and what shows there.
+                _, _, rect, client = sway.windows()[0]
+                place = (rect["x"] + client["x"], rect["y"] + client["y"],
+                         client["width"], client["height"])
+                shot = sway.screenshot()
+                if WestonSession.client_area(shot) != place:
+                    return None
+                picture = shot.crop(*place)
+                return picture if len(picture.colours()) > 1 else None
+            picture = wait_until(shown, 5, "the first frame", interval=0.05)
+            colours = picture.colours()
+            self.assertEqual(set(colours) - STAR_COLOURS - {BLACK}, set())
+            self.assertGreater(colours.get(BLACK, 0), 0.9 * picture.width * picture.height)
+            start = time.monotonic()
+            proc.send_signal(signal.SIGTERM)
+            status = proc.wait(timeout=EXIT_WITHIN + 4)
+            self.assertEqual(status, 1)
+            self.assertLessEqual(time.monotonic() - start, EXIT_WITHIN)
+            self.assertEqual(proc.stderr.read(), b"")
+
+
 class PresentedPels(unittest.TestCase):
     def test_screenshot_of_the_client_equals_the_framebuffer(self):
         with WestonSession("headless") as w:
@@ -339,11 +384,12 @@ def main():
         PROBE = os.path.abspath(sys.argv[2])
         BACKEND = "headless"
         tests = ["PresentedPels"]
-    elif len(sys.argv) >= 3 and sys.argv[2] in ("headless", "x11"):
+    elif len(sys.argv) >= 3 and sys.argv[2] in ("headless", "x11", "sway"):
         PROGRAM = os.path.abspath(sys.argv[1])
         BACKEND = sys.argv[2]
-        tests = (["Frame", "Ending", "StartUpFaults", "LostCompositor"] if BACKEND == "headless"
-                 else ["Input", "LostCompositor"])
+        tests = {"headless": ["Frame", "Ending", "StartUpFaults", "LostCompositor"],
+                 "x11": ["Input", "LostCompositor"],
+                 "sway": ["ServerSideDecorations"]}[BACKEND]
     else:
         sys.exit(__doc__)
     unittest.main(argv=[sys.argv[0]] + (sys.argv[3:] or tests), verbosity=2)

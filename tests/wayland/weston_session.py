@@ -289,7 +289,8 @@ class WestonSession:
         """The whole output's pels."""
         return parse_png(self.capture())
 
-    def client_area(self, shot, least=40):
+    @staticmethod
+    def client_area(shot, least=40):
         """(left, top, width, height) of the client: the extent of the rows and
         columns with many exactly black pels, which only a client on black has
         (the decorations, shadows and background are never pure black, and the
@@ -310,7 +311,7 @@ class WestonSession:
         """The client's pels, once a client shows."""
         def found():
             shot = self.screenshot()
-            area = self.client_area(shot)
+            area = WestonSession.client_area(shot)
             return (shot.crop(*area), area) if area else None
         return wait_until(found, timeout, "a client on black", interval=0.05)
 
