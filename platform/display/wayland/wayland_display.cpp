@@ -45,6 +45,7 @@ WaylandDisplay::WaylandDisplay() {
     const sigset_t set = closeSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     signals_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signals_ < 0) signalError_ = errno;
     arrived_.reserve(64);
 }
 
@@ -60,7 +61,7 @@ void WaylandDisplay::fail(const std::string& reason) {
 bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
     if (surface_ != nullptr) return true;
     if (signals_ < 0) {
-        reason = std::string("cannot watch for SIGINT and SIGTERM: ") + std::strerror(errno);
+        reason = std::string("cannot watch for SIGINT and SIGTERM: ") + std::strerror(signalError_);
         return false;
     }
     if (!connection_.open(reason)) return false;

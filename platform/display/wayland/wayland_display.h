@@ -63,6 +63,7 @@ private:
     SIZEL clientSize_{0, 0};
     std::vector<InputEvent> arrived_;
     int signals_ = -1;
+    int signalError_ = 0;
     bool closeSignalled_ = false;
 };
 
