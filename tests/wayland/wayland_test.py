@@ -17,6 +17,7 @@ weston-screenshooter.
 """
 
 import os
+import resource
 import signal
 import subprocess
 import sys
@@ -168,6 +169,31 @@ class Ending(ProgramOnWeston):
                 self.assertEqual(status, 1)
                 self.assertLessEqual(elapsed, EXIT_WITHIN)
                 self.assertEqual(proc.stderr.read(), b"")
+
+    def test_few_file_descriptors_end_with_status_2_and_one_line(self):
+        # However few there are, the program runs or ends with one line:
+        # never a crash, never a library's message.
+        for limit in range(4, 14):
+            with self.subTest(limit=limit):
+                proc = subprocess.Popen(
+                    [PROGRAM], env=self.w.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
+                try:
+                    status = proc.wait(timeout=1.5)
+                except subprocess.TimeoutExpired:
+                    proc.send_signal(signal.SIGTERM)
+                    status = proc.wait(timeout=5)
+                    self.assertEqual(status, 1)
+                    self.assertEqual(proc.stderr.read(), b"")
+                    continue
+                finally:
+                    proc.stdout.close()
+                err = proc.stderr.read().decode(errors="replace")
+                proc.stderr.close()
+                self.assertEqual(status, 2, err)
+                lines = err.splitlines()
+                self.assertEqual(len(lines), 1, err)
+                self.assertTrue(lines[0].startswith(program_name() + ": "), err)
 
     def test_no_compositor_exits_with_status_2_and_one_line(self):
         env = self.w.env()

@@ -58,14 +58,14 @@ bool ShmBuffers::addBuffer(std::string& reason) {
     b = Buffer{};
     b.fd = memfd_create("quorvel-client", MFD_CLOEXEC);
     if (b.fd < 0 || ftruncate(b.fd, static_cast<off_t>(bytes_)) != 0) {
-        reason = std::string("no memory for the window's pels: ") + std::strerror(errno);
+        reason = std::string("cannot make the window's pels: ") + std::strerror(errno);
         if (b.fd >= 0) close(b.fd);
         b.fd = -1;
         return false;
     }
     void* pels = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, b.fd, 0);
     if (pels == MAP_FAILED) {
-        reason = std::string("no memory for the window's pels: ") + std::strerror(errno);
+        reason = std::string("cannot make the window's pels: ") + std::strerror(errno);
         close(b.fd);
         b.fd = -1;
         return false;

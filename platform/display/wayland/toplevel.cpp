@@ -1,6 +1,7 @@
 #include "platform/display/wayland/toplevel.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <libdecor.h>
 #include <poll.h>
 #include <time.h>
@@ -28,20 +29,29 @@ int64_t nowMs() {
     return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
 
-// Whether libdecor would find a plugin: without one it says so on stderr
-// and draws nothing, so the window is better left plain.
-bool libdecorPluginInstalled() {
+// Whether a libdecor plugin loads. libdecor says on stderr when it finds
+// none and falls back on a plugin of its own that crashes (libdecor 0.1), so
+// the plugin is loaded here first: when it does not load (not installed, or
+// no file descriptor left), the window is left plain; when it does, libdecor
+// finds it loaded.
+bool libdecorPluginLoads() {
     const char* dir = std::getenv("LIBDECOR_PLUGIN_DIR");
     if (dir == nullptr || *dir == '\0') dir = QUORVEL_LIBDECOR_PLUGIN_DIR;
     DIR* listing = opendir(dir);
     if (listing == nullptr) return false;
-    bool found = false;
+    bool loaded = false;
     while (dirent* entry = readdir(listing)) {
         const size_t length = std::strlen(entry->d_name);
-        if (length > 3 && std::strcmp(entry->d_name + length - 3, ".so") == 0) found = true;
+        if (length <= 3 || std::strcmp(entry->d_name + length - 3, ".so") != 0) continue;
+        const std::string path = std::string(dir) + "/" + entry->d_name;
+        // Kept loaded for good, as libdecor keeps it.
+        if (dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) != nullptr) {
+            loaded = true;
+            break;
+        }
     }
     closedir(listing);
-    return found;
+    return loaded;
 }
 
 void decorError(libdecor*, libdecor_error, const char* message) {
@@ -68,7 +78,7 @@ bool Toplevel::open(Connection& connection, wl_surface* surface, const char* tit
     connection_ = &connection;
     surface_ = surface;
     const Globals& globals = connection.globals();
-    if (globals.decorations == nullptr && libdecorPluginInstalled() &&
+    if (globals.decorations == nullptr && libdecorPluginLoads() &&
         openLibdecor(title, appId, resizable)) {
         return true;
     }

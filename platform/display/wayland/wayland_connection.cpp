@@ -69,6 +69,10 @@ std::string faultOf(wl_display* display) {
                (interface != nullptr ? interface->name : "an unknown object") + " " +
                std::to_string(id) + " reported by the Wayland compositor";
     }
+    // Files come with some events (a keymap, a cursor theme's).
+    if (error == EMFILE || error == ENFILE)
+        return std::string("cannot take a file from the Wayland compositor: ") +
+               std::strerror(error);
     // An error event of wl_display itself gives only an errno.
     if (error == EINVAL)
         return "protocol error reported by the Wayland compositor: an invalid request";
@@ -102,10 +106,13 @@ bool Connection::open(std::string& reason) {
     if (display_ != nullptr) return true;
     wl_log_set_handler_client(quietLog);
     const char* name = std::getenv("WAYLAND_DISPLAY");
+    errno = 0;
     display_ = wl_display_connect(nullptr);
     if (display_ == nullptr) {
+        const int error = errno;
         reason = std::string("cannot connect to the Wayland compositor at ") +
-                 (name != nullptr && *name != '\0' ? name : "wayland-0");
+                 (name != nullptr && *name != '\0' ? name : "wayland-0") +
+                 (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
         return false;
     }
     registry_ = wl_display_get_registry(display_);
