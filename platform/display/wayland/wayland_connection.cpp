@@ -38,6 +38,7 @@ void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* i
     };
     if (std::strcmp(interface, wl_compositor_interface.name) == 0 && g.compositor == nullptr) {
         g.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+        g.compositorVersion = std::min(version, 4u);
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && g.shm == nullptr) {
         g.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
     } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && g.wmBase == nullptr) {

@@ -18,6 +18,7 @@ namespace platform::wayland {
 
 struct Globals {
     wl_compositor* compositor = nullptr;
+    uint32_t compositorVersion = 0;  // damage_buffer needs 4
     wl_shm* shm = nullptr;
     xdg_wm_base* wmBase = nullptr;
     wl_seat* seat = nullptr;
