@@ -162,8 +162,15 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
             }
         }
         setOpaque(b.drawTop(), b.rowPels(), height, rect);
-        wl_surface_damage_buffer(surface_, rect.xLeft, height - rect.yTop, rect.xRight - rect.xLeft,
-                                 rect.yTop - rect.yBottom);
+        const int32_t top = height - rect.yTop;
+        const int32_t w = rect.xRight - rect.xLeft;
+        const int32_t h = rect.yTop - rect.yBottom;
+        // Before version 4 only surface coordinates, the same at scale 1.
+        if (connection_.globals().compositorVersion >= 4) {
+            wl_surface_damage_buffer(surface_, rect.xLeft, top, w, h);
+        } else {
+            wl_surface_damage(surface_, rect.xLeft, top, w, h);
+        }
         ++shown;
     }
     if (shown == 0) return;
