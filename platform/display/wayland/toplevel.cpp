@@ -200,8 +200,8 @@ void Toplevel::decorCommit(libdecor_frame*, void* data) {
 }
 
 SIZEL Toplevel::show(SIZEL wanted, std::string& reason) {
-    size_ = wanted;
     if (!shown_) {
+        size_ = wanted;
         shown_ = true;
         if (frame_ != nullptr) {
             libdecor_frame_map(frame_);
@@ -228,25 +228,27 @@ SIZEL Toplevel::show(SIZEL wanted, std::string& reason) {
                 return SIZEL{0, 0};
             }
         }
-        if (frame_ != nullptr) {
-            // Only now are the decorations known: the client is what is
-            // left of the outer size.
-            const SIZEL extra = decorationSize();
-            const SIZEL client{std::max<LONG>(wanted.cx - extra.cx, 1),
-                               std::max<LONG>(wanted.cy - extra.cy, 1)};
-            if (resize_.cx == 0 && (client.cx != size_.cx || client.cy != size_.cy)) {
-                size_ = client;
-                libdecor_state* state = libdecor_state_new(client.cx, client.cy);
-                libdecor_frame_commit(frame_, state, nullptr);
-                libdecor_state_free(state);
-            }
-        }
     }
+    // Only once the window is configured are libdecor's decorations known:
+    // the client is what they leave of the outer size.
+    fitClient(wanted);
     if (resize_.cx > 0) {
         size_ = resize_;
         resize_ = SIZEL{0, 0};
     }
     return size_;
+}
+
+void Toplevel::fitClient(SIZEL outer) {
+    const SIZEL extra = decorationSize();
+    const SIZEL client{std::max<LONG>(outer.cx - extra.cx, 1),
+                       std::max<LONG>(outer.cy - extra.cy, 1)};
+    if (resize_.cx != 0 || (client.cx == size_.cx && client.cy == size_.cy)) return;
+    size_ = client;
+    if (frame_ == nullptr) return;
+    libdecor_state* state = libdecor_state_new(client.cx, client.cy);
+    libdecor_frame_commit(frame_, state, nullptr);
+    libdecor_state_free(state);
 }
 
 SIZEL Toplevel::decorationSize() const {

@@ -75,6 +75,8 @@ private:
     static void decorDismissPopup(libdecor_frame*, const char*, void*) {}
     bool openLibdecor(const char* title, const char* appId, bool resizable);
     void askedSize(int32_t width, int32_t height);
+    // Sizes the client to what the decorations leave of the outer size.
+    void fitClient(SIZEL outer);
 
     Connection* connection_ = nullptr;
     wl_surface* surface_ = nullptr;
