@@ -233,8 +233,13 @@ class WestonSession:
                 shot = self.screenshot()
             except SessionError:
                 return False
-            return shot.pel(WIDTH // 2, HEIGHT // 2) == BACKGROUND
-        wait_until(ready, 20, "weston to start", interval=0.1)
+            # Away from the middle, where the pointer may be.
+            return all(shot.pel(x, y) == BACKGROUND
+                       for x, y in ((100, 100), (WIDTH - 100, HEIGHT - 100)))
+        try:
+            wait_until(ready, 20, "weston to start", interval=0.1)
+        except SessionError as error:
+            raise SessionError("%s: %s" % (error, self.log_text("weston.log")[-1500:]))
 
     def _weston_env(self):
         env = dict(os.environ)
