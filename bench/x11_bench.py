@@ -11,22 +11,23 @@ its voluntary context switches per tick (a wake-up costs at least one), the
 median and 99th percentile of the interval between WM_TIMER messages, the
 number of ticks in the span, the start-up time from the process start to
 the first frame presented, and the rectangles and kilobytes (4 bytes a pel)
-that a presentation of the changes uploads, on average over the run. The figures of each row are the median of the
-runs. The last line compares our dearest row with the cheapest peer, CPU of
-the program and the X server together.
+that a presentation of the changes uploads, on average over the run. The
+figures of each row are the median of the runs. The last line compares our
+dearest row with the cheapest peer, CPU of the program and the X server
+together.
 
 WM_TIMER times and the first frame come from bench-only copies of the
 programs (quorvel-*-probe, built from the same code with bench/probe/
 timer_probe.cpp, which records them at the cost of one clock read a tick and
-prints them at the end; its record adds a fixed 128 KB to the resident size). The peers are Debian's xscreensaver hacks in a
-500 x 400 window at the same 50 ms period.
+prints them at the end; its record adds a fixed 128 KB to the resident
+size). The peers are Debian's xscreensaver hacks in a 500 x 400 window at
+the same 50 ms period.
 """
 
 import argparse
 import os
 import signal
 import statistics
-import subprocess
 import sys
 import time
 

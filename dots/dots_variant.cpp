@@ -13,6 +13,6 @@ void paintDot(HPS hps, const StarField& field, LONG k) {
 
 }  // namespace
 
-const VariantProfile variantProfile = {STAR_COUNT, paintDot, nullptr, nullptr};
+const VariantProfile variantProfile = {paintDot, nullptr, nullptr};
 
 }  // namespace VARIANT_NS

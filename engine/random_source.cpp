@@ -43,11 +43,7 @@ LONG secondsFromLocalTime(const DATETIME& local, const platform::TimeZone& zone)
         localSeconds += 1;
     }
 
-    int64_t utcSeconds = localSeconds + zone.stdOffsetWest;
-    if (zone.hasDaylight && platform::isDaylightAtLocal(zone, localSeconds)) {
-        utcSeconds -= zone.stdOffsetWest - zone.dstOffsetWest;
-    }
-
+    const int64_t utcSeconds = platform::localToUtc(zone, localSeconds);
     if (utcSeconds < 0) {
         return -1;
     }
@@ -55,15 +51,13 @@ LONG secondsFromLocalTime(const DATETIME& local, const platform::TimeZone& zone)
     return static_cast<LONG>(static_cast<ULONG>(utcSeconds));
 }
 
-LONG secondsFromLocalTime(const DATETIME& local) {
-    return secondsFromLocalTime(local, platform::lastDateTimeZone());
-}
-
 LONG calendarSeconds() {
+    // Read once, at window creation; DosGetDateTime reads the same TZ and
+    // applies the same rules the other way.
+    const platform::TimeZone zone = platform::timeZoneFromEnvironment();
     DATETIME now{};
     DosGetDateTime(&now);
-    // The zone is the one DosGetDateTime has just read from TZ.
-    return secondsFromLocalTime(now);
+    return secondsFromLocalTime(now, zone);
 }
 
 }  // namespace VARIANT_NS

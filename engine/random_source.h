@@ -16,13 +16,12 @@ void seedRandom(ULONG seed);
 // One step of the generator; bits 16 to 30 of the new state, 0 ... 32767.
 LONG nextRandom();
 // The current calendar time in whole seconds since 1970-01-01 00:00:00 UTC,
-// from the local clock and the TZ zone; -1 before 1970. Wraps at 32 bits.
+// from the local clock and the zone of TZ, which it reads once for itself;
+// -1 before 1970. Wraps at 32 bits.
 LONG calendarSeconds();
 // The conversion that calendarSeconds applies to one clock reading: rounded
 // half up to a whole second, then from local time in the zone to seconds
-// since 1970; -1 for a moment before 1970.
+// since 1970 by the zone rules (localToUtc); -1 for a moment before 1970.
 LONG secondsFromLocalTime(const DATETIME& local, const platform::TimeZone& zone);
-// The same in the zone that the last DosGetDateTime read from TZ.
-LONG secondsFromLocalTime(const DATETIME& local);
 
 }  // namespace VARIANT_NS

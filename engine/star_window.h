@@ -11,9 +11,11 @@
 namespace VARIANT_NS {
 
 // What each program supplies to the window procedure. Fixed when the
-// program is built; the hooks may be null.
+// program is built; the hooks may be null. The star count is the program's
+// STAR_COUNT, set by its build, which also gives the field's arrays their
+// length: one number, so the two cannot disagree.
 struct VariantProfile {
-    LONG starCount;
+    static constexpr LONG starCount = STAR_COUNT;
     void (*paintAlternate)(HPS hps, const StarField& field, LONG k);
     void (*onCreate)(HPS hps);
     void (*onButton1Down)(HPS hps);

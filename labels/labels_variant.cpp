@@ -38,6 +38,6 @@ void paintLabel(HPS hps, const StarField& field, LONG k) {
 
 }  // namespace
 
-const VariantProfile variantProfile = {STAR_COUNT, paintLabel, setFirstMarker, switchMarker};
+const VariantProfile variantProfile = {paintLabel, setFirstMarker, switchMarker};
 
 }  // namespace VARIANT_NS

@@ -180,6 +180,13 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint);
 BOOL WinEndPaint(HPS hps);
 BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor);
 
+// Ours, not PM's: why the last call that failed for want of something outside
+// the program failed (the frame window could not be opened, memory ran out),
+// and why WinGetMsg ended the loop without WM_QUIT: one line of text, no
+// newline; "" when nothing has failed since WinInitialize. Kept across
+// WinTerminate.
+PCSZ WinQueryErrorText(void);
+
 // ---- Graphics -------------------------------------------------------------------
 HPS GpiCreatePS(HAB hab, HDC hdc, SIZEL* psizlSize, ULONG flOptions);
 BOOL GpiDestroyPS(HPS hps);

@@ -2,6 +2,11 @@
 // "Quorvel" class, create and place the frame, run the loop, tear down.
 #include "shell/shell.h"
 
+#include <errno.h>
+#include <signal.h>
+
+#include <cstdio>
+
 #include "engine/star_window.h"
 #include "platform/pm.h"
 
@@ -9,11 +14,29 @@ namespace VARIANT_NS {
 
 namespace {
 
-// Exit status when no frame window could be made; 1 is a normal run's.
-constexpr int NO_WINDOW_STATUS = 2;
+// Exit status when the program could not run: no frame window could be
+// made, or the window system failed it. 1 is a normal run's.
+constexpr int FAILED_STATUS = 2;
 
 // Class name and frame title.
 const char QUORVEL[] = "Quorvel";
+
+// One line on standard error: the program's name, what failed and why. A
+// standard error whose reader has gone must not kill the program with
+// SIGPIPE before it can end with its own status.
+void sayFailure(const char* what, PCSZ reason) {
+    struct sigaction ignore {};
+    struct sigaction before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    if (what != nullptr) {
+        std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what, reason);
+    } else {
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason);
+    }
+    std::fflush(stderr);
+    sigaction(SIGPIPE, &before, nullptr);
+}
 
 }  // namespace
 
@@ -29,8 +52,12 @@ int runShell() {
     HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, QUORVEL, QUORVEL, 0,
                                         NULLHANDLE, 0, &hwndClient);
 
-    bool haveFrame = hwndFrame != NULLHANDLE;
-    if (haveFrame) {
+    bool failed = hwndFrame == NULLHANDLE;
+    if (failed) {
+        PCSZ reason = WinQueryErrorText();
+        sayFailure("cannot open a window",
+                   reason[0] != '\0' ? reason : "the window system refused");
+    } else {
         WinSetWindowPos(hwndFrame, NULLHANDLE, 10, 10, 500, 400,
                         SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
         // Without a frame nothing could ever post WM_QUIT, so the loop is
@@ -39,12 +66,16 @@ int runShell() {
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
             WinDispatchMsg(hab, &qmsg);
         }
+        // The loop also ends when the window system can no longer go on.
+        PCSZ reason = WinQueryErrorText();
+        failed = reason[0] != '\0';
+        if (failed) sayFailure(nullptr, reason);
     }
 
     WinDestroyWindow(hwndFrame);
     WinDestroyMsgQueue(hmq);
     BOOL terminated = WinTerminate(hab);
-    return haveFrame ? static_cast<int>(terminated) : NO_WINDOW_STATUS;
+    return failed ? FAILED_STATUS : static_cast<int>(terminated);
 }
 
 }  // namespace VARIANT_NS

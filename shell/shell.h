@@ -4,7 +4,8 @@
 namespace VARIANT_NS {
 
 // Runs the program: returns the result of WinTerminate (1 after a normal
-// run), or 2 when no frame window could be made.
+// run), or 2 with one line on standard error when no frame window could be
+// made or the window system could not go on.
 int runShell();
 
 }  // namespace VARIANT_NS

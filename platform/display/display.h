@@ -75,7 +75,7 @@ public:
     virtual void present(const Framebuffer& fb, const RECTL* rects, size_t count) = 0;
     // Whether present() uses the rectangles one by one. A display that takes
     // the whole framebuffer says no, and the core then keeps only the bounds
-    // of what changed, which costs next to nothing per figure.
+    // of what changed (one rectangle), which costs next to nothing a figure.
     virtual bool presentsChangedRects() const { return true; }
 
     // Appends the input that has arrived to out. Blocks until input arrives

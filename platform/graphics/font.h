@@ -4,8 +4,8 @@
 // CELL_HEIGHT pels high, ASCENT rows at and above the baseline and DESCENT
 // rows below it. Printable ASCII (32 to 126) has its own glyph; every other
 // byte shows the same dotted box, so that a stray byte is visible rather than
-// silently lost. drawString (raster.h) writes only the glyphs' set pels: the
-// background stays as it was.
+// silently lost. drawString (raster.h) writes only the glyphs' set pels:
+// the background stays as it was.
 #pragma once
 
 #include <cstdint>

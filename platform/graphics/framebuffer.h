@@ -3,8 +3,9 @@
 // One 0x00RRGGBB word per pel; row y holds the pels of client row y (y
 // upward, as everywhere inside the platform). The core's own pels are stored
 // bottom row first; a display may lend pels that it shows as they are
-// (Display::lendPels), in whatever row order it keeps. Only the part of the client that lies on the
-// desktop has pels: width and height may be smaller than the client's reported size.
+// (Display::lendPels), in whatever row order it keeps. Only the part of the
+// client that lies on the desktop has pels: width and height may be smaller
+// than the client's reported size.
 #pragma once
 
 #include <cstddef>

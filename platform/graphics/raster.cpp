@@ -1,11 +1,14 @@
-// raster.cpp: lines, markers, pels and rectangles, aliased and clipped to the
-// framebuffer.
+// raster.cpp: lines, markers, character strings, pels and rectangles,
+// aliased and clipped to the framebuffer.
 #include "platform/graphics/raster.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/graphics/font.h"
 
 namespace platform::raster {
 namespace {
@@ -113,76 +116,9 @@ const std::array<uint8_t, MARKER_SIZE>* markerPattern(LONG symbol) {
     }
 }
 
-// Sets steps + 1 pels from pel on, one step along the major axis each, and
-// one along the minor axis too whenever the running remainder comes up to
-// zero; the remainder is kept less twiceMajor, so that the test is a sign.
-// Returns the minor steps taken.
-inline int64_t walkLine(uint32_t* pel, ptrdiff_t majorStride, ptrdiff_t minorStride,
-                        int64_t remainder, int64_t twiceMinor, int64_t twiceMajor, int64_t steps,
-                        uint32_t rgb) {
-    int64_t minorSteps = 0;
-    *pel = rgb;
-    for (; steps > 0; --steps) {
-        // The sign taken as a mask, all ones when the step stays on its
-        // minor coordinate, rather than compared: compilers turn the
-        // comparison into a branch, and short lines step too irregularly
-        // for one to be predicted.
-        const int64_t stay = remainder + twiceMinor;
-        const int64_t stays = stay >> 63;
-        remainder = stay - twiceMajor + (twiceMajor & stays);
-        minorSteps += 1 + stays;
-        pel += majorStride + (minorStride & ~stays);
-        *pel = rgb;
-    }
-    return minorSteps;
-}
+}  // namespace
 
-// Whole masks (all ones or none) and the choice between two values by one:
-// short lines take their directions too irregularly for branches to be
-// predicted, and compilers turn plain selections back into branches.
-inline ptrdiff_t maskOf(bool when) {
-    return -static_cast<ptrdiff_t>(when);
-}
-inline ptrdiff_t choose(ptrdiff_t mask, ptrdiff_t whenSet, ptrdiff_t otherwise) {
-    return otherwise ^ ((whenSet ^ otherwise) & mask);
-}
-
-// A line with both ends in the framebuffer lies wholly inside it (the
-// framebuffer is convex), so it needs no clipping: every pel from a to b,
-// and the ends' box. The pels are those of offset(i) counted from the end
-// with the lower major coordinate, halves rounding away from it. Counted
-// from the other end, the same pels are the ones whose halves round toward
-// the start, which is offset(i) with one less in the numerator: so the walk
-// always starts at a, with the remainder one lower when a is the end with
-// the higher major coordinate.
-RECTL drawInsideLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
-    // Both ends lie inside, so no difference can overflow.
-    const ptrdiff_t dx = b.x - a.x;
-    const ptrdiff_t dy = b.y - a.y;
-    const ptrdiff_t xFalls = dx >> 63;  // all ones when b lies left of a
-    const ptrdiff_t yFalls = dy >> 63;
-    const ptrdiff_t adx = (dx ^ xFalls) - xFalls;
-    const ptrdiff_t ady = (dy ^ yFalls) - yFalls;
-    const ptrdiff_t xMajor = maskOf(adx >= ady);
-    const ptrdiff_t majorLength = choose(xMajor, adx, ady);
-    const ptrdiff_t minorLength = adx + ady - majorLength;
-
-    // The steps from a toward b along x and y, then along the line's axes.
-    const ptrdiff_t width = fb.stride();
-    const ptrdiff_t stepX = xFalls | 1;
-    const ptrdiff_t stepY = (width ^ yFalls) - yFalls;
-    const ptrdiff_t majorStride = choose(xMajor, stepX, stepY);
-    const ptrdiff_t minorStride = stepX + stepY - majorStride;
-    const int64_t remainder = -majorLength + (majorStride >> 63);
-    walkLine(fb.row(a.y) + a.x, majorStride, minorStride, remainder, 2 * minorLength,
-             2 * majorLength, majorLength, rgb);
-    return boxOf(a.x, a.y, b.x, b.y);
-}
-
-// A line that may leave the framebuffer: only its visible pels are walked.
-// Kept out of line, so that the common line with both ends inside pays
-// nothing for the registers this one needs.
-__attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
+RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     if (!hasPels(fb)) return EMPTY_RECT;
     const LineAxes l = axesOf(fb, a, b);
     if (l.majorLength == 0) return setPel(fb, a, rgb);
@@ -207,46 +143,27 @@ __attribute__((noinline)) RECTL drawClippedLine(Framebuffer& fb, POINTL a, POINT
 
     const int64_t firstMajor = l.m0 + first;
     const int64_t firstMinor = l.n0 + l.step * offset;
-    const int64_t width = fb.stride();
-    const ptrdiff_t majorStride = l.xMajor ? 1 : width;
-    const ptrdiff_t minorStride = l.xMajor ? l.step * width : l.step;
-    uint32_t* const firstPel = l.xMajor ? fb.row(static_cast<LONG>(firstMinor)) + firstMajor
-                                        : fb.row(static_cast<LONG>(firstMajor)) + firstMinor;
-    const int64_t minorSteps = walkLine(firstPel, majorStride, minorStride, remainder - twiceMajor,
-                                        twiceMinor, twiceMajor, last - first, rgb);
-
-    const int64_t lastMajor = l.m0 + last;
-    const int64_t lastMinor = firstMinor + l.step * minorSteps;
-    return l.xMajor ? boxOf(firstMajor, firstMinor, lastMajor, lastMinor)
-                    : boxOf(firstMinor, firstMajor, lastMinor, lastMajor);
-}
-
-}  // namespace
-
-void prepareShortLineWalks(ptrdiff_t rowStride) {
-    for (LONG row = 0; row < SHORT_LINE_SPAN; ++row) {
-        for (LONG col = 0; col < SHORT_LINE_SPAN; ++col) {
-            const ShortLine& line = SHORT_LINES.byDifference[row][col];
-            ShortLineWalk& walk = shortLineWalks.byDifference[row][col];
-            const ptrdiff_t plain = line.plainX + line.plainY * rowStride;
-            const ptrdiff_t diagonal = line.diagonalX + line.diagonalY * rowStride;
-            ptrdiff_t offset = 0;
-            for (LONG k = 0; k < SHORT_LINE_STEPS; ++k) {
-                if (k < line.stepCount) offset += (line.steps >> k) & 1u ? diagonal : plain;
-                walk.offsets[k] = static_cast<int32_t>(offset);
-            }
-            walk.boxLeft = line.boxLeft;
-            walk.boxBottom = line.boxBottom;
-            walk.boxRight = line.boxRight;
-            walk.boxTop = line.boxTop;
+    int64_t major = firstMajor;
+    int64_t minor = firstMinor;
+    for (;;) {
+        if (l.xMajor) {
+            fb.row(static_cast<LONG>(minor))[major] = rgb;
+        } else {
+            fb.row(static_cast<LONG>(major))[minor] = rgb;
+        }
+        if (major == l.m0 + last) break;
+        ++major;
+        remainder += twiceMinor;
+        if (remainder >= twiceMajor) {
+            remainder -= twiceMajor;
+            minor += l.step;
         }
     }
-    shortLineWalks.rowStride = rowStride;
-}
 
-RECTL drawWalkedLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
-    if (fb.contains(a.x, a.y) && fb.contains(b.x, b.y)) return drawInsideLine(fb, a, b, rgb);
-    return drawClippedLine(fb, a, b, rgb);
+    const int64_t lastMajor = l.m0 + last;
+    const int64_t lastMinor = minor;
+    return l.xMajor ? boxOf(firstMajor, firstMinor, lastMajor, lastMinor)
+                    : boxOf(firstMinor, firstMajor, lastMinor, lastMajor);
 }
 
 RECTL drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
@@ -271,6 +188,60 @@ RECTL drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
     }
     if (minX > maxX) return EMPTY_RECT;
     return boxOf(minX, minY, maxX, maxY);
+}
+
+using font::ASCENT;
+using font::CELL_HEIGHT;
+using font::CELL_WIDTH;
+
+RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb) {
+    RECTL box{0, 0, 0, 0};
+    if (text == nullptr || count <= 0 || fb.width <= 0 || fb.height <= 0) return box;
+
+    // 64-bit positions: a string may start near the end of the coordinate
+    // range, where cell and row offsets would overflow 32 bits.
+    const int64_t x0 = start.x;
+    const int64_t topRowY = int64_t{start.y} + ASCENT - 1;
+
+    // Only the characters whose cells meet the framebuffer are looked at, so
+    // a long string far off to the side costs nothing.
+    const int64_t firstNeeded = -x0 - (CELL_WIDTH - 1);
+    const int64_t kFirst = firstNeeded <= 0 ? 0 : (firstNeeded + CELL_WIDTH - 1) / CELL_WIDTH;
+    const int64_t lastSpan = int64_t{fb.width} - 1 - x0;
+    if (lastSpan < 0) return box;
+    const int64_t kLast = std::min<int64_t>(count - 1, lastSpan / CELL_WIDTH);
+
+    // Glyph rows r whose y = topRowY - r lies inside the framebuffer.
+    const int64_t rFirst = std::max<int64_t>(0, topRowY - (fb.height - 1));
+    const int64_t rLast = std::min<int64_t>(CELL_HEIGHT - 1, topRowY);
+    if (rFirst > rLast) return box;
+
+    int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
+    for (int64_t k = kFirst; k <= kLast; ++k) {
+        const uint8_t* rows = font::glyphRows(static_cast<unsigned char>(text[k]));
+        const int64_t cellX = x0 + k * CELL_WIDTH;
+        // The columns of this cell that lie inside the framebuffer, as a
+        // mask in the glyph rows' bit order (bit 7 the leftmost column).
+        unsigned visibleColumns = 0xFFu;
+        if (cellX < 0) visibleColumns &= 0xFFu >> (-cellX);
+        if (cellX + CELL_WIDTH > fb.width) {
+            visibleColumns &= 0xFFu << (cellX + CELL_WIDTH - fb.width);
+        }
+        for (int64_t r = rFirst; r <= rLast; ++r) {
+            unsigned bits = rows[r] & visibleColumns;
+            if (bits == 0) continue;
+            const LONG y = static_cast<LONG>(topRowY - r);
+            uint32_t* row = fb.row(y);
+            minX = std::min<int64_t>(minX, cellX + std::countl_zero(static_cast<uint8_t>(bits)));
+            maxX = std::max<int64_t>(maxX, cellX + 7 - std::countr_zero(bits));
+            minY = std::min<int64_t>(minY, y);
+            maxY = std::max<int64_t>(maxY, y);
+            for (; bits != 0; bits &= bits - 1) row[cellX + 7 - std::countr_zero(bits)] = rgb;
+        }
+    }
+    if (minX > maxX) return box;
+    return RECTL{static_cast<LONG>(minX), static_cast<LONG>(minY), static_cast<LONG>(maxX + 1),
+                 static_cast<LONG>(maxY + 1)};
 }
 
 RECTL setPel(Framebuffer& fb, POINTL p, uint32_t rgb) {

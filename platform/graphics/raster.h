@@ -14,21 +14,13 @@
 #include <cstdint>
 
 #include "platform/graphics/framebuffer.h"
-#include "platform/graphics/short_line.h"
 #include "platform/pm.h"
 
 namespace platform::raster {
 
-// Any line from a to b by a walk along its major axis, clipped to the
-// framebuffer: what drawLine does with the lines it has no table for.
-RECTL drawWalkedLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb);
-// Line from a to b, both ends included. Short lines inside the framebuffer
-// take their pels from tables (short_line.h), the rest are walked.
-inline RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
-    RECTL box;
-    if (drawShortLine(fb, a, b, rgb, box)) return box;
-    return drawWalkedLine(fb, a, b, rgb);
-}
+// Line from a to b, both ends included, by a walk along its major axis
+// over the part that lies inside the framebuffer.
+RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb);
 // The marker symbol centred on the point. Unknown symbols draw nothing.
 RECTL drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb);
 // count characters of text in the built-in font, the point on the baseline at
@@ -64,7 +56,7 @@ inline constexpr std::array<uint32_t, 18> DEFAULT_COLOURS{
 };
 
 // The colour of an index of the default colour table: false for an unknown
-// index. Inline: a frame sets a colour for each figure.
+// index.
 inline bool colourOf(LONG colourIndex, uint32_t& rgb) {
     const ULONG slot = static_cast<ULONG>(colourIndex - CLR_WHITE);
     if (slot >= DEFAULT_COLOURS.size()) return false;

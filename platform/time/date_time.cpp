@@ -2,8 +2,7 @@
 //
 // The clock is the display's while one is in use (so the virtual display's
 // calendar drives it in tests and the replay tool), else the system's real
-// time. The zone is read from TZ at every call and remembered for the way
-// back to seconds (lastDateTimeZone).
+// time. The zone is read from TZ at every call.
 #include <time.h>
 
 #include <cstdint>
@@ -21,8 +20,6 @@ constexpr ULONG ERROR_INVALID_PARAMETER = 87;
 
 constexpr int64_t SECONDS_PER_DAY = 86400;
 
-TimeZone lastZone = defaultTimeZone();
-
 void readUtcClock(int64_t& seconds, int32_t& hundredths) {
     if (Display* display = currentDisplay()) {
         display->utcNow(seconds, hundredths);
@@ -36,10 +33,6 @@ void readUtcClock(int64_t& seconds, int32_t& hundredths) {
 
 }  // namespace
 
-const TimeZone& lastDateTimeZone() {
-    return lastZone;
-}
-
 }  // namespace platform
 
 ULONG DosGetDateTime(DATETIME* pdt) {
@@ -51,18 +44,12 @@ ULONG DosGetDateTime(DATETIME* pdt) {
     int32_t hundredths = 0;
     readUtcClock(utcSeconds, hundredths);
 
-    TimeZone zone = timeZoneFromEnvironment();
-    lastZone = zone;
-    int32_t offsetWest =
-        isDaylightAtUtc(zone, utcSeconds) ? zone.dstOffsetWest : zone.stdOffsetWest;
-    int64_t localSeconds = utcSeconds - offsetWest;
+    const TimeZone zone = timeZoneFromEnvironment();
+    const int64_t localSeconds = utcToLocal(zone, utcSeconds);
+    const int64_t offsetWest = utcSeconds - localSeconds;
 
-    int64_t days = localSeconds / SECONDS_PER_DAY;
-    int64_t secondOfDay = localSeconds % SECONDS_PER_DAY;
-    if (secondOfDay < 0) {
-        secondOfDay += SECONDS_PER_DAY;
-        --days;
-    }
+    const int64_t days = floorDiv(localSeconds, SECONDS_PER_DAY);
+    const int64_t secondOfDay = localSeconds - days * SECONDS_PER_DAY;
     int64_t year = 0;
     int32_t month = 0;
     int32_t day = 0;

@@ -14,11 +14,6 @@ constexpr int32_t MIN_NAME_LENGTH = 3;
 constexpr int32_t MAX_OFFSET_HOURS = 24;
 constexpr int32_t MAX_CHANGE_HOURS = 167;
 
-int64_t floorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 bool isLeapYear(int64_t year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -306,6 +301,11 @@ void civilFromDays(int64_t days, int64_t& year, int32_t& month, int32_t& day) {
     day = static_cast<int32_t>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
     month = static_cast<int32_t>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
     year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+int64_t floorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 int32_t weekdayFromDays(int64_t days) {

@@ -1,7 +1,8 @@
 // time_zone.h: local time under a POSIX TZ zone, both ways.
 //
-// One implementation of the zone rules, used by DosGetDateTime (UTC to local)
-// and by the programs' seed (local back to seconds since 1970). TZ has the
+// One implementation of the zone rules, used by DosGetDateTime (utcToLocal)
+// and by the programs' seed (localToUtc, back to seconds since 1970). Each
+// reads TZ for itself (timeZoneFromEnvironment). TZ has the
 // POSIX form std offset [dst [offset] [,start[/time],end[/time]]], rules in
 // the Mm.w.d, Jn and n forms. What TZ leaves out takes the value of the
 // default zone EST5EDT,M4.1.0/2,M10.5.0/2, except that a TZ without a
@@ -78,14 +79,13 @@ bool isDaylightAtLocal(const TimeZone& zone, int64_t localSeconds);
 int64_t utcToLocal(const TimeZone& zone, int64_t utcSeconds);
 int64_t localToUtc(const TimeZone& zone, int64_t localSeconds);
 
-// The zone that the last DosGetDateTime used (the default zone before any).
-const TimeZone& lastDateTimeZone();
-
 // Civil calendar helpers on days since 1970-01-01 (proleptic Gregorian,
 // month 1..12, day 1..31; a day past the month's end counts on).
 int64_t daysFromCivil(int64_t year, int32_t month, int32_t day);
 void civilFromDays(int64_t days, int64_t& year, int32_t& month, int32_t& day);
 // Day of the week, 0 = Sunday.
 int32_t weekdayFromDays(int64_t days);
+// a / b rounded toward minus infinity, for b > 0.
+int64_t floorDiv(int64_t a, int64_t b);
 
 }  // namespace platform

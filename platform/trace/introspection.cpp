@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/window/window_manager_state.h"
+#include "platform/window/window_tree.h"
 
 namespace platform {
 
@@ -32,12 +32,7 @@ SIZEL clientWindowSize(HWND client) {
 
 RECTL invalidRect(HWND client) {
     core::Window* window = clientOrDisplayClient(client);
-    if (window == nullptr || !window->invalid) return RECTL{};
-    RECTL rect = window->invalidRect;
-    rect.xRight = std::min(rect.xRight, window->size.cx);
-    rect.yTop = std::min(rect.yTop, window->size.cy);
-    if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return RECTL{};
-    return rect;
+    return window != nullptr ? core::invalidRectOf(*window) : RECTL{};
 }
 
 bool timerRunning(HWND client, ULONG idTimer) {

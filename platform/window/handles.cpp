@@ -3,8 +3,6 @@
 
 namespace platform {
 
-uint64_t handleChanges = 0;
-
 HandleSlots::HandleSlots(HandleKind kind) : kind_(kind) {
     for (uint32_t i = 0; i < PREPARED_HANDLE_SLOTS; ++i) addSlot();
 }
@@ -33,7 +31,6 @@ LHANDLE HandleSlots::acquire(uint32_t& slot) {
     nextFree_[slot] = NO_SLOT;
     live_[slot] = make(slot);
     if (slot >= usedSlots_) usedSlots_ = slot + 1;
-    ++handleChanges;
     return live_[slot];
 }
 
@@ -42,7 +39,6 @@ bool HandleSlots::release(LHANDLE handle) {
     if (found < 0) return false;
     uint32_t slot = static_cast<uint32_t>(found);
     live_[slot] = NULLHANDLE;
-    ++handleChanges;
     generations_[slot] = (generations_[slot] + 1) & HANDLE_GENERATION_MASK;
     if (lastFree_ == NO_SLOT) {
         firstFree_ = slot;

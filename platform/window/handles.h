@@ -38,11 +38,6 @@ inline HandleKind kindOfHandle(LHANDLE handle) {
     return static_cast<HandleKind>(handle >> HANDLE_KIND_SHIFT);
 }
 
-// Counts the handles made and ended, of every kind. A lookup remembered
-// while it stays the same still holds: no object has been released, and
-// none has taken a slot, since it was made.
-extern uint64_t handleChanges;
-
 // Slots of a table that exist from the start, so that the first objects
 // (a program has one window, one device context, one presentation space and
 // one paint presentation space at a time) never allocate.
@@ -57,8 +52,8 @@ public:
 
     // A fresh handle; its slot in slot. NULLHANDLE when every slot is live.
     LHANDLE acquire(uint32_t& slot);
-    // The slot of a live handle of this kind, or -1. Every Gpi call asks
-    // this, so it is one comparison of the handle with what the slot holds.
+    // The slot of a live handle of this kind, or -1: the slot named by the
+    // handle's low bits must hold this very handle (kind and generation).
     int32_t slotOf(LHANDLE handle) const {
         uint32_t slot = handle & HANDLE_SLOT_MASK;
         if (handle == NULLHANDLE || slot >= live_.size() || live_[slot] != handle) return -1;
@@ -131,7 +126,7 @@ public:
     // Calls f(handle, object) for each live object; f may release objects.
     template <typename F>
     void forEach(F f) {
-        // The message loop walks the windows several times for each message.
+        // Slots past the highest ever used are all free.
         for (uint32_t slot = 0; slot < slots_.usedSlotCount(); ++slot) {
             LHANDLE handle = slots_.handleOf(slot);
             if (handle != NULLHANDLE) f(handle, *objects_[slot]);

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/trace/trace_record.h"
-#include "platform/window/window_manager_state.h"
+#include "platform/window/window_tree.h"
 
 namespace platform::core {
 
@@ -127,32 +127,12 @@ int64_t nextDeadline() {
 
 void presentChanges() {
     Window* client = findClient(state.displayClient);
-    if (client == nullptr) return;
-    if (!state.keepChangedRects) {
-        RECTL& bounds = client->changedBounds;
-        if (bounds.xLeft >= bounds.xRight) return;
-        state.display->present(client->framebuffer, &bounds, 1);
-        bounds = RECTL{};
-        return;
-    }
-    if (client->dirty.empty()) return;
+    if (client == nullptr || client->dirty.empty()) return;
     state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
     client->dirty.clear();
 }
 
 }  // namespace
-
-MRESULT callWindowProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Window* window = findClient(hwnd);
-    if (window == nullptr) return 0;
-    PFNWP procedure = window->procedure;
-    if (tracing::sink != nullptr) tracing::recordMessage("msg", msg, mp1, mp2);
-    ++tracing::procedureDepth;
-    MRESULT result = procedure(hwnd, msg, mp1, mp2);
-    --tracing::procedureDepth;
-    if (tracing::sink != nullptr) tracing::record("ret %d", static_cast<int>(result));
-    return result;
-}
 
 }  // namespace platform::core
 
@@ -162,44 +142,46 @@ using namespace platform::core;
 // The window and message filters are not offered: every message of the
 // thread is retrieved.
 BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
-    if (!validAnchor(hab) || pqmsg == nullptr || currentQueue() == nullptr) return FALSE;
-    // Whether the display has been asked since the last message was handed
-    // out. Input must go ahead of WM_PAINT and WM_TIMER, so the display is
-    // asked before one of them is handed out; when neither is due, the
-    // blocking wait below asks it anyway, so a frame costs one wait.
-    bool displayAsked = false;
-    for (;;) {
-        Queue* queue = currentQueue();
-        if (queue == nullptr) return FALSE;
-        if (!queue->posted.empty()) {
-            *pqmsg = queue->posted.pop();
-            return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
-        }
-        if (!queue->input.empty()) {
-            *pqmsg = queue->input.pop();
-            return TRUE;
-        }
-        int64_t nowNs = 0;
-        readClock(nowNs);
-        if (anyInvalid() || timerDue(nowNs)) {
-            if (!displayAsked) {
-                lookAtDisplay(POLL);
-                displayAsked = true;
-                continue;  // what arrived may go first
+    return guarded<BOOL>(FALSE, [&]() -> BOOL {
+        if (!validAnchor(hab) || pqmsg == nullptr || currentQueue() == nullptr) return FALSE;
+        // Whether the display has been asked since the last message was handed
+        // out. Input must go ahead of WM_PAINT and WM_TIMER, so the display is
+        // asked before one of them is handed out; when neither is due, the
+        // blocking wait below asks it anyway, so a frame costs one wait.
+        bool displayAsked = false;
+        for (;;) {
+            Queue* queue = currentQueue();
+            if (queue == nullptr || state.mustEnd) return FALSE;
+            if (!queue->posted.empty()) {
+                *pqmsg = queue->posted.pop();
+                return pqmsg->msg == WM_QUIT ? FALSE : TRUE;
             }
-            if (takePaintMessage(*pqmsg)) return TRUE;
-            if (takeTimerMessage(nowNs, *pqmsg)) return TRUE;
-        }
+            if (!queue->input.empty()) {
+                *pqmsg = queue->input.pop();
+                return TRUE;
+            }
+            int64_t nowNs = 0;
+            readClock(nowNs);
+            if (anyInvalid() || timerDue(nowNs)) {
+                if (!displayAsked) {
+                    lookAtDisplay(POLL);
+                    displayAsked = true;
+                    continue;  // what arrived may go first
+                }
+                if (takePaintMessage(*pqmsg)) return TRUE;
+                if (takeTimerMessage(nowNs, *pqmsg)) return TRUE;
+            }
 
-        // Nothing to hand out: show what changed, then sleep until input
-        // arrives or the next timer falls due.
-        presentChanges();
-        if (!lookAtDisplay(nextDeadline())) {
-            *pqmsg = makeMessage(NULLHANDLE, WM_QUIT, 0, 0);
-            return FALSE;
+            // Nothing to hand out: show what changed, then sleep until input
+            // arrives or the next timer falls due.
+            presentChanges();
+            if (!lookAtDisplay(nextDeadline())) {
+                *pqmsg = makeMessage(NULLHANDLE, WM_QUIT, 0, 0);
+                return FALSE;
+            }
+            displayAsked = true;
         }
-        displayAsked = true;
-    }
+    });
 }
 
 MRESULT WinDispatchMsg(HAB hab, QMSG* pqmsg) {
@@ -234,22 +216,24 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
-    if (tracing::recordingCalls()) {
-        tracing::record("WinStartTimer %u %u", static_cast<unsigned>(idTimer),
-                        static_cast<unsigned>(dtTimeout));
-    }
-    Window* window = findClient(hwnd);
-    if (!validAnchor(hab) || window == nullptr) return 0;
-    // A period of 0 would make the timer due on every look; 1 ms is the
-    // shortest period offered.
-    int64_t periodNs = std::max<int64_t>(dtTimeout, 1) * NS_PER_MS;
-    int64_t deadlineNs = state.display->monotonicNs() + periodNs;
-    for (Timer& timer : window->timers) {
-        if (timer.id == idTimer) {
-            timer = Timer{idTimer, periodNs, deadlineNs, false};
-            return TRUE;
+    return guarded<ULONG>(0, [&]() -> ULONG {
+        if (tracing::recordingCalls()) {
+            tracing::record("WinStartTimer %u %u", static_cast<unsigned>(idTimer),
+                            static_cast<unsigned>(dtTimeout));
         }
-    }
-    window->timers.push_back(Timer{idTimer, periodNs, deadlineNs, false});
-    return TRUE;
+        Window* window = findClient(hwnd);
+        if (!validAnchor(hab) || window == nullptr) return 0;
+        // A period of 0 would make the timer due on every look; 1 ms is the
+        // shortest period offered.
+        int64_t periodNs = std::max<int64_t>(dtTimeout, 1) * NS_PER_MS;
+        int64_t deadlineNs = state.display->monotonicNs() + periodNs;
+        for (Timer& timer : window->timers) {
+            if (timer.id == idTimer) {
+                timer = Timer{idTimer, periodNs, deadlineNs, false};
+                return TRUE;
+            }
+        }
+        window->timers.push_back(Timer{idTimer, periodNs, deadlineNs, false});
+        return TRUE;
+    });
 }

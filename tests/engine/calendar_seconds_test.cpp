@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "engine/random_source.h"
@@ -88,16 +89,20 @@ TEST(CalendarSeconds, HalfAHundredthApartAtNoonGivesSeedsOneApart) {
     EXPECT_EQ(after - before, 1);
 }
 
-// TZ is read by the clock reading; the conversion uses the zone of the last one.
-TEST(CalendarSeconds, UsesTheZoneOfTheLastClockReading) {
+// The zone of TZ, read for the conversion, and a clock reading turned back
+// into the moment it was read: DosGetDateTime goes from UTC to local time
+// and calendarSeconds back by the same zone rules, whatever the zone.
+TEST(CalendarSeconds, ReadsTzAndComesBackToTheMomentOfTheReading) {
     struct Case {
         const char* tz;  // nullptr: TZ not set
-        LONG expected;
+        LONG expected;   // for a local 2024-07-15 12:00:00
     };
     const Case cases[] = {{"JST-9", 1721044800 - 9 * 3600},
                           {"UTC0", 1721044800},
                           {nullptr, 1721044800 + 4 * 3600},
-                          {"CET-1CEST,M3.5.0,M10.5.0/3", 1721044800 - 2 * 3600}};
+                          {"CET-1CEST,M3.5.0,M10.5.0/3", 1721044800 - 2 * 3600},
+                          {"<-0330>3:30", 1721044800 + 3 * 3600 + 1800},
+                          {"AEST-10AEDT,M10.1.0,M4.1.0/3", 1721044800 - 10 * 3600}};
     const char* saved = std::getenv("TZ");
     std::string savedTz = saved != nullptr ? saved : "";
     for (const Case& c : cases) {
@@ -107,9 +112,15 @@ TEST(CalendarSeconds, UsesTheZoneOfTheLastClockReading) {
         } else {
             unsetenv("TZ");
         }
-        DATETIME ignored{};
-        DosGetDateTime(&ignored);
-        EXPECT_EQ(secondsFromLocalTime(reading(2024, 7, 15, 12, 0, 0, 0)), c.expected);
+        EXPECT_EQ(secondsFromLocalTime(reading(2024, 7, 15, 12, 0, 0, 0),
+                                       platform::timeZoneFromEnvironment()),
+                  c.expected);
+        // The system clock, with no display: the seed is the time now.
+        const int64_t before = std::time(nullptr);
+        const LONG seconds = calendarSeconds();
+        const int64_t after = std::time(nullptr);
+        EXPECT_GE(seconds, static_cast<LONG>(before));
+        EXPECT_LE(seconds, static_cast<LONG>(after + 1));  // rounded half up
     }
     if (saved != nullptr) {
         setenv("TZ", savedTz.c_str(), 1);

@@ -139,6 +139,10 @@ protected:
 
     void TearDown() override {
         platform::setTraceSink(nullptr);
+        // The queue goes idle once more: it presents what the test drew, and
+        // the virtual display's screen mode, when on, checks what it shows.
+        QMSG qmsg{};
+        WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0);
         WinDestroyWindow(frame);
         WinDestroyMsgQueue(hmq);
         WinTerminate(hab);
@@ -164,8 +168,8 @@ protected:
     int litPels() {
         const platform::Framebuffer& fb = pels();
         int count = 0;
-        for (uint32_t pel : fb.pels) {
-            count += pel != 0 ? 1 : 0;
+        for (LONG y = 0; y < fb.height; ++y) {
+            for (LONG x = 0; x < fb.width; ++x) count += fb.at(x, y) != 0 ? 1 : 0;
         }
         return count;
     }

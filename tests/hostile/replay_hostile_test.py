@@ -69,7 +69,8 @@ CASES = [
          status=2, err=r"^quorvel-replay: --gif a: Too many levels of symbolic links$",
          check="[ -L a ] && [ -L b ] && no_temps"),
     Case("a failed run keeps a link's target",
-         needs=("mknod",), setup="mkdir sub; echo old >sub/t.gif; ln -s sub/t.gif l.gif; mknod full c 1 7",
+         needs=("mknod",),
+         setup="mkdir sub; echo old >sub/t.gif; ln -s sub/t.gif l.gif; mknod full c 1 7",
          cmd=f"echo tick | {R} --gif l.gif --trace full",
          status=2, err=r"--trace full: cannot write",
          check="[ -L l.gif ] && same sub/t.gif old && no_temps sub"),
@@ -86,7 +87,8 @@ CASES = [
          check='[ "$(stat -c %a t.txt)" = 604 ] && grep -q WinTerminate t.txt'),
     Case("SIGTERM mid-run removes the temporary file and keeps the old GIF",
          setup="echo old >a.gif",
-         cmd=f"echo 'tick 90000' | {R} --gif a.gif & p=$!; sleep 0.5; kill -TERM $p; wait $p 2>wait.err",
+         cmd=f"echo 'tick 90000' | {R} --gif a.gif & p=$!; "
+             "sleep 0.5; kill -TERM $p; wait $p 2>wait.err",
          status=143, err=None, check="same a.gif old && no_temps"),
 
     # A full disk: the GIF writer never touches a closed stream.

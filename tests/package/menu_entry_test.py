@@ -97,7 +97,8 @@ class MenuEntryTest(unittest.TestCase):
 
                     session.send_delete_window(window)
                     wait_until(lambda: proc.poll() is not None, EXIT_WITHIN, "the program to end")
-                    self.assertEqual(proc.returncode, 1, proc.stderr.read().decode(errors="replace"))
+                    said = proc.stderr.read().decode(errors="replace")
+                    self.assertEqual(proc.returncode, 1, said)
 
 
 if __name__ == "__main__":

@@ -111,7 +111,10 @@ TEST_F(LifecycleTest, RefusedCreateCreatesNothing) {
     EXPECT_EQ(received.size(), 1u);  // WM_CREATE only; nothing was placed
 }
 
-TEST_F(LifecycleTest, FrameThatCannotOpenSaysWhyInOneLine) {
+// The platform gives the reason and says nothing itself: the program's
+// shell writes the line.
+TEST_F(LifecycleTest, FrameThatCannotOpenGivesTheReasonAndWritesNothing) {
+    EXPECT_STREQ(WinQueryErrorText(), "");
     display->failOpenFrame("no display available");
     testing::internal::CaptureStderr();
     HWND created = createWindow();
@@ -119,8 +122,16 @@ TEST_F(LifecycleTest, FrameThatCannotOpenSaysWhyInOneLine) {
     EXPECT_EQ(created, NULLHANDLE);
     EXPECT_EQ(client, NULLHANDLE);
     EXPECT_TRUE(received.empty());  // no WM_CREATE: nothing was created
-    EXPECT_EQ(said, std::string(program_invocation_short_name) +
-                        ": cannot open a window: no display available\n");
+    EXPECT_EQ(said, "");
+    EXPECT_STREQ(WinQueryErrorText(), "no display available");
+    // Kept across WinTerminate, and gone with the next run.
+    WinDestroyMsgQueue(hmq);
+    ASSERT_EQ(WinTerminate(hab), TRUE);
+    terminated = true;
+    EXPECT_STREQ(WinQueryErrorText(), "no display available");
+    ASSERT_NE(hab = WinInitialize(0), NULLHANDLE);
+    EXPECT_STREQ(WinQueryErrorText(), "");
+    ASSERT_EQ(WinTerminate(hab), TRUE);
 }
 
 TEST_F(LifecycleTest, DestroyingTheFrameSendsDestroyAndTakesEverythingWithIt) {

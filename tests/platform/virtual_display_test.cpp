@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 namespace quorvel_test {
 namespace {
 
@@ -211,6 +214,54 @@ TEST(VirtualDisplayTest, PresentCountsAndHandsOverTheFramebuffer) {
     display.present(fb, &changed, 1);
     EXPECT_EQ(display.presentCount(), 1u);
     EXPECT_EQ(seen, (std::vector<uint32_t>{7, 8}));
+}
+
+}  // namespace
+}  // namespace quorvel_test
+
+namespace quorvel_test {
+namespace {
+
+// Screen mode: the screen takes only the rectangles presented, and must
+// then equal the framebuffer, or the process ends with SIGABRT.
+struct ScreenCase {
+    const char* name;
+    std::vector<RECTL> presented;  // after the pels at (2, 1) and (6, 3) changed
+    bool dies;
+    const char* said;
+};
+
+TEST(VirtualDisplayTest, ScreenModeShowsOnlyWhatIsPresented) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ScreenCase cases[] = {
+        {"every change", {{2, 1, 3, 2}, {6, 3, 7, 4}}, false, ""},
+        {"a rectangle around both", {{0, 0, 8, 4}}, false, ""},
+        {"only the first", {{2, 1, 3, 2}}, true, "the screen differs from the framebuffer"},
+        {"none", {}, true, "the screen differs from the framebuffer"},
+        {"outside", {{0, 0, 9, 4}}, true, "a rectangle lies outside the framebuffer"},
+    };
+    for (const ScreenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&c] {
+            VirtualDisplay display;
+            display.checkScreen();
+            platform::Framebuffer fb;
+            fb.width = 8;
+            fb.height = 4;
+            fb.pels.assign(32, 0);
+            const RECTL all{0, 0, 8, 4};
+            display.present(fb, &all, 1);
+            fb.pels[1 * 8 + 2] = 0xFFFFFF;
+            fb.pels[3 * 8 + 6] = 0x00FF00;
+            display.present(fb, c.presented.data(), c.presented.size());
+            std::exit(0);
+        };
+        if (c.dies) {
+            EXPECT_DEATH(run(), c.said);
+        } else {
+            EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+        }
+    }
 }
 
 }  // namespace

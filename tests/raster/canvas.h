@@ -94,6 +94,41 @@ inline void expectBox(const RECTL& reported, const PelSet& pels) {
     EXPECT_EQ(reported.yTop, expected.yTop);
 }
 
+// The pels of the line from a to b by the rounding rule worked out directly:
+// along the longer axis one pel per step from the end with the lower
+// coordinate, the other coordinate rounded to the nearest pel, halves away
+// from that end.
+inline PelSet ruleLine(POINTL a, POINTL b) {
+    const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
+    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+    // From the end with the lower major coordinate.
+    if ((xMajor ? dx : dy) < 0) std::swap(a, b);
+    const int64_t major = xMajor ? int64_t{b.x} - a.x : int64_t{b.y} - a.y;
+    const int64_t minorDelta = xMajor ? int64_t{b.y} - a.y : int64_t{b.x} - a.x;
+    const int64_t minor = minorDelta < 0 ? -minorDelta : minorDelta;
+    const int64_t sign = minorDelta < 0 ? -1 : 1;
+    PelSet pels;
+    for (int64_t i = 0; i <= major; ++i) {
+        const int64_t offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+        const int64_t m = (xMajor ? a.x : a.y) + i;
+        const int64_t n = (xMajor ? a.y : a.x) + sign * offset;
+        pels.insert(xMajor ? Pel{static_cast<LONG>(m), static_cast<LONG>(n)}
+                           : Pel{static_cast<LONG>(n), static_cast<LONG>(m)});
+    }
+    return pels;
+}
+
+// The rule's pels that fall inside a canvas of width x height.
+inline PelSet ruleLineInside(POINTL a, POINTL b, LONG width, LONG height) {
+    PelSet inside;
+    for (const Pel& p : ruleLine(a, b)) {
+        if (p.first >= 0 && p.first < width && p.second >= 0 && p.second < height) {
+            inside.insert(p);
+        }
+    }
+    return inside;
+}
+
 // A seed for a randomized test, printed so that a failure can be replayed by
 // setting QUORVEL_TEST_SEED.
 inline uint32_t testSeed() {

@@ -142,3 +142,37 @@ TEST(DirtyRegionTest, RectanglesAcrossTheWholeCoordinateRange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A region that keeps one rectangle keeps the bounds of everything added;
+// lowering the capacity folds the kept rectangles into fewer that hold them.
+TEST(DirtyRegionCapacityTest, OneRectangleKeepsTheBoundsAndFewerHoldWhatMoreHeld) {
+    const RECTL added[] = {{10, 10, 20, 20}, {300, 5, 301, 6}, {-4, 100, 2, 120}, {50, 50, 60, 60}};
+    platform::DirtyRegion one;
+    one.setCapacity(1);
+    for (const RECTL& r : added) one.add(r);
+    ASSERT_EQ(one.count(), 1u);
+    const RECTL bounds = one.rects()[0];
+    EXPECT_EQ(bounds.xLeft, -4);
+    EXPECT_EQ(bounds.yBottom, 5);
+    EXPECT_EQ(bounds.xRight, 301);
+    EXPECT_EQ(bounds.yTop, 120);
+
+    platform::DirtyRegion many;
+    for (const RECTL& r : added) many.add(r);
+    ASSERT_EQ(many.count(), 4u);
+    many.setCapacity(2);
+    ASSERT_EQ(many.count(), 2u);
+    for (const RECTL& r : added) {
+        bool held = false;
+        for (size_t i = 0; i < many.count(); ++i) {
+            const RECTL& k = many.rects()[i];
+            held = held || (k.xLeft <= r.xLeft && k.yBottom <= r.yBottom && r.xRight <= k.xRight &&
+                            r.yTop <= k.yTop);
+        }
+        EXPECT_TRUE(held);
+    }
+}
+
+}  // namespace

@@ -15,26 +15,6 @@ using namespace raster_test;
 using platform::Framebuffer;
 using platform::raster::drawLine;
 
-PelSet ruleLine(POINTL a, POINTL b) {
-    const int64_t dx = int64_t{b.x} - a.x, dy = int64_t{b.y} - a.y;
-    const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-    // From the end with the lower major coordinate.
-    if ((xMajor ? dx : dy) < 0) std::swap(a, b);
-    const int64_t major = xMajor ? int64_t{b.x} - a.x : int64_t{b.y} - a.y;
-    const int64_t minorDelta = xMajor ? int64_t{b.y} - a.y : int64_t{b.x} - a.x;
-    const int64_t minor = minorDelta < 0 ? -minorDelta : minorDelta;
-    const int64_t sign = minorDelta < 0 ? -1 : 1;
-    PelSet pels;
-    for (int64_t i = 0; i <= major; ++i) {
-        const int64_t offset = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
-        const int64_t m = (xMajor ? a.x : a.y) + i;
-        const int64_t n = (xMajor ? a.y : a.x) + sign * offset;
-        pels.insert(xMajor ? Pel{static_cast<LONG>(m), static_cast<LONG>(n)}
-                           : Pel{static_cast<LONG>(n), static_cast<LONG>(m)});
-    }
-    return pels;
-}
-
 TEST(LineRuleTest, EveryLineInsideASmallCanvasFollowsTheRoundingRule) {
     constexpr LONG W = 11, H = 9;
     Framebuffer fb = makeCanvas(W, H);
@@ -74,12 +54,7 @@ TEST(LineRuleTest, EndsOnAndJustBeyondTheEdgesKeepTheRule) {
         for (const POINTL& b : ends) {
             SCOPED_TRACE(::testing::Message()
                          << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y);
-            PelSet expected;
-            for (const Pel& p : ruleLine(a, b)) {
-                if (p.first >= 0 && p.first < W && p.second >= 0 && p.second < H) {
-                    expected.insert(p);
-                }
-            }
+            const PelSet expected = ruleLineInside(a, b, W, H);
             Framebuffer fb = makeCanvas(W, H);
             const RECTL box = drawLine(fb, a, b, INK);
             ASSERT_EQ(inkedPels(fb), expected) << picture(fb);

@@ -1,8 +1,8 @@
-// Short lines take their steps from a table; every other line is walked.
-// For every difference of ends the table covers, and one past it on each
-// side, both ways round, drawLine must cover exactly the pels of the walk,
-// the same box, and leave the canvas clean when the line is drawn again in
-// the background colour.
+// Short lines, the streaks of the animation: for every difference of ends up
+// to SHORT_REACH pels along each axis, both ways round, inside and near the
+// edges of a canvas, drawLine must cover exactly the pels of the rounding
+// rule that fall inside, report their box, and leave the canvas clean when
+// the line is drawn again in the background colour.
 #include <gtest/gtest.h>
 
 #include "canvas.h"
@@ -13,54 +13,49 @@ namespace {
 using namespace raster_test;
 using platform::Framebuffer;
 using platform::raster::drawLine;
-using platform::raster::drawWalkedLine;
-using platform::raster::SHORT_LINE_LIMIT;
 
-// Room for every difference up to one past the table's reach, from a first
-// end in the middle of the canvas.
-constexpr LONG REACH = SHORT_LINE_LIMIT;
-constexpr LONG SIDE = 2 * REACH + 3;
-constexpr POINTL CENTRE{REACH + 1, REACH + 1};
+// The longest streak either program draws is well below this.
+constexpr LONG SHORT_REACH = 16;
+constexpr LONG SIDE = 2 * SHORT_REACH + 3;
+constexpr POINTL CENTRE{SHORT_REACH + 1, SHORT_REACH + 1};
 
 bool sameRect(const RECTL& a, const RECTL& b) {
     return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
 }
 
-// Draws the line from a to b on both canvases, the short way and by the
-// walk, compares their pels and boxes, and erases both again. On a
-// difference, reports the line with both pictures and returns false.
-bool drawsAsTheWalk(Framebuffer& drawn, Framebuffer& walked, POINTL a, POINTL b) {
-    const RECTL walkedBox = drawWalkedLine(walked, a, b, INK);
-    const RECTL box = drawLine(drawn, a, b, INK);
-    const bool same = drawn.pels == walked.pels &&
-                      (sameRect(box, walkedBox) || (emptyRect(box) && emptyRect(walkedBox)));
-    drawLine(drawn, a, b, BACKGROUND);
-    drawWalkedLine(walked, a, b, BACKGROUND);
-    if (same && allPels(drawn, BACKGROUND)) return true;
-    drawLine(drawn, a, b, INK);
-    ADD_FAILURE() << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y << "\ndrawn:\n"
-                  << picture(drawn) << "walked:\n"
-                  << picture(walked);
+// Draws the line from a to b, compares its pels and box with the rule's,
+// and erases it again. On a difference, reports the line with the picture
+// and returns false.
+bool drawsAsTheRule(Framebuffer& fb, POINTL a, POINTL b) {
+    const PelSet expected = ruleLineInside(a, b, fb.width, fb.height);
+    const RECTL box = drawLine(fb, a, b, INK);
+    const bool samePels = inkedPels(fb) == expected;
+    const bool sameBox =
+        expected.empty() ? emptyRect(box) : sameRect(box, raster_test::boxOf(expected));
+    drawLine(fb, a, b, BACKGROUND);
+    if (samePels && sameBox && allPels(fb, BACKGROUND)) return true;
+    drawLine(fb, a, b, INK);
+    ADD_FAILURE() << "line " << a.x << "," << a.y << " to " << b.x << "," << b.y << "\n"
+                  << picture(fb);
     return false;
 }
 
-TEST(ShortLineTest, EveryShortDifferenceCoversThePelsOfTheWalkFromEitherEnd) {
-    Framebuffer walked = makeCanvas(SIDE, SIDE);
-    Framebuffer drawn = makeCanvas(SIDE, SIDE);
-    for (LONG dy = -REACH; dy <= REACH; ++dy) {
-        for (LONG dx = -REACH; dx <= REACH; ++dx) {
+TEST(ShortLineTest, EveryShortDifferenceFollowsTheRuleFromEitherEnd) {
+    Framebuffer fb = makeCanvas(SIDE, SIDE);
+    for (LONG dy = -SHORT_REACH; dy <= SHORT_REACH; ++dy) {
+        for (LONG dx = -SHORT_REACH; dx <= SHORT_REACH; ++dx) {
             const POINTL far{CENTRE.x + dx, CENTRE.y + dy};
             for (bool fromFar : {false, true}) {
                 const POINTL a = fromFar ? far : CENTRE;
                 const POINTL b = fromFar ? CENTRE : far;
-                if (!drawsAsTheWalk(drawn, walked, a, b)) return;
+                if (!drawsAsTheRule(fb, a, b)) return;
             }
         }
     }
 }
 
-// The steps in pels depend on the framebuffer's width: lines drawn into
-// canvases of different widths in turn each land as the walk puts them.
+// Rows lie otherwise apart in canvases of other widths: lines drawn into
+// canvases of different widths in turn each land where the rule puts them.
 TEST(ShortLineTest, CanvasesOfDifferentWidthsInTurnEachGetTheirOwnPels) {
     const LONG widths[] = {17, 40, 17, 23, 40};
     const POINTL a{8, 6};
@@ -69,31 +64,24 @@ TEST(ShortLineTest, CanvasesOfDifferentWidthsInTurnEachGetTheirOwnPels) {
         for (LONG width : widths) {
             SCOPED_TRACE(::testing::Message()
                          << "width " << width << ", line to " << b.x << "," << b.y);
-            Framebuffer walked = makeCanvas(width, 12);
-            Framebuffer drawn = makeCanvas(width, 12);
-            drawWalkedLine(walked, a, b, INK);
-            drawLine(drawn, a, b, INK);
-            ASSERT_EQ(inkedPels(drawn), inkedPels(walked)) << picture(drawn);
+            Framebuffer fb = makeCanvas(width, 12);
+            drawLine(fb, a, b, INK);
+            ASSERT_EQ(inkedPels(fb), ruleLineInside(a, b, width, 12)) << picture(fb);
         }
     }
 }
 
 // Every short difference, both ways round, from first ends on, next to and
-// beyond each edge and corner of a small canvas: a line with an end outside
-// must never be taken for a short line inside, and its pels inside and its
-// box must be those of the walk, which clips by working out the visible
-// range.
-TEST(ShortLineTest, EveryShortLineNearTheEdgesIsClippedAsTheWalkClipsIt) {
+// beyond each edge and corner of a small canvas: only the rule's pels inside
+// are set, and the box is theirs.
+TEST(ShortLineTest, EveryShortLineNearTheEdgesIsClippedToTheRulesPelsInside) {
     constexpr LONG W = 7, H = 5;
-    Framebuffer walked = makeCanvas(W, H);
-    Framebuffer drawn = makeCanvas(W, H);
+    Framebuffer fb = makeCanvas(W, H);
     for (LONG ay = -3; ay <= H + 2; ++ay) {
         for (LONG ax = -3; ax <= W + 2; ++ax) {
-            for (LONG dy = -REACH; dy <= REACH; ++dy) {
-                for (LONG dx = -REACH; dx <= REACH; ++dx) {
-                    if (!drawsAsTheWalk(drawn, walked, POINTL{ax, ay}, POINTL{ax + dx, ay + dy})) {
-                        return;
-                    }
+            for (LONG dy = -SHORT_REACH; dy <= SHORT_REACH; ++dy) {
+                for (LONG dx = -SHORT_REACH; dx <= SHORT_REACH; ++dx) {
+                    if (!drawsAsTheRule(fb, POINTL{ax, ay}, POINTL{ax + dx, ay + dy})) return;
                 }
             }
         }
@@ -115,8 +103,7 @@ TEST(ShortLineTest, AShortLineFarOutsideSetsNothing) {
     }
 }
 
-// A short line with an end just outside is clipped by the walk: only the
-// pels inside, as the walk gives them.
+// A short line with an end just outside keeps its pels inside.
 TEST(ShortLineTest, AShortLineWithAnEndOutsideIsClipped) {
     const struct {
         POINTL a, b;
@@ -124,13 +111,12 @@ TEST(ShortLineTest, AShortLineWithAnEndOutsideIsClipped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "line " << c.a.x << "," << c.a.y << " to " << c.b.x << "," << c.b.y);
-        Framebuffer walked = makeCanvas(7, 5);
         Framebuffer drawn = makeCanvas(7, 5);
-        const RECTL walkedBox = drawWalkedLine(walked, c.a, c.b, INK);
         const RECTL box = drawLine(drawn, c.a, c.b, INK);
-        EXPECT_EQ(inkedPels(drawn), inkedPels(walked)) << picture(drawn);
-        EXPECT_TRUE(sameRect(box, walkedBox));
-        EXPECT_FALSE(inkedPels(drawn).empty());
+        const PelSet expected = ruleLineInside(c.a, c.b, 7, 5);
+        EXPECT_EQ(inkedPels(drawn), expected) << picture(drawn);
+        EXPECT_TRUE(sameRect(box, raster_test::boxOf(expected)));
+        EXPECT_FALSE(expected.empty());
     }
 }
 

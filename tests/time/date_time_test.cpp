@@ -107,7 +107,6 @@ TEST_F(DateTimeOnVirtualCalendar, ReadsLocalTimeInTheZoneOfTz) {
         EXPECT_EQ(r.hundredths, dt.hundredths);
         EXPECT_EQ(r.timezone, dt.timezone);
         EXPECT_EQ(r.weekday, dt.weekday);
-        EXPECT_EQ(timeZoneFromEnvironment(), lastDateTimeZone());
     }
 }
 
@@ -140,22 +139,17 @@ TEST_F(DateTimeOnVirtualCalendar, ReadsTzAtEachCall) {
     ASSERT_EQ(0u, DosGetDateTime(&dt));
     EXPECT_EQ(16, dt.hours);
     EXPECT_EQ(0, dt.timezone);
-    TimeZone utc;
-    ASSERT_TRUE(parseTimeZone("UTC0", utc));
-    EXPECT_EQ(utc, lastDateTimeZone());
 }
 
-// A call that fails writes nothing and leaves the remembered zone alone.
+// A call that fails writes nothing.
 TEST_F(DateTimeOnVirtualCalendar, FailsWithoutWritingAnything) {
     SavedTz::set("UTC0");
     display_->setCalendar(0, 0);
     DATETIME dt{};
     ASSERT_EQ(0u, DosGetDateTime(&dt));
-    const TimeZone remembered = lastDateTimeZone();
 
     SavedTz::set("JST-9");
     EXPECT_NE(0u, DosGetDateTime(nullptr));
-    EXPECT_EQ(remembered, lastDateTimeZone());
 
     // Years that DATETIME cannot hold.
     const int64_t outOfRange[] = {

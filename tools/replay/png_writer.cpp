@@ -43,7 +43,7 @@ bool writePng(std::FILE* out, const platform::Framebuffer& fb, std::string& erro
                  8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    // The framebuffer is stored bottom row first; a PNG starts at the top.
+    // Row y of the framebuffer is client row y, upward; a PNG starts at the top.
     for (LONG y = fb.height - 1; y >= 0; --y) {
         const uint32_t* src = fb.row(y);
         for (LONG x = 0; x < fb.width; ++x) {

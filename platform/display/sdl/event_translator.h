@@ -25,7 +25,6 @@ public:
     void setWindow(Uint32 windowId) { windowId_ = windowId; }
     // The client size as the core knows it (after a placement).
     void setClientSize(SIZEL size) { clientSize_ = size; }
-    SIZEL clientSize() const { return clientSize_; }
 
     void beginBatch();
     void translate(const SDL_Event& event, std::vector<InputEvent>& out);

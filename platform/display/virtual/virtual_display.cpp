@@ -3,22 +3,24 @@
 #include "platform/display/virtual/virtual_display.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
+
+#include "platform/time/time_zone.h"
 
 namespace platform {
 
 namespace {
 
 constexpr int64_t NS_PER_HUNDREDTH = 10'000'000;
+// What the screen shows where nothing was presented: no framebuffer pel
+// (0x00RRGGBB) has high bits set.
+constexpr uint32_t NEVER_PRESENTED = 0xDEADBEEF;
 
 // Frame edges far off the desktop stay representable.
 LONG saturate(int64_t value) {
     return static_cast<LONG>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-int64_t floorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 }  // namespace
@@ -46,9 +48,75 @@ struct VirtualDisplay::State {
     bool lends = false;
     std::vector<uint32_t> lent;        // the pels lent last, top row first
     std::vector<uint32_t> lentBefore;  // kept until the core has copied from them
+    SIZEL lentSize{};
+
+    // The screen mode's own picture of the client, top row first.
+    bool checksScreen = false;
+    std::vector<uint32_t> screen;
+    SIZEL screenSize{};
+
+    // Copies the rectangles of fb onto the screen; false when one of them
+    // is not inside the framebuffer.
+    bool copyToScreen(const Framebuffer& fb, const RECTL* rects, size_t count);
+    // The first pel (x, y upward) where the screen and fb differ; false if none.
+    bool firstDifference(const Framebuffer& fb, LONG& x, LONG& y) const;
+    // Ends the process with one line on standard error: the test failed.
+    [[noreturn]] void screenFault(const char* what, LONG x, LONG y) const;
 };
 
-VirtualDisplay::VirtualDisplay() : state_(std::make_unique<State>()) {}
+bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const RECTL* rects, size_t count) {
+    if (fb.width != screenSize.cx || fb.height != screenSize.cy) {
+        // A new size: the window system's picture is lost, as a real one's
+        // may be; only what is presented from now on shows.
+        screenSize = {fb.width, fb.height};
+        screen.assign(static_cast<size_t>(fb.width) * static_cast<size_t>(fb.height),
+                      NEVER_PRESENTED);
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const RECTL& r = rects[i];
+        if (r.xLeft < 0 || r.yBottom < 0 || r.xRight > fb.width || r.yTop > fb.height ||
+            r.xLeft >= r.xRight || r.yBottom >= r.yTop) {
+            return false;
+        }
+        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+            std::copy(
+                fb.row(y) + r.xLeft, fb.row(y) + r.xRight,
+                screen.begin() + static_cast<ptrdiff_t>(fb.height - 1 - y) * fb.width + r.xLeft);
+        }
+    }
+    return true;
+}
+
+bool VirtualDisplay::State::firstDifference(const Framebuffer& fb, LONG& x, LONG& y) const {
+    if (fb.width != screenSize.cx || fb.height != screenSize.cy) {
+        x = y = 0;
+        return fb.width > 0 && fb.height > 0;
+    }
+    for (y = 0; y < fb.height; ++y) {
+        const uint32_t* shown =
+            screen.data() + static_cast<ptrdiff_t>(fb.height - 1 - y) * fb.width;
+        for (x = 0; x < fb.width; ++x) {
+            if (shown[x] != fb.at(x, y)) return true;
+        }
+    }
+    return false;
+}
+
+void VirtualDisplay::State::screenFault(const char* what, LONG x, LONG y) const {
+    std::fprintf(stderr, "virtual display: after present %zu, %s (pel %d, %d)\n", presents, what,
+                 static_cast<int>(x), static_cast<int>(y));
+    std::abort();
+}
+
+VirtualDisplay::VirtualDisplay() : state_(std::make_unique<State>()) {
+    const char* check = std::getenv("QUORVEL_CHECK_SCREEN");
+    if (check != nullptr && check[0] != '\0' && check[0] != '0') checkScreen();
+}
+
+void VirtualDisplay::checkScreen() {
+    state_->checksScreen = true;
+    state_->lends = true;
+}
 VirtualDisplay::~VirtualDisplay() = default;
 
 void VirtualDisplay::setIdleHandler(IdleHandler handler) {
@@ -149,6 +217,7 @@ Display::LentPels VirtualDisplay::lendPels(SIZEL visible) {
     if (!s.lends || visible.cx <= 0 || visible.cy <= 0) return LentPels{};
     s.lentBefore = std::move(s.lent);
     s.lent.assign(static_cast<size_t>(visible.cx) * static_cast<size_t>(visible.cy), 0);
+    s.lentSize = visible;
     // Row y (upward) is stored row visible.cy - 1 - y.
     return LentPels{s.lent.data() + static_cast<ptrdiff_t>(visible.cy - 1) * visible.cx,
                     -static_cast<ptrdiff_t>(visible.cx)};
@@ -179,15 +248,41 @@ SIZEL VirtualDisplay::visibleClientSize(SIZEL clientSize) {
     return {static_cast<LONG>(cx), static_cast<LONG>(cy)};
 }
 
-void VirtualDisplay::present(const Framebuffer& fb, const RECTL*, size_t) {
+void VirtualDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
     std::vector<uint32_t>().swap(state_->lentBefore);
     ++state_->presents;
+    if (state_->checksScreen) {
+        LONG x = 0, y = 0;
+        if (!state_->copyToScreen(fb, rects, count)) {
+            state_->screenFault("a rectangle lies outside the framebuffer", x, y);
+        }
+        if (state_->firstDifference(fb, x, y)) {
+            state_->screenFault("the screen differs from the framebuffer", x, y);
+        }
+    }
     if (state_->presented) state_->presented(fb);
+}
+
+bool VirtualDisplay::presentsChangedRects() const {
+    return state_->checksScreen;
 }
 
 bool VirtualDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     State& s = *state_;
     bool wouldBlock = s.input.empty() && deadlineNs > s.nowNs;
+    if (wouldBlock && s.checksScreen && s.open && !s.lent.empty()) {
+        // The core waits only once it has presented what changed: the
+        // screen shows the pels it lent.
+        Framebuffer lent;
+        lent.width = s.lentSize.cx;
+        lent.height = s.lentSize.cy;
+        lent.lentOrigin = s.lent.data() + static_cast<ptrdiff_t>(lent.height - 1) * lent.width;
+        lent.lentStride = -static_cast<ptrdiff_t>(lent.width);
+        LONG x = 0, y = 0;
+        if (s.firstDifference(lent, x, y)) {
+            s.screenFault("the core went idle with changes it did not present", x, y);
+        }
+    }
     if (wouldBlock) {
         if (s.idle && s.idle(*this)) {
             // The handler may have queued input or moved the clock; the core

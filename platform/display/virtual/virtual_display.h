@@ -22,6 +22,14 @@
 // corner (BORDER pels inside the frame's) to the desktop's right and top
 // edges.
 //
+// Screen mode (checkScreen(), or QUORVEL_CHECK_SCREEN=1 in the environment
+// when the display is made), for tests: the display keeps a screen of its
+// own, into which present() copies only the rectangles it is given, as a
+// window system would, and after every present, and whenever the core waits
+// with nothing to do, the screen must equal the framebuffer; else the
+// process ends with one line on standard error and SIGABRT. In this mode the
+// display also lends the core its pels, as below.
+//
 // After lendPelsTopRowFirst() the display lends the core the client's pels
 // (see Display::lendPels) stored top row first, as a window system's image
 // is: the same drawing must then come out with rows the other way round in
@@ -56,6 +64,8 @@ public:
     void failOpenFrame(std::string reason);
     // From the next framebuffer on, lends the core pels stored top row first.
     void lendPelsTopRowFirst();
+    // Screen mode, for the windows made from now on (see above).
+    void checkScreen();
 
     // Input, queued for the core's next look at the display.
     void pressButton1(LONG x, LONG y);
@@ -82,7 +92,8 @@ public:
     SIZEL visibleClientSize(SIZEL clientSize) override;
     LentPels lendPels(SIZEL visible) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
-    bool presentsChangedRects() const override { return false; }
+    // Only the screen mode looks at the rectangles.
+    bool presentsChangedRects() const override;
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
     int64_t monotonicNs() override;
     void utcNow(int64_t& seconds, int32_t& hundredths) override;

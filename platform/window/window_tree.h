@@ -1,13 +1,18 @@
-// window_manager_state.h: the state of the window manager core, shared by
-// the files that implement the PM-style calls.
+// window_tree.h: the windows of the window manager core and what every
+// PM-style call needs of them, below both the window manager
+// (window_manager.cpp) and the message loop (message_queue.cpp).
 //
 // One anchor block and one message queue at a time for the process's one
 // thread; windows, device contexts and presentation spaces live in handle
 // tables. Every frame window has one client window; the client has the
 // framebuffer, the invalid rectangle, the timers and the device context.
+// Here live the client's size, its invalid region, its changed areas and
+// the call of its window procedure; nothing here calls back up.
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,10 +42,8 @@ struct Window {
     SIZEL size{};       // frames: outer size; clients: the reported client size
     // Clients only: the pels that lie on the desktop.
     Framebuffer framebuffer;
-    // What changed since the last present: rectangles for a display that
-    // shows them one by one, else only their bounds.
+    // What changed since the last present.
     DirtyRegion dirty;
-    RECTL changedBounds{};
     bool invalid = false;
     RECTL invalidRect{};
     std::vector<Timer> timers;
@@ -102,13 +105,15 @@ struct State {
     HAB hab = NULLHANDLE;
     HMQ hmq = NULLHANDLE;
     Display* display = nullptr;
-    bool keepChangedRects = true;  // the display presents rectangle by rectangle
     // The client of the frame that the display shows: input goes to it, and
     // its framebuffer is presented.
     HWND displayClient = NULLHANDLE;
     std::vector<WindowClass> classes;
     std::vector<InputEvent> arrived;  // reused by every look at the display
     ULONG lastTimeMs = 0;
+    // Something the loop cannot go on without failed (memory ran out):
+    // WinGetMsg ends the loop, and failureText says why.
+    bool mustEnd = false;
 
     HandleTable<char> anchors{HandleKind::Anchor};
     HandleTable<Queue> queues{HandleKind::Queue};
@@ -120,46 +125,39 @@ struct State {
 
 extern State state;
 
-// Adds a changed rectangle to the window's dirty region, for a display that
-// presents rectangle by rectangle. Out of line, so that the bounds a
-// figure's drawing has in registers need not go through memory on the way
-// to the bounds-only path.
-void keepChangedRect(Window& window, LONG left, LONG bottom, LONG right, LONG top);
+// Why a call failed for want of something outside the program (no window
+// could be opened, memory ran out), as WinQueryErrorText gives it: one line.
+// Kept across WinTerminate, so that a failed WinInitialize can say why too.
+void setFailureText(const char* text);
+// For a failure that leaves the loop nothing to go on with: WinGetMsg
+// returns FALSE from now on, and the text stays the reason.
+void failAndEnd(const char* text);
+// A new run: nothing has failed.
+void clearFailure();
+// The text of the last failure, "" when none.
+const char* currentFailureText();
 
-// Grows the changed bounds of a display that takes only those to take in a
-// figure's box, which is not empty.
-inline void growChangedBounds(Window& window, const RECTL& rect) {
-    RECTL& b = window.changedBounds;
-    if (b.xLeft >= b.xRight) {
-        b = rect;
-        return;
+// The result of call(); when memory runs out inside it, failed instead, and
+// the loop is to end (failAndEnd): nothing thrown in the platform passes out
+// of a PM-style call, into a window procedure or the program.
+template <typename R, typename F>
+R guarded(R failed, F call) {
+    // What the platform's containers throw: bad_alloc, or length_error for a
+    // size no allocation could give.
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        failAndEnd("out of memory");
+    } catch (const std::length_error&) {
+        failAndEnd("out of memory");
     }
-    // Each side grows only a few times in a frame, so these tests are well
-    // predicted and the stores rare; as selections, they would take twice
-    // the instructions.
-    if (rect.xLeft < b.xLeft) b.xLeft = rect.xLeft;
-    if (rect.yBottom < b.yBottom) b.yBottom = rect.yBottom;
-    if (rect.xRight > b.xRight) b.xRight = rect.xRight;
-    if (rect.yTop > b.yTop) b.yTop = rect.yTop;
+    return failed;
 }
 
-// Records that the figure in rect changed pels; rect is never empty.
-inline void markChangedBox(Window& window, const RECTL& rect) {
-    if (state.keepChangedRects) {
-        keepChangedRect(window, rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
-    } else {
-        growChangedBounds(window, rect);
-    }
-}
-
-// Records that the figure in rect (empty when nothing was drawn) changed pels.
-inline void markChanged(Window& window, const RECTL& rect) {
-    if (state.keepChangedRects) {
-        keepChangedRect(window, rect.xLeft, rect.yBottom, rect.xRight, rect.yTop);
-        return;
-    }
-    if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return;
-    growChangedBounds(window, rect);
+// Notes that the pels of rect (empty when a figure drew none) changed, for
+// the next present.
+inline void noteChanged(Window& window, const RECTL& rect) {
+    window.dirty.add(rect);
 }
 
 inline bool validAnchor(HAB hab) {
@@ -183,8 +181,9 @@ MRESULT callWindowProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 void setClientSize(HWND client, SIZEL size);
 // Adds the rectangle, clipped to the client, to the window's invalid region.
 void invalidate(Window& client, const RECTL& rect);
-// The window's invalid region, clipped to the client; the window is valid
-// afterwards.
+// The window's invalid region, clipped to the client; empty when valid.
+RECTL invalidRectOf(const Window& client);
+// The same, and the window is valid afterwards.
 RECTL takeInvalidRect(Window& client);
 
 }  // namespace platform::core

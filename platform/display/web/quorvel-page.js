@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: MIT
+// The page side of the web display (platform/display/web): the desktop, the
+// frame drawn around the program's canvas, its input, the wait, and the end.
+//
+// The desktop is the viewport: frame positions count from its lower-left
+// corner, y upward, in CSS pixels, one pel each. The frame has a title bar
+// (the title, the maximise and close controls its creation flags ask for)
+// and a sizing border; the title bar moves it. A page address with
+// ?fixed-clock=SECONDS fixes the program's clock (for tests): the calendar
+// reads SECONDS and the timer moves only at quorvel.tick().
+'use strict';
+(function () {
+  const script = document.currentScript;
+  const program = script.dataset.program;
+  const desktop = document.getElementById('desktop');
+
+  // The web display's frame decorations and the creation flags (FCF_*).
+  const BORDER = 4;
+  const TITLE_BAR = 20;
+  const FCF_TITLEBAR = 0x1, FCF_SYSMENU = 0x2, FCF_SIZEBORDER = 0x8, FCF_MINBUTTON = 0x10,
+      FCF_MAXBUTTON = 0x20;
+  // How much of the title bar stays on the desktop when the frame is moved.
+  const GRIP = 40;
+  // Where a corner starts along an edge of the sizing border, and the
+  // smallest frame sizing makes.
+  const CORNER = 16;
+  const MIN_CX = 80, MIN_CY = 40;
+  // The page's events (platform/display/web/page_input.h): kind, x, y.
+  const BUTTON1 = 1, BUTTON2 = 2, RESIZE = 3, CLOSE = 4, TICK = 5;
+
+  const params = new URLSearchParams(location.search);
+  const fixedClock = /^[0-9]{1,10}$/.test(params.get('fixed-clock') || '') &&
+      Number(params.get('fixed-clock')) <= 4294967295 ? Number(params.get('fixed-clock')) : -1;
+
+  const input = [];
+  let wake = null;  // ends the program's wait while it waits
+  let frame = null;  // the frame element and its parts, while open
+  let image = null;  // ImageData over the display's canvas pels
+
+  // What the page shows and has done, for the reader and for tests.
+  const quorvel = window.quorvel = {
+    program, frames: 0, rects: 0, presented: [0, 0], firstFrameMs: null, waiting: false,
+    exitStatus: null,
+    // One timer period on a fixed clock; the program has run it when this
+    // returns.
+    tick() {
+      if (fixedClock >= 0) post(TICK, 0, 0);
+    },
+  };
+
+  function post(kind, x, y) {
+    if (quorvel.exitStatus !== null) return;
+    input.push(kind, x, y);
+    if (wake) wake();
+  }
+
+  // The browser's offset from UTC now, as a POSIX TZ (hours west of UTC).
+  function timeZone() {
+    const west = new Date().getTimezoneOffset();
+    if (west === 0) return 'UTC0';
+    const two = (n) => String(n).padStart(2, '0');
+    const a = Math.abs(west), hh = two(Math.floor(a / 60)), mm = two(a % 60);
+    // The name is the local offset as tzdata writes unnamed zones: <+0530>.
+    return `<${west > 0 ? '-' : '+'}${hh}${mm}>${west > 0 ? '' : '-'}${hh}:${mm}`;
+  }
+
+  function control(label, name, onPress) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = name;
+    button.title = label;
+    button.setAttribute('aria-label', label);
+    button.textContent = name === 'close' ? '\u00d7' : '\u25a1';
+    button.addEventListener('pointerdown', (e) => e.stopPropagation());
+    button.addEventListener('click', onPress);
+    return button;
+  }
+
+  function openFrame(title, flags) {
+    if (desktop === null) return false;
+    const element = document.createElement('div');
+    element.className = 'frame';
+    element.hidden = true;
+    element.setAttribute('role', 'dialog');
+    element.setAttribute('aria-label', title);
+    const canvas = document.createElement('canvas');
+    canvas.width = 0;
+    canvas.height = 0;
+    frame = {element, canvas, context: null, x: 0, y: 0, cx: 0, cy: 0, clientCx: 0, clientCy: 0,
+             titleBar: (flags & FCF_TITLEBAR) ? TITLE_BAR : 0, sizable: (flags & FCF_SIZEBORDER) !== 0,
+             restore: null};
+    if (frame.titleBar) {
+      const bar = document.createElement('div');
+      bar.className = 'title-bar';
+      const text = document.createElement('span');
+      text.className = 'title';
+      text.textContent = title;
+      bar.appendChild(text);
+      if (flags & FCF_MINBUTTON) bar.appendChild(control('Minimise', 'minimise', () => {}));
+      if (flags & FCF_MAXBUTTON) bar.appendChild(control('Maximise', 'maximise', maximise));
+      if (flags & FCF_SYSMENU) bar.appendChild(control('Close', 'close', () => post(CLOSE, 0, 0)));
+      bar.addEventListener('pointerdown', (e) => drag(e, 'move'));
+      element.appendChild(bar);
+    }
+    element.appendChild(canvas);
+    frame.context = canvas.getContext('2d', {alpha: false});
+    element.addEventListener('pointerdown', (e) => {
+      if (e.target === element && frame.sizable) drag(e, edgesAt(e));
+    });
+    element.addEventListener('pointermove', (e) => {
+      if (e.target === element && frame.sizable) element.style.cursor = cursorFor(edgesAt(e));
+    });
+    element.addEventListener('contextmenu', (e) => e.preventDefault());
+    canvas.addEventListener('mousedown', press);
+    desktop.appendChild(element);
+    return true;
+  }
+
+  function closeFrame() {
+    if (frame === null) return;
+    frame.element.remove();
+    frame = null;
+    image = null;
+  }
+
+  // Lays out the frame: outer rectangle on the desktop, client canvas size.
+  function layOut(x, y, cx, cy, clientCx, clientCy) {
+    Object.assign(frame, {x, y, cx, cy, clientCx, clientCy});
+    const style = frame.element.style;
+    style.left = `${x}px`;
+    style.bottom = `${y}px`;
+    style.width = `${cx}px`;
+    style.height = `${cy}px`;
+    const canvas = frame.canvas;
+    if (canvas.width !== clientCx) canvas.width = clientCx;
+    if (canvas.height !== clientCy) canvas.height = clientCy;
+    canvas.style.width = `${clientCx}px`;
+    canvas.style.height = `${clientCy}px`;
+  }
+
+  function placeFrame(x, y, cx, cy, clientCx, clientCy, show) {
+    layOut(x, y, cx, cy, clientCx, clientCy);
+    if (show) {
+      frame.element.hidden = false;
+      frame.element.classList.add('active');
+    }
+  }
+
+  // The user gives the frame a new outer rectangle: the program hears of
+  // the new client size.
+  function reshape(x, y, cx, cy) {
+    const clientCx = Math.max(cx - 2 * BORDER, 0);
+    const clientCy = Math.max(cy - 2 * BORDER - frame.titleBar, 0);
+    const resized = clientCx !== frame.clientCx || clientCy !== frame.clientCy;
+    layOut(x, y, cx, cy, clientCx, clientCy);
+    if (resized) post(RESIZE, clientCx, clientCy);
+  }
+
+  function maximise() {
+    if (frame.restore) {
+      const r = frame.restore;
+      frame.restore = null;
+      reshape(r.x, r.y, r.cx, r.cy);
+    } else {
+      frame.restore = {x: frame.x, y: frame.y, cx: frame.cx, cy: frame.cy};
+      reshape(0, 0, desktop.clientWidth, desktop.clientHeight);
+    }
+  }
+
+  function edgesAt(e) {
+    const r = frame.element.getBoundingClientRect();
+    const px = e.clientX - r.left, py = e.clientY - r.top;
+    const nearLeft = px < CORNER, nearRight = px >= r.width - CORNER;
+    const nearTop = py < CORNER, nearBottom = py >= r.height - CORNER;
+    const onSide = px < BORDER || px >= r.width - BORDER;
+    const onEnd = py < BORDER || py >= r.height - BORDER;
+    return {
+      left: nearLeft && (onSide || onEnd), right: nearRight && (onSide || onEnd),
+      top: nearTop && (onSide || onEnd), bottom: nearBottom && (onSide || onEnd),
+    };
+  }
+
+  function cursorFor(edges) {
+    const ns = edges.top ? 'n' : edges.bottom ? 's' : '';
+    const ew = edges.left ? 'w' : edges.right ? 'e' : '';
+    return ns || ew ? `${ns}${ew}-resize` : 'default';
+  }
+
+  // Moves the frame (how = 'move') or sizes it by the given edges, following
+  // the pointer until it is let go.
+  function drag(e, how) {
+    if (e.button !== 0 || frame.restore) return;
+    e.preventDefault();
+    const start = {px: e.clientX, py: e.clientY, x: frame.x, y: frame.y, cx: frame.cx, cy: frame.cy};
+    const target = e.currentTarget;
+    target.setPointerCapture(e.pointerId);
+    const follow = (m) => {
+      if (frame === null) return;
+      const dx = Math.round(m.clientX - start.px), dy = Math.round(m.clientY - start.py);
+      if (how === 'move') {
+        // The title bar stays where the pointer can reach it.
+        const x = Math.min(Math.max(start.x + dx, GRIP - start.cx), desktop.clientWidth - GRIP);
+        const top = Math.min(Math.max(start.y + start.cy - dy, frame.titleBar), desktop.clientHeight);
+        reshape(x, top - start.cy, start.cx, start.cy);
+        return;
+      }
+      let {x, y, cx, cy} = start;
+      if (how.right) cx = Math.max(start.cx + dx, MIN_CX);
+      if (how.left) { cx = Math.max(start.cx - dx, MIN_CX); x = start.x + start.cx - cx; }
+      if (how.top) cy = Math.max(start.cy - dy, MIN_CY);
+      if (how.bottom) { cy = Math.max(start.cy + dy, MIN_CY); y = start.y + start.cy - cy; }
+      reshape(x, y, cx, cy);
+    };
+    const end = () => {
+      target.removeEventListener('pointermove', follow);
+      target.removeEventListener('pointerup', end);
+      target.removeEventListener('pointercancel', end);
+    };
+    target.addEventListener('pointermove', follow);
+    target.addEventListener('pointerup', end);
+    target.addEventListener('pointercancel', end);
+  }
+
+  // A press on the client: button 1 is the left button, button 2 the right.
+  function press(e) {
+    if (e.button !== 0 && e.button !== 2) return;
+    e.preventDefault();
+    const canvas = frame.canvas;
+    const r = canvas.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) return;
+    const x = Math.floor((e.clientX - r.left) * canvas.width / r.width);
+    const down = Math.floor((e.clientY - r.top) * canvas.height / r.height);
+    if (x < 0 || down < 0 || x >= canvas.width || down >= canvas.height) return;
+    post(e.button === 0 ? BUTTON1 : BUTTON2, x, canvas.height - 1 - down);
+  }
+
+  function present(heap, pels, width, height, rects) {
+    if (frame === null) return;
+    const canvas = frame.canvas;
+    if (canvas.width !== width || canvas.height !== height) return;  // a resize is on its way
+    if (image === null || image.data.buffer !== heap.buffer || image.data.byteOffset !== pels ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(heap.buffer, pels, width * height * 4), width,
+                            height);
+    }
+    for (let i = 0; i < rects.length; i += 4) {
+      frame.context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+    }
+    if (quorvel.frames === 0) quorvel.firstFrameMs = performance.now();
+    quorvel.frames++;
+    quorvel.presented = [width, height];
+    quorvel.rects += rects.length / 4;
+  }
+
+  function wait(timeoutMs, wakeUp) {
+    if (input.length > 0) {
+      wakeUp();
+      return;
+    }
+    let timer = null;
+    quorvel.waiting = true;
+    wake = () => {
+      wake = null;
+      quorvel.waiting = false;
+      if (timer !== null) clearTimeout(timer);
+      wakeUp();
+    };
+    // Browsers fire a timer of more than 2^31 - 1 ms at once.
+    if (timeoutMs >= 0) timer = setTimeout(wake, Math.min(Math.ceil(timeoutMs), 0x7FFFFFFF));
+  }
+
+  function takeInput(heap32, at, max) {
+    const n = Math.min(max, input.length / 3);
+    heap32.set(input.splice(0, 3 * n), at);
+    return n;
+  }
+
+  function ended(status) {
+    closeFrame();
+    wake = null;
+    quorvel.waiting = false;
+    quorvel.exitStatus = status;
+    const line = `${program} has ended with exit status ${status}.`;
+    console.info(line);
+    const note = document.getElementById('ended');
+    if (note === null) return;
+    note.textContent = `${line} `;
+    const again = document.createElement('a');
+    again.href = location.href;
+    again.textContent = 'Start it again';
+    note.appendChild(again);
+    note.hidden = false;
+  }
+
+  // A maximised frame follows the viewport.
+  window.addEventListener('resize', () => {
+    if (frame && frame.restore) reshape(0, 0, desktop.clientWidth, desktop.clientHeight);
+  });
+
+  // The page going away closes the frame: the program ends inside this
+  // handler. A page brought back from the browser's cache starts afresh.
+  window.addEventListener('pagehide', () => post(CLOSE, 0, 0));
+  window.addEventListener('pageshow', (e) => {
+    if (e.persisted && quorvel.exitStatus !== null) location.reload();
+  });
+
+  window.Module = {
+    quorvelPage: {
+      fixedClock: () => fixedClock, timeZone, openFrame, closeFrame, placeFrame, present, wait,
+      takeInput, ended,
+    },
+    // The program could not start or broke down: the page says so.
+    onAbort(what) {
+      closeFrame();
+      wake = null;
+      quorvel.waiting = false;
+      quorvel.stopped = String(what);
+      const line = `${program} has stopped: ${what}`;
+      console.error(line);
+      const note = document.getElementById('ended');
+      if (note === null) return;
+      note.textContent = location.protocol === 'file:' ?
+          `${line} (the pages work only when served over http, for instance by scripts/web)` : line;
+      note.hidden = false;
+    },
+  };
+})();

@@ -1,0 +1,179 @@
+// The window tree: the state of the windows, their sizes and framebuffers,
+// invalid regions, and the call of a window procedure.
+#include "platform/window/window_tree.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "platform/trace/trace_record.h"
+
+namespace platform::core {
+
+State state;
+
+namespace {
+
+// Room for the longest reason a display gives, and the words around it.
+char failureText[256];
+
+MPARAM packSize(SIZEL size) {
+    return MPFROM2SHORT(size.cx, size.cy);
+}
+
+// The framebuffer of a client whose part on the desktop is now visible:
+// the display's lent pels when it lends them, else pels of the core's own.
+// Throws std::bad_alloc when the core's pels cannot be had.
+Framebuffer makeFramebuffer(HWND hwnd, SIZEL visible) {
+    Framebuffer fb;
+    fb.width = visible.cx;
+    fb.height = visible.cy;
+    Display::LentPels lent{};
+    if (state.display != nullptr && hwnd == state.displayClient) {
+        lent = state.display->lendPels(visible);
+    }
+    if (lent.origin != nullptr) {
+        fb.lentOrigin = lent.origin;
+        fb.lentStride = lent.stride;
+    } else {
+        fb.pels.assign(static_cast<size_t>(visible.cx) * static_cast<size_t>(visible.cy), 0);
+    }
+    return fb;
+}
+
+// Gives the client a framebuffer for the visible part; what both the old and
+// the new one hold is kept, new pels start black. When memory for it runs
+// out, a client drawing into its own pels keeps the old framebuffer (the
+// part beyond it has no pels, as for a client larger than the desktop); one
+// whose pels the display lent, which cannot stay, ends the loop.
+void resizeFramebuffer(HWND hwnd, Window& client, SIZEL visible) {
+    Framebuffer& old = client.framebuffer;
+    Framebuffer resized;
+    try {
+        resized = makeFramebuffer(hwnd, visible);
+    } catch (const std::bad_alloc&) {
+        if (old.lentOrigin == nullptr) return;
+        client.framebuffer = Framebuffer{};
+        client.dirty.clear();
+        failAndEnd("out of memory");
+        return;
+    }
+    LONG keepWidth = std::min(old.width, resized.width);
+    LONG keepHeight = std::min(old.height, resized.height);
+    for (LONG y = 0; y < keepHeight; ++y) std::copy_n(old.row(y), keepWidth, resized.row(y));
+    client.framebuffer = std::move(resized);
+    // The display's picture of the client changed size: show all of it.
+    client.dirty.clear();
+    noteChanged(client, RECTL{0, 0, visible.cx, visible.cy});
+}
+
+}  // namespace
+
+void setFailureText(const char* text) {
+    // Once the run has to end, what made it end is the reason that counts:
+    // the calls that then fail for want of what failed keep it.
+    if (state.mustEnd) return;
+    std::snprintf(failureText, sizeof failureText, "%s", text);
+}
+
+void failAndEnd(const char* text) {
+    setFailureText(text);
+    state.mustEnd = true;
+}
+
+void clearFailure() {
+    state.mustEnd = false;
+    failureText[0] = '\0';
+}
+
+const char* currentFailureText() {
+    return failureText;
+}
+
+Queue* currentQueue() {
+    return state.queues.find(state.hmq);
+}
+
+MRESULT callWindowProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window* window = findClient(hwnd);
+    if (window == nullptr) return 0;
+    PFNWP procedure = window->procedure;
+    if (tracing::sink != nullptr) tracing::recordMessage("msg", msg, mp1, mp2);
+    ++tracing::procedureDepth;
+    MRESULT result = procedure(hwnd, msg, mp1, mp2);
+    --tracing::procedureDepth;
+    if (tracing::sink != nullptr) tracing::record("ret %d", static_cast<int>(result));
+    return result;
+}
+
+void invalidate(Window& client, const RECTL& rect) {
+    RECTL clipped{std::max<LONG>(rect.xLeft, 0), std::max<LONG>(rect.yBottom, 0),
+                  std::min<LONG>(rect.xRight, client.size.cx),
+                  std::min<LONG>(rect.yTop, client.size.cy)};
+    if (clipped.xLeft >= clipped.xRight || clipped.yBottom >= clipped.yTop) return;
+    if (!client.invalid) {
+        client.invalid = true;
+        client.invalidRect = clipped;
+        return;
+    }
+    RECTL& bounds = client.invalidRect;
+    bounds.xLeft = std::min(bounds.xLeft, clipped.xLeft);
+    bounds.yBottom = std::min(bounds.yBottom, clipped.yBottom);
+    bounds.xRight = std::max(bounds.xRight, clipped.xRight);
+    bounds.yTop = std::max(bounds.yTop, clipped.yTop);
+}
+
+RECTL invalidRectOf(const Window& client) {
+    if (!client.invalid) return RECTL{};
+    // The client may have shrunk since the region was gathered.
+    RECTL rect = client.invalidRect;
+    rect.xRight = std::min(rect.xRight, client.size.cx);
+    rect.yTop = std::min(rect.yTop, client.size.cy);
+    if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return RECTL{};
+    return rect;
+}
+
+RECTL takeInvalidRect(Window& client) {
+    RECTL rect = invalidRectOf(client);
+    client.invalid = false;
+    return rect;
+}
+
+void setClientSize(HWND hwnd, SIZEL size) {
+    Window* client = findClient(hwnd);
+    if (client == nullptr) return;
+    size.cx = std::max<LONG>(size.cx, 0);
+    size.cy = std::max<LONG>(size.cy, 0);
+
+    // Only the part of the client on the desktop gets pels.
+    SIZEL visible = state.display != nullptr ? state.display->visibleClientSize(size) : size;
+    visible.cx = std::clamp<LONG>(visible.cx, 0, size.cx);
+    visible.cy = std::clamp<LONG>(visible.cy, 0, size.cy);
+    const Framebuffer& old = client->framebuffer;
+    // Pels that come onto the desktop without a change of size (the frame
+    // moved) have never been painted: they become invalid, as uncovered.
+    RECTL uncovered{};
+    bool wider = visible.cx > old.width;
+    bool taller = visible.cy > old.height;
+    if (wider || taller) {
+        uncovered = RECTL{taller ? 0 : old.width, wider ? 0 : old.height, visible.cx, visible.cy};
+    }
+    if (visible.cx != old.width || visible.cy != old.height) {
+        resizeFramebuffer(hwnd, *client, visible);
+    }
+
+    SIZEL oldSize = client->size;
+    if (oldSize.cx == size.cx && oldSize.cy == size.cy) {
+        invalidate(*client, uncovered);
+        return;
+    }
+    client->size = size;
+    callWindowProcedure(hwnd, WM_SIZE, packSize(oldSize), packSize(size));
+
+    client = findClient(hwnd);
+    if (client != nullptr && (client->classStyle & CS_SIZEREDRAW) != 0) {
+        invalidate(*client, RECTL{0, 0, client->size.cx, client->size.cy});
+    }
+}
+
+}  // namespace platform::core
