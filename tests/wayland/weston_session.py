@@ -53,7 +53,8 @@ class Picture:
         return self.rows[y][x]
 
     def crop(self, left, top, width, height):
-        return Picture(width, height, [row[left:left + width] for row in self.rows[top:top + height]])
+        rows = [row[left:left + width] for row in self.rows[top:top + height]]
+        return Picture(width, height, rows)
 
     def pel_up(self, x, y):
         return self.rows[self.height - 1 - y][x]
