@@ -1,0 +1,29 @@
+// buffer_copy.h: pels between the framebuffer's rows and a wl_shm buffer.
+//
+// A shown buffer runs top row first, as wl_shm buffers do; the framebuffer's
+// row y (y upward) is buffer row height - 1 - y. The X byte of a shown pel
+// is 0xFF: XRGB8888 says the compositor ignores it, but some read it as
+// alpha (weston's screenshots do), and 0 there would show black.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/pm.h"
+
+namespace platform::wayland {
+
+// Sets the X byte of every pel of the rectangle (framebuffer coordinates,
+// already clipped to the buffer) in a buffer of the given height and row
+// length (pels).
+void setOpaque(uint32_t* top, ptrdiff_t rowPels, LONG height, const RECTL& rect);
+
+// Copies the rectangle from one buffer to another of the same layout.
+void copyRect(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG height,
+              const RECTL& rect);
+
+// The rectangle clipped to a width x height buffer; empty when nothing is left.
+RECTL clipTo(const RECTL& rect, LONG width, LONG height);
+bool isEmpty(const RECTL& rect);
+
+}  // namespace platform::wayland

@@ -1,0 +1,156 @@
+#include "platform/display/wayland/wayland_connection.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+namespace platform::wayland {
+
+namespace {
+
+// How long a full connection may stay full before the compositor counts as
+// hung.
+constexpr int FLUSH_WAIT_MS = 5000;
+
+// libwayland reports faults on stderr through its log; the display names
+// them itself, once.
+void quietLog(const char*, va_list) {}
+
+void pong(void*, xdg_wm_base* wmBase, uint32_t serial) {
+    xdg_wm_base_pong(wmBase, serial);
+}
+const xdg_wm_base_listener WM_BASE_LISTENER{pong};
+
+void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                 uint32_t version) {
+    Globals& g = *static_cast<Globals*>(data);
+    auto bind = [&](const wl_interface* type, uint32_t wanted) {
+        return wl_registry_bind(registry, name, type, std::min(version, wanted));
+    };
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && g.compositor == nullptr) {
+        g.compositor = static_cast<wl_compositor*>(bind(&wl_compositor_interface, 4));
+        g.compositorVersion = std::min(version, 4u);
+    } else if (std::strcmp(interface, wl_shm_interface.name) == 0 && g.shm == nullptr) {
+        g.shm = static_cast<wl_shm*>(bind(&wl_shm_interface, 1));
+    } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && g.wmBase == nullptr) {
+        g.wmBase = static_cast<xdg_wm_base*>(bind(&xdg_wm_base_interface, 1));
+        xdg_wm_base_add_listener(g.wmBase, &WM_BASE_LISTENER, nullptr);
+    } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && g.seat == nullptr) {
+        g.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 1));
+        g.seatName = name;
+    } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0 &&
+               g.decorations == nullptr) {
+        g.decorations = static_cast<zxdg_decoration_manager_v1*>(
+            bind(&zxdg_decoration_manager_v1_interface, 1));
+    }
+}
+
+void globalRemoved(void*, wl_registry*, uint32_t) {}
+
+const wl_registry_listener REGISTRY_LISTENER{globalAdded, globalRemoved};
+
+}  // namespace
+
+std::string faultOf(wl_display* display) {
+    const int error = display != nullptr ? wl_display_get_error(display) : 0;
+    if (error == EPROTO) {
+        const wl_interface* interface = nullptr;
+        uint32_t id = 0;
+        const uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
+        return "protocol error " + std::to_string(code) + " on " +
+               (interface != nullptr ? interface->name : "an unknown object") + " " +
+               std::to_string(id) + " reported by the Wayland compositor";
+    }
+    // Files come with some events (a keymap, a cursor theme's).
+    if (error == EMFILE || error == ENFILE)
+        return std::string("cannot take a file from the Wayland compositor: ") +
+               std::strerror(error);
+    // An error event of wl_display itself gives only an errno.
+    if (error == EINVAL)
+        return "protocol error reported by the Wayland compositor: an invalid request";
+    if (error == ENOMEM) return "the Wayland compositor ran out of memory";
+    if (error == EFAULT) return "protocol error reported by the Wayland compositor";
+    return std::string("lost the connection to the Wayland compositor") +
+           (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+}
+
+void endWithFault(const std::string& reason) {
+    std::fflush(stdout);
+    std::string line = std::string(program_invocation_short_name) + ": " + reason + "\n";
+    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
+    (void)ignored;
+    _exit(2);
+}
+
+Connection::~Connection() {
+    if (display_ == nullptr) return;
+    if (globals_.decorations != nullptr) zxdg_decoration_manager_v1_destroy(globals_.decorations);
+    if (globals_.seat != nullptr) wl_seat_destroy(globals_.seat);
+    if (globals_.wmBase != nullptr) xdg_wm_base_destroy(globals_.wmBase);
+    if (globals_.shm != nullptr) wl_shm_destroy(globals_.shm);
+    if (globals_.compositor != nullptr) wl_compositor_destroy(globals_.compositor);
+    if (registry_ != nullptr) wl_registry_destroy(registry_);
+    wl_display_flush(display_);
+    wl_display_disconnect(display_);
+}
+
+bool Connection::open(std::string& reason) {
+    if (display_ != nullptr) return true;
+    wl_log_set_handler_client(quietLog);
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    errno = 0;
+    display_ = wl_display_connect(nullptr);
+    if (display_ == nullptr) {
+        const int error = errno;
+        reason = std::string("cannot connect to the Wayland compositor at ") +
+                 (name != nullptr && *name != '\0' ? name : "wayland-0") +
+                 (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
+        return false;
+    }
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &REGISTRY_LISTENER, &globals_);
+    if (wl_display_roundtrip(display_) < 0) {
+        reason = faultOf(display_);
+        return false;
+    }
+    if (globals_.compositor == nullptr || globals_.shm == nullptr || globals_.wmBase == nullptr) {
+        reason = "the Wayland compositor offers no wl_compositor, wl_shm or xdg_wm_base";
+        return false;
+    }
+    return true;
+}
+
+void Connection::flush() {
+    while (wl_display_flush(display_) < 0) {
+        if (errno != EAGAIN) endWithFault(faultOf(display_));
+        // The socket is full: wait until the compositor has read some.
+        pollfd out{wl_display_get_fd(display_), POLLOUT, 0};
+        const int ready = poll(&out, 1, FLUSH_WAIT_MS);
+        if (ready < 0 && errno != EINTR) endWithFault(faultOf(display_));
+        if (ready == 0) endWithFault("the Wayland compositor stopped reading from the program");
+        if (out.revents & (POLLERR | POLLHUP)) endWithFault(faultOf(display_));
+    }
+}
+
+void Connection::roundtrip() {
+    if (wl_display_roundtrip(display_) < 0) endWithFault(faultOf(display_));
+}
+
+void Connection::dispatchPending() {
+    if (wl_display_dispatch_pending(display_) < 0) endWithFault(faultOf(display_));
+}
+
+void Connection::checkAlive() {
+    if (wl_display_get_error(display_) != 0) endWithFault(faultOf(display_));
+}
+
+}  // namespace platform::wayland

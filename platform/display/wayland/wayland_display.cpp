@@ -1,0 +1,281 @@
+#include "platform/display/wayland/wayland_display.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/display/app_identity.h"
+#include "platform/display/wayland/buffer_copy.h"
+
+namespace platform::wayland {
+
+namespace {
+
+// How long a commit may wait for the compositor to give a buffer back
+// before the program gives up on it.
+constexpr int64_t RELEASE_WAIT_NS = 2'000'000'000;
+// How long it may wait before a third buffer is made instead.
+constexpr int64_t GROW_AFTER_NS = 20'000'000;
+
+int64_t clockNs(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+}
+
+sigset_t closeSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+}  // namespace
+
+WaylandDisplay::WaylandDisplay() {
+    // Held back for good: the display ends with the program, and a close
+    // request that comes while it ends must not kill it.
+    const sigset_t set = closeSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    signals_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (signals_ < 0) signalError_ = errno;
+    arrived_.reserve(64);
+}
+
+WaylandDisplay::~WaylandDisplay() {
+    closeFrame();
+    if (signals_ >= 0) ::close(signals_);
+}
+
+void WaylandDisplay::fail(const std::string& reason) {
+    endWithFault(reason);
+}
+
+bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
+    if (surface_ != nullptr) return true;
+    if (signals_ < 0) {
+        reason = std::string("cannot watch for SIGINT and SIGTERM: ") + std::strerror(signalError_);
+        return false;
+    }
+    if (!connection_.open(reason)) return false;
+    surface_ = wl_compositor_create_surface(connection_.globals().compositor);
+    const bool resizable = (frameFlags & FCF_SIZEBORDER) != 0;
+    if (!toplevel_.open(connection_, surface_, title, appIdentity().appId, resizable, reason)) {
+        wl_surface_destroy(surface_);
+        surface_ = nullptr;
+        return false;
+    }
+    pointer_.attach(connection_.globals().seat, surface_, &arrived_);
+    connection_.flush();
+    return true;
+}
+
+void WaylandDisplay::closeFrame() {
+    if (surface_ == nullptr) return;
+    toplevel_.close();
+    buffers_[0].destroy();
+    buffers_[1].destroy();
+    previousLent_ = false;
+    owedWhole_ = false;
+    pointer_.detach();
+    wl_surface_destroy(surface_);
+    surface_ = nullptr;
+    connection_.flush();
+}
+
+SIZEL WaylandDisplay::placeFrame(LONG, LONG, LONG cx, LONG cy, bool show) {
+    // Where the window goes is the compositor's choice.
+    if (surface_ == nullptr) return SIZEL{0, 0};
+    SIZEL client{0, 0};
+    if (show || toplevel_.shown()) {
+        std::string reason;
+        client = toplevel_.show(SIZEL{std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)}, reason);
+        if (!reason.empty()) fail(reason);
+    } else {
+        const SIZEL extra = toplevel_.decorationSize();
+        client = SIZEL{std::max<LONG>(cx - extra.cx, 1), std::max<LONG>(cy - extra.cy, 1)};
+    }
+    clientSize_ = client;
+    toplevel_.setClientSize(client);
+    pointer_.setClientSize(client);
+    connection_.flush();
+    return client;
+}
+
+SIZEL WaylandDisplay::visibleClientSize(SIZEL clientSize) {
+    // The whole client has pels: a Wayland client does not know its place.
+    return clientSize;
+}
+
+Display::LentPels WaylandDisplay::lendPels(SIZEL visible) {
+    if (surface_ == nullptr || visible.cx <= 0 || visible.cy <= 0) return LentPels{};
+    // Pels lent before this call's predecessor are no longer read.
+    const int next = 1 - current_;
+    if (previousLent_) buffers_[next].destroy();
+    std::string reason;
+    if (!buffers_[next].create(connection_.globals().shm, visible.cx, visible.cy, reason)) {
+        fail(reason);
+    }
+    current_ = next;
+    previousLent_ = buffers_[1 - current_].exists();
+    ShmBuffers& b = buffers_[current_];
+    return LentPels{b.drawTop() + (visible.cy - 1) * b.rowPels(), -b.rowPels()};
+}
+
+void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
+    if (previousLent_) {
+        buffers_[1 - current_].destroy();
+        previousLent_ = false;
+    }
+    ShmBuffers& b = buffers_[current_];
+    if (surface_ == nullptr || !b.exists() || count == 0) return;
+    if (!toplevel_.shown()) {
+        // Nothing is attached before the window is shown; then all of it is.
+        owedWhole_ = true;
+        return;
+    }
+    const LONG width = b.width();
+    const LONG height = b.height();
+    const RECTL whole{0, 0, width, height};
+    if (owedWhole_) {
+        rects = &whole;
+        count = 1;
+        owedWhole_ = false;
+    }
+    const bool lent = fb.lentOrigin == b.drawTop() + (height - 1) * b.rowPels();
+    size_t shown = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const RECTL rect = clipTo(rects[i], std::min(width, fb.width), std::min(height, fb.height));
+        if (isEmpty(rect)) continue;
+        if (!lent) {
+            // The core kept its own pels: they are copied in.
+            for (LONG y = rect.yBottom; y < rect.yTop; ++y) {
+                std::copy(fb.row(y) + rect.xLeft, fb.row(y) + rect.xRight,
+                          b.drawTop() + (height - 1 - y) * b.rowPels() + rect.xLeft);
+            }
+        }
+        setOpaque(b.drawTop(), b.rowPels(), height, rect);
+        const int32_t top = height - rect.yTop;
+        const int32_t w = rect.xRight - rect.xLeft;
+        const int32_t h = rect.yTop - rect.yBottom;
+        // Before version 4 only surface coordinates, the same at scale 1.
+        if (connection_.globals().compositorVersion >= 4) {
+            wl_surface_damage_buffer(surface_, rect.xLeft, top, w, h);
+        } else {
+            wl_surface_damage(surface_, rect.xLeft, top, w, h);
+        }
+        ++shown;
+    }
+    if (shown == 0) return;
+    wl_surface_attach(surface_, b.commitDraw(rects, count), 0, 0);
+    wl_surface_commit(surface_);
+    connection_.flush();
+}
+
+void WaylandDisplay::readEvents(int64_t deadlineNs) {
+    wl_display* display = connection_.display();
+    while (wl_display_prepare_read(display) != 0) connection_.dispatchPending();
+    connection_.flush();
+    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signals_, POLLIN, 0}};
+    timespec timeout{};
+    const timespec* timeoutPtr = nullptr;
+    if (deadlineNs != NO_DEADLINE) {
+        const int64_t left = std::max<int64_t>(deadlineNs - monotonicNs(), 0);
+        timeout = timespec{static_cast<time_t>(left / 1'000'000'000),
+                           static_cast<long>(left % 1'000'000'000)};
+        timeoutPtr = &timeout;
+    }
+    const int ready = ppoll(fds, 2, timeoutPtr, nullptr);
+    if (ready < 0 && errno != EINTR) {
+        wl_display_cancel_read(display);
+        fail(std::string("cannot wait for the Wayland compositor: ") + std::strerror(errno));
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (wl_display_read_events(display) < 0) fail(faultOf(display));
+        if ((fds[0].revents & POLLIN) == 0) fail(faultOf(display));
+    } else {
+        wl_display_cancel_read(display);
+    }
+    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+        signalfd_siginfo info;
+        while (read(signals_, &info, sizeof info) == sizeof info) closeSignalled_ = true;
+    }
+    connection_.dispatchPending();
+}
+
+void WaylandDisplay::collect(std::vector<InputEvent>& out) {
+    out.insert(out.end(), arrived_.begin(), arrived_.end());
+    arrived_.clear();
+    const SIZEL resize = toplevel_.takeResize();
+    if (resize.cx > 0 && resize.cy > 0) {
+        clientSize_ = resize;
+        toplevel_.setClientSize(resize);
+        pointer_.setClientSize(resize);
+        InputEvent event{InputEvent::Kind::Resize};
+        event.x = resize.cx;
+        event.y = resize.cy;
+        out.push_back(event);
+    }
+    if (toplevel_.takeClose() || closeSignalled_) {
+        closeSignalled_ = false;
+        out.push_back(InputEvent{InputEvent::Kind::Close});
+    }
+}
+
+bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
+    if (surface_ == nullptr) {
+        // No window: only the clock and the signals.
+        if (!connection_.isOpen()) {
+            pollfd fd{signals_, POLLIN, 0};
+            const int64_t left = std::max<int64_t>(deadlineNs - monotonicNs(), 0);
+            timespec timeout{static_cast<time_t>(left / 1'000'000'000),
+                             static_cast<long>(left % 1'000'000'000)};
+            ppoll(&fd, 1, deadlineNs == NO_DEADLINE ? nullptr : &timeout, nullptr);
+            signalfd_siginfo info;
+            while (read(signals_, &info, sizeof info) == sizeof info) closeSignalled_ = true;
+            if (closeSignalled_) out.push_back(InputEvent{InputEvent::Kind::Close});
+            closeSignalled_ = false;
+            return true;
+        }
+    }
+    // Events only the display wants (buffer releases, pings, the
+    // decorations' own) do not end the wait.
+    auto arrived = [&] { return !arrived_.empty() || closeSignalled_ || toplevel_.pending(); };
+    readEvents(arrived() ? 0 : deadlineNs);
+    while (!arrived() && monotonicNs() < deadlineNs) readEvents(deadlineNs);
+    ShmBuffers& b = buffers_[current_];
+    if (b.swapOwed()) {
+        // The core draws next: in a buffer the compositor does not hold.
+        // The one shown before comes back once the compositor has the
+        // latest; only if it is late, a third is made.
+        const int64_t giveUp = monotonicNs() + RELEASE_WAIT_NS;
+        const int64_t grow = monotonicNs() + GROW_AFTER_NS;
+        std::string reason;
+        while (!b.swapToFree(monotonicNs() >= grow, reason)) {
+            if (!reason.empty()) fail(reason);
+            if (monotonicNs() >= giveUp) fail("the Wayland compositor keeps every buffer");
+            readEvents(monotonicNs() < grow ? grow : giveUp);
+        }
+    }
+    collect(out);
+    return true;
+}
+
+int64_t WaylandDisplay::monotonicNs() {
+    return clockNs(CLOCK_MONOTONIC);
+}
+
+void WaylandDisplay::utcNow(int64_t& seconds, int32_t& hundredths) {
+    const int64_t now = clockNs(CLOCK_REALTIME);
+    seconds = now / 1'000'000'000;
+    hundredths = static_cast<int32_t>((now % 1'000'000'000) / 10'000'000);
+}
+
+}  // namespace platform::wayland

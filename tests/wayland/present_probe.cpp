@@ -1,0 +1,125 @@
+// present_probe: a known picture through the Wayland display, for the test
+// that compares the compositor's screenshot with the framebuffer.
+//
+//     present_probe FILE
+//
+// Opens the frame, draws a first picture and then a run of frames that each
+// change a few rectangles (filled, erased, single pels), presenting each and
+// waiting a little between them, so that every frame is drawn in a buffer
+// brought up to date from the one shown before. Then writes the framebuffer
+// to FILE (rows top first, one little-endian 0x00RRGGBB word a pel), says
+// "ready WIDTH HEIGHT" on stdout and waits for a close (status 1).
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/display/app_identity.h"
+#include "platform/display/wayland/wayland_display.h"
+
+namespace platform {
+
+const AppIdentity& appIdentity() {
+    static const AppIdentity identity{"present_probe", "io.github.quorvel.PresentProbe", nullptr,
+                                      0};
+    return identity;
+}
+
+}  // namespace platform
+
+namespace {
+
+using platform::Framebuffer;
+
+constexpr uint32_t PALETTE[] = {0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00,
+                                0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC0C0C0};
+constexpr int FRAMES = 40;
+
+uint32_t seed = 2026;
+uint32_t nextRandom(uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % below;
+}
+
+void fill(Framebuffer& fb, const RECTL& r, uint32_t colour) {
+    for (LONG y = r.yBottom; y < r.yTop; ++y)
+        for (LONG x = r.xLeft; x < r.xRight; ++x) fb.row(y)[x] = colour;
+}
+
+// A rectangle of up to 40 x 40 pels away from the edges, which stay black.
+RECTL someRect(const Framebuffer& fb) {
+    const LONG w = 1 + static_cast<LONG>(nextRandom(40));
+    const LONG h = 1 + static_cast<LONG>(nextRandom(40));
+    const LONG x = 1 + static_cast<LONG>(nextRandom(static_cast<uint32_t>(fb.width - w - 1)));
+    const LONG y = 1 + static_cast<LONG>(nextRandom(static_cast<uint32_t>(fb.height - h - 1)));
+    return RECTL{x, y, x + w, y + h};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: present_probe FILE\n");
+        return 2;
+    }
+    platform::wayland::WaylandDisplay display;
+    std::string reason;
+    if (!display.openFrame("Quorvel", FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON,
+                           reason)) {
+        std::fprintf(stderr, "present_probe: cannot open a window: %s\n", reason.c_str());
+        return 2;
+    }
+    const SIZEL size = display.placeFrame(10, 10, 500, 400, true);
+    if (size.cx < 100 || size.cy < 100) {
+        std::fprintf(stderr, "present_probe: client of %ld x %ld\n", static_cast<long>(size.cx),
+                     static_cast<long>(size.cy));
+        return 2;
+    }
+    Framebuffer fb;
+    fb.width = size.cx;
+    fb.height = size.cy;
+    const auto lent = display.lendPels(size);
+    if (lent.origin != nullptr) {
+        fb.lentOrigin = lent.origin;
+        fb.lentStride = lent.stride;
+    } else {
+        fb.pels.assign(static_cast<size_t>(size.cx * size.cy), 0);
+    }
+    std::vector<platform::InputEvent> input;
+    const RECTL whole{0, 0, fb.width, fb.height};
+    display.present(fb, &whole, 1);
+    for (int frame = 0; frame < FRAMES; ++frame) {
+        RECTL changed[3];
+        changed[0] = someRect(fb);
+        fill(fb, changed[0], PALETTE[nextRandom(8)]);
+        changed[1] = someRect(fb);
+        // Every third frame erases, the others paint over.
+        fill(fb, changed[1], frame % 3 == 0 ? 0 : PALETTE[nextRandom(8)]);
+        changed[2] = someRect(fb);
+        changed[2].xRight = changed[2].xLeft + 1;
+        changed[2].yTop = changed[2].yBottom + 1;
+        fill(fb, changed[2], PALETTE[nextRandom(8)]);
+        display.present(fb, changed, 3);
+        display.waitInput(display.monotonicNs() + 15'000'000, input);
+    }
+    FILE* out = std::fopen(argv[1], "wb");
+    if (out == nullptr) return 2;
+    for (LONG y = fb.height - 1; y >= 0; --y) {
+        for (LONG x = 0; x < fb.width; ++x) {
+            const uint32_t pel = fb.at(x, y) & 0xFFFFFF;
+            const unsigned char bytes[4] = {static_cast<unsigned char>(pel),
+                                            static_cast<unsigned char>(pel >> 8),
+                                            static_cast<unsigned char>(pel >> 16), 0};
+            std::fwrite(bytes, 1, 4, out);
+        }
+    }
+    if (std::fclose(out) != 0) return 2;
+    std::printf("ready %ld %ld\n", static_cast<long>(fb.width), static_cast<long>(fb.height));
+    std::fflush(stdout);
+    for (;;) {
+        input.clear();
+        display.waitInput(platform::NO_DEADLINE, input);
+        for (const auto& event : input)
+            if (event.kind == platform::InputEvent::Kind::Close) return 1;
+    }
+}

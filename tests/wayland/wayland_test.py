@@ -1,0 +1,425 @@
+#!/usr/bin/python3
+"""Drives a real Quorvel program on a private weston.
+
+    wayland_test.py PROGRAM {headless|x11|sway} [unittest options]
+    wayland_test.py --probe PRESENT_PROBE [unittest options]
+
+headless: weston's headless backend, which has no seat: the decorated
+window, its client on black in the star colours, the outer size, SIGTERM
+and SIGINT as a close, a compositor that goes away, and no compositor at
+all. x11: weston's X11 backend in a private Xvfb, whose seat xdotool drives:
+button 1, the right button, the maximise control as a resize and the close
+control. sway: a compositor that offers server-side decorations (sway's
+headless backend), which draws the title bar itself; the window's app id
+and title. --probe: the screenshot of the client equals the framebuffer after
+a run of partial presentations. The checks look at the output only, through
+weston-screenshooter.
+"""
+
+import os
+import resource
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fake_compositor import FakeCompositor  # noqa: E402
+from sway_session import SwaySession  # noqa: E402
+from weston_session import BACKGROUND, BLACK, WestonSession, parse_png, wait_until  # noqa: E402
+
+PROGRAM = None
+BACKEND = None
+PROBE = None
+
+STAR_COLOURS = {0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC0C0C0}
+EXIT_WITHIN = 1.0
+NEAR = 40
+FOUR_TICKS = 0.2
+OUTER = (500, 400)
+
+
+def program_name():
+    return os.path.basename(PROGRAM)
+
+
+def star_count():
+    return 15 if "labels" in program_name() else 50
+
+
+def lit_near(shot, x, y_up, radius=NEAR):
+    count, colours = 0, set()
+    for yy in range(max(0, y_up - radius), min(shot.height, y_up + radius + 1)):
+        for xx in range(max(0, x - radius), min(shot.width, x + radius + 1)):
+            p = shot.pel_up(xx, yy)
+            if p != BLACK:
+                count += 1
+                colours.add(p)
+    return count, colours
+
+
+def figure_shape(shot):
+    """(lit pels, share of lit pels alone, pels with 3+ same-colour neighbours)."""
+    lit = alone = junctions = 0
+    for y in range(shot.height):
+        for x in range(shot.width):
+            p = shot.pel(x, y)
+            if p == BLACK:
+                continue
+            lit += 1
+            same = other = 0
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    if (dx or dy) and 0 <= x + dx < shot.width and 0 <= y + dy < shot.height:
+                        q = shot.pel(x + dx, y + dy)
+                        if q == p:
+                            same += 1
+                        elif q != BLACK:
+                            other += 1
+            if same == 0 and other == 0:
+                alone += 1
+            if same >= 3:
+                junctions += 1
+    return lit, (alone / lit if lit else 0.0), junctions
+
+
+class ProgramOnWeston(unittest.TestCase):
+    """One weston per class, a fresh program per test."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.w = WestonSession(BACKEND)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.w.close()
+
+    def launch(self):
+        proc = self.w.start([PROGRAM])
+        self.addCleanup(self.stop, proc)
+
+        def up():
+            if proc.poll() is not None:
+                self.fail("the program ended with status %d: %s" % (
+                    proc.returncode, proc.stderr.read().decode(errors="replace")))
+            shot = self.w.screenshot()
+            area = self.w.client_area(shot)
+            if area is None:
+                return None
+            client = shot.crop(*area)
+            return (client, area) if len(client.colours()) > 1 else None
+        client, area = wait_until(up, 10, "the window with its first frame", interval=0.05)
+        return proc, area
+
+    def stop(self, proc):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=5)
+
+    def client(self, area):
+        return self.w.screenshot().crop(*area)
+
+    def wait_exit(self, proc, start):
+        try:
+            status = proc.wait(timeout=EXIT_WITHIN + 4)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end")
+        return status, time.monotonic() - start
+
+
+class Frame(ProgramOnWeston):
+    def test_decorated_frame_of_500_by_400_around_the_client(self):
+        _, (left, top, width, height) = self.launch()
+        shot = self.w.screenshot()
+        # The title bar sits above the client, as wide as it, and the outer
+        # frame (title bar and client) is 500 x 400.
+        bar = shot.pel(left + 2, top - 1)
+        self.assertNotIn(bar, (BACKGROUND, BLACK))
+        title = 0
+        while title < 100 and shot.pel(left + 2, top - title - 1) == bar:
+            title += 1
+        self.assertGreater(title, 10, "no title bar above the client")
+        self.assertEqual((width, height + title), OUTER)
+        self.assertEqual(shot.pel(left - 30, top + height // 2), BACKGROUND)
+
+    def test_client_animates_on_black_in_the_star_colours(self):
+        _, area = self.launch()
+        seen = []
+        for _ in range(3):
+            client = self.client(area)
+            colours = client.colours()
+            self.assertEqual(set(colours) - STAR_COLOURS - {BLACK}, set())
+            self.assertGreater(colours.get(BLACK, 0), 0.9 * client.width * client.height)
+            self.assertGreater(len(colours), 1)
+            seen.append(client.rows)
+            time.sleep(0.12)
+        self.assertNotEqual(seen[0], seen[-1], "the client does not animate")
+
+
+class Ending(ProgramOnWeston):
+    def test_signals_end_like_a_close_with_status_1(self):
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal.Signals(sig).name):
+                proc, _ = self.launch()
+                start = time.monotonic()
+                proc.send_signal(sig)
+                status, elapsed = self.wait_exit(proc, start)
+                self.assertEqual(status, 1)
+                self.assertLessEqual(elapsed, EXIT_WITHIN)
+                self.assertEqual(proc.stderr.read(), b"")
+
+    def test_few_file_descriptors_end_with_status_2_and_one_line(self):
+        # However few there are, the program runs or ends with one line:
+        # never a crash, never a library's message.
+        for limit in range(4, 14):
+            with self.subTest(limit=limit):
+                proc = subprocess.Popen(
+                    [PROGRAM], env=self.w.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
+                try:
+                    status = proc.wait(timeout=1.5)
+                except subprocess.TimeoutExpired:
+                    proc.send_signal(signal.SIGTERM)
+                    status = proc.wait(timeout=5)
+                    self.assertEqual(status, 1)
+                    self.assertEqual(proc.stderr.read(), b"")
+                    continue
+                finally:
+                    proc.stdout.close()
+                err = proc.stderr.read().decode(errors="replace")
+                proc.stderr.close()
+                self.assertEqual(status, 2, err)
+                lines = err.splitlines()
+                self.assertEqual(len(lines), 1, err)
+                self.assertTrue(lines[0].startswith(program_name() + ": "), err)
+
+    def test_no_compositor_exits_with_status_2_and_one_line(self):
+        env = self.w.env()
+        cases = [("no such socket", dict(env, WAYLAND_DISPLAY="wayland-nobody-listens")),
+                 ("no window system at all",
+                  {k: v for k, v in env.items() if k != "WAYLAND_DISPLAY"})]
+        for name, case_env in cases:
+            with self.subTest(name):
+                result = subprocess.run([PROGRAM], env=case_env, capture_output=True, timeout=10)
+                self.assertEqual(result.returncode, 2)
+                lines = result.stderr.decode(errors="replace").splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], "^%s: cannot open a window: .+$" % program_name())
+
+
+class StartUpFaults(unittest.TestCase):
+    def test_a_compositor_that_fails_at_once_gives_status_2_and_one_line(self):
+        cases = [("error", "protocol error 7 on wl_registry 2 reported by the Wayland compositor"),
+                 ("display-error", "protocol error reported by the Wayland compositor: "
+                                   "an invalid request"),
+                 ("hangup", "lost the connection to the Wayland compositor"),
+                 ("no-globals", "offers no wl_compositor, wl_shm or xdg_wm_base")]
+        for mode, reason in cases:
+            with self.subTest(mode), tempfile.TemporaryDirectory() as runtime:
+                os.chmod(runtime, 0o700)
+                with FakeCompositor(runtime, mode) as name:
+                    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+                    env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=name)
+                    result = subprocess.run([PROGRAM], env=env, capture_output=True, timeout=10)
+                self.assertEqual(result.returncode, 2)
+                lines = result.stderr.decode(errors="replace").splitlines()
+                self.assertEqual(len(lines), 1, lines)
+                self.assertRegex(lines[0], "^%s: cannot open a window: .*%s" % (
+                    program_name(), reason))
+
+
+class LostCompositor(unittest.TestCase):
+    def test_compositor_killed_ends_with_status_2_and_one_line(self):
+        # At once after start-up, and once the window shows.
+        for delay in (0.0, 0.05, None):
+            with self.subTest(delay=delay), WestonSession(BACKEND) as w:
+                proc = w.start([PROGRAM])
+                if delay is None:
+                    w.client_picture()
+                else:
+                    time.sleep(delay)
+                start = time.monotonic()
+                w.kill_compositor()
+                try:
+                    status = proc.wait(timeout=EXIT_WITHIN + 4)
+                except subprocess.TimeoutExpired:
+                    self.fail("the program hangs without its compositor")
+                err = proc.stderr.read().decode(errors="replace")
+                self.assertEqual(status, 2, err)
+                self.assertLessEqual(time.monotonic() - start, EXIT_WITHIN)
+                lines = err.splitlines()
+                self.assertEqual(len(lines), 1, err)
+                self.assertTrue(lines[0].startswith(program_name() + ": "), err)
+
+
+class Input(ProgramOnWeston):
+    def output_point(self, area, x, y_up):
+        left, top, _, height = area
+        return left + x, top + height - 1 - y_up
+
+    def test_button1_brings_the_stars_to_the_point(self):
+        x, y = 60, 60
+        best = (0, set())
+        for _ in range(5):
+            proc, area = self.launch()
+            self.w.pointer_to(*self.output_point(area, x, y))
+            self.w.xdotool("click", 1)
+            clicked = time.monotonic()
+            captures = []
+            while time.monotonic() - clicked <= FOUR_TICKS:
+                captures.append(self.w.capture())
+            for data in captures:
+                client = parse_png(data).crop(*area)
+                best = max(best, lit_near(client, x, y), key=lambda r: r[0])
+                if best[0] >= star_count() and len(best[1]) >= 3:
+                    return
+            self.stop(proc)
+        self.fail("no cluster of stars near the click point: %d pels, %d colours"
+                  % (best[0], len(best[1])))
+
+    def test_right_button_switches_to_the_alternate_mode_and_back(self):
+        _, area = self.launch()
+        labels = "labels" in program_name()
+
+        def streaks():
+            lit, alone, junctions = figure_shape(self.client(area))
+            return lit > 0 and alone < 0.5 and junctions < 3 * star_count() // 5 + 3
+
+        def alternate():
+            lit, alone, junctions = figure_shape(self.client(area))
+            if labels:
+                return junctions >= star_count()
+            return 0 < lit <= star_count() and alone >= 0.7
+
+        wait_until(streaks, 3, "streaks")
+        self.w.click(*self.output_point(area, 100, 100), 3)
+        wait_until(alternate, 3, "the alternate mode")
+        self.w.click(*self.output_point(area, 100, 100), 3)
+        wait_until(streaks, 3, "streaks again")
+
+    def test_maximise_control_resizes_the_client(self):
+        proc, (left, top, width, height) = self.launch()
+        # libdecor's controls sit at the title bar's right end: close, then
+        # maximise 32 pels to its left.
+        self.w.click(left + width - 16 - 32, top - 12, 1)
+
+        def bigger():
+            area = self.w.client_area(self.w.screenshot())
+            return area if area and area[2] > width and area[3] > height else None
+        area = wait_until(bigger, 5, "a bigger client")
+        # Maximised: the whole output below the title bar.
+        title = 400 - height
+        self.assertEqual(area, (0, title, 1024, 640 - title))
+        self.w.xdotool("mousemove", "--sync", 0, 0)  # the pointer off the client
+        time.sleep(0.1)
+        client = self.client(area)
+        self.assertEqual(set(client.colours()) - STAR_COLOURS - {BLACK}, set())
+        self.assertIsNone(proc.poll())
+
+    def test_close_control_ends_with_status_1(self):
+        proc, (left, top, width, _) = self.launch()
+        self.w.pointer_to(left + width - 16, top - 12)
+        start = time.monotonic()
+        self.w.xdotool("click", 1)
+        status, elapsed = self.wait_exit(proc, start)
+        self.assertEqual(status, 1)
+        self.assertLessEqual(elapsed, EXIT_WITHIN)
+        self.assertEqual(proc.stderr.read(), b"")
+
+
+class ServerSideDecorations(unittest.TestCase):
+    def test_the_compositor_decorates_a_client_of_500_by_400(self):
+        with SwaySession() as sway:
+            proc = sway.start([PROGRAM])
+            expected_id = {"quorvel-labels": "io.github.quorvel.Labels",
+                           "quorvel-dots": "io.github.quorvel.Dots"}[program_name()]
+
+            def listed():
+                if proc.poll() is not None:
+                    self.fail("the program ended: " + proc.stderr.read().decode(errors="replace"))
+                windows = sway.windows()
+                return windows[0] if windows else None
+            app_id, title, rect, client = wait_until(listed, 10, "the window in sway's tree")
+            self.assertEqual((app_id, title), (expected_id, "Quorvel"))
+            # The client has the whole outer size: the decorations' size is
+            # the compositor's own.
+            self.assertEqual((client["width"], client["height"]), OUTER)
+            # sway draws the title bar above the client: the window is taller.
+            self.assertGreater(rect["height"], client["height"])
+
+            def shown():
+                # Where sway has put the client, and what shows there.
+                _, _, rect, client = sway.windows()[0]
+                place = (rect["x"] + client["x"], rect["y"] + client["y"],
+                         client["width"], client["height"])
+                shot = sway.screenshot()
+                if WestonSession.client_area(shot) != place:
+                    return None
+                picture = shot.crop(*place)
+                return picture if len(picture.colours()) > 1 else None
+            picture = wait_until(shown, 5, "the first frame", interval=0.05)
+            colours = picture.colours()
+            self.assertEqual(set(colours) - STAR_COLOURS - {BLACK}, set())
+            self.assertGreater(colours.get(BLACK, 0), 0.9 * picture.width * picture.height)
+            start = time.monotonic()
+            proc.send_signal(signal.SIGTERM)
+            status = proc.wait(timeout=EXIT_WITHIN + 4)
+            self.assertEqual(status, 1)
+            self.assertLessEqual(time.monotonic() - start, EXIT_WITHIN)
+            self.assertEqual(proc.stderr.read(), b"")
+
+
+class PresentedPels(unittest.TestCase):
+    def test_screenshot_of_the_client_equals_the_framebuffer(self):
+        with WestonSession("headless") as w:
+            path = os.path.join(w.tmp.name, "framebuffer")
+            proc = w.start([PROBE, path])
+            line = proc.stdout.readline().decode()
+            if not line.startswith("ready"):
+                proc.wait(timeout=10)
+                self.fail("the probe ended: " + proc.stderr.read().decode(errors="replace"))
+            width, height = (int(v) for v in line.split()[1:3])
+            with open(path, "rb") as f:
+                data = f.read()
+            expected = [[int.from_bytes(data[(y * width + x) * 4:(y * width + x) * 4 + 3],
+                                        "little") for x in range(width)] for y in range(height)]
+
+            def matches():
+                shot = w.screenshot()
+                area = w.client_area(shot)
+                return area if area and shot.crop(*area).rows == expected else None
+            try:
+                wait_until(matches, 3, "the framebuffer on the output", interval=0.05)
+            except Exception:
+                shot = w.screenshot()
+                area = w.client_area(shot)
+                client = shot.crop(*area)
+                wrong = [(x, y) for y in range(min(height, client.height))
+                         for x in range(min(width, client.width))
+                         if client.pel(x, y) != expected[y][x]]
+                self.fail("client %r, %d pels differ, first %r" % (area, len(wrong), wrong[:5]))
+            proc.send_signal(signal.SIGTERM)
+            self.assertEqual(proc.wait(timeout=5), 1)
+
+
+def main():
+    global PROGRAM, BACKEND, PROBE
+    if len(sys.argv) >= 3 and sys.argv[1] == "--probe":
+        PROBE = os.path.abspath(sys.argv[2])
+        BACKEND = "headless"
+        tests = ["PresentedPels"]
+    elif len(sys.argv) >= 3 and sys.argv[2] in ("headless", "x11", "sway"):
+        PROGRAM = os.path.abspath(sys.argv[1])
+        BACKEND = sys.argv[2]
+        tests = {"headless": ["Frame", "Ending", "StartUpFaults", "LostCompositor"],
+                 "x11": ["Input", "LostCompositor"],
+                 "sway": ["ServerSideDecorations"]}[BACKEND]
+    else:
+        sys.exit(__doc__)
+    unittest.main(argv=[sys.argv[0]] + (sys.argv[3:] or tests), verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
