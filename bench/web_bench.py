@@ -7,13 +7,13 @@ private profile, nothing but 127.0.0.1 reachable), all pages at the same
 time; after a settling time, the CPU time of each browser's renderer and GPU
 processes (utime + stime from /proc/PID/stat, which counts ended threads
 too) is taken over the same seconds for all, so that the rest of the
-machine's load weighs on all alike. Each figure is the median of the runs. Also: the sizes of the files a
-browser loads, raw and gzipped, and the time from navigation to the first
-frame the program presents (median of fresh loads).
+machine's load weighs on all alike. Each figure is the median of the runs.
+Also: the sizes of the files a browser loads, raw and gzipped, and the time
+from navigation to the first frame the program presents (median of fresh
+loads).
 """
 
 import argparse
-import functools
 import gzip
 import http.server
 import os
@@ -187,8 +187,8 @@ def main():
     cpu = {name: [] for name, _ in pages}
     rates = {name: [] for name, _ in pages}
     for run in range(args.runs):
-        for (name, _), (percent, rate) in zip(pages, run_pages(origin, pages, args.seconds,
-                                                                args.settle)):
+        results = run_pages(origin, pages, args.seconds, args.settle)
+        for (name, _), (percent, rate) in zip(pages, results):
             cpu[name].append(percent)
             if rate is not None:
                 rates[name].append(rate)

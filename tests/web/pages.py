@@ -29,7 +29,8 @@ CANVAS_PELS = """(() => {
     rgb[j] = d[i]; rgb[j + 1] = d[i + 1]; rgb[j + 2] = d[i + 2];
   }
   let s = '';
-  for (let i = 0; i < rgb.length; i += 0x8000) s += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
+  for (let i = 0; i < rgb.length; i += 0x8000)
+    s += String.fromCharCode(...rgb.subarray(i, i + 0x8000));
   return {width: c.width, height: c.height, rgb: btoa(s)};
 })()"""
 

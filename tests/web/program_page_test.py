@@ -12,7 +12,6 @@ getImageData, the text at the end; the input is real mouse events.
 import math
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,7 +32,10 @@ MARKERS = """(() => {
   const shapes = {circles: [0x1C, 0x22, 0x41, 0x41, 0x41, 0x22, 0x1C],
                   crosses: [0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41]};
   const count = {circles: 0, crosses: 0};
-  const at = (x, y) => { const i = 4 * (y * c.width + x); return (d[i] << 16) | (d[i + 1] << 8) | d[i + 2]; };
+  const at = (x, y) => {
+    const i = 4 * (y * c.width + x);
+    return (d[i] << 16) | (d[i + 1] << 8) | d[i + 2];
+  };
   for (const [name, rows] of Object.entries(shapes)) {
     for (let y = 0; y + 7 <= c.height; y++) for (let x = 0; x + 7 <= c.width; x++) {
       let colour = -1, found = true;
@@ -75,7 +77,8 @@ class ProgramPage(unittest.TestCase):
 
     def canvas_box(self):
         return self.page.eval("(() => { const r = document.querySelector('.frame canvas')"
-                              ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+                              ".getBoundingClientRect();"
+                              " return [r.left, r.top, r.width, r.height]; })()")
 
     def click_client(self, x, y_up, button="left"):
         """A press at client pel (x, y upward), through the canvas on the page."""
@@ -103,9 +106,11 @@ class ProgramPage(unittest.TestCase):
     def test_the_frame_stands_where_the_shell_places_it_and_the_stars_fly(self):
         frame = self.page.eval("""(() => { const f = document.querySelector('.frame');
             const r = f.getBoundingClientRect(), c = f.querySelector('canvas');
-            return {left: r.left, fromBottom: innerHeight - r.bottom, width: r.width, height: r.height,
+            return {left: r.left, fromBottom: innerHeight - r.bottom,
+                    width: r.width, height: r.height,
                     title: f.querySelector('.title').textContent, client: [c.width, c.height],
-                    controls: [...f.querySelectorAll('.title-bar button')].map(b => b.className)}; })()""")
+                    controls: [...f.querySelectorAll('.title-bar button')]
+                        .map(b => b.className)}; })()""")
         self.assertEqual((frame["left"], frame["fromBottom"]), (10, 10))
         self.assertEqual((frame["width"], frame["height"]), (500, 400))
         self.assertEqual(frame["title"], "Quorvel")
@@ -190,7 +195,8 @@ class ProgramPage(unittest.TestCase):
     def test_the_title_bar_moves_the_frame_and_keeps_it_reachable(self):
         def frame_box():
             return self.page.eval("(() => { const r = document.querySelector('.frame')"
-                                  ".getBoundingClientRect(); return [r.left, innerHeight - r.bottom,"
+                                  ".getBoundingClientRect();"
+                                  " return [r.left, innerHeight - r.bottom,"
                                   " r.width, r.height]; })()")
 
         title = self.page.eval("(() => { const r = document.querySelector('.frame .title')"
@@ -217,7 +223,8 @@ class ProgramPage(unittest.TestCase):
         client = (width - 8, height - 28)
         self.page.wait_for(f"quorvel.presented.join() === '{client[0]},{client[1]}'", WAIT)
         frame = self.page.eval("(() => { const r = document.querySelector('.frame')"
-                               ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+                               ".getBoundingClientRect();"
+                               " return [r.left, r.top, r.width, r.height]; })()")
         self.assertEqual(frame, [0, 0, width, height])
         press_maximise()
         self.page.wait_for("quorvel.presented.join() === '492,372'", WAIT)
@@ -225,7 +232,8 @@ class ProgramPage(unittest.TestCase):
 
     def test_the_close_control_ends_the_program_with_status_1(self):
         box = self.page.eval("(() => { const r = document.querySelector('.frame .close')"
-                             ".getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                             ".getBoundingClientRect();"
+                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
         self.page.click(*box)
         self.page.wait_for("quorvel.exitStatus !== null", WAIT)
         self.assertEqual(self.page.eval("quorvel.exitStatus"), 1)
@@ -245,11 +253,12 @@ class ProgramPage(unittest.TestCase):
                 host.eval(f"""(() => {{ const f = document.createElement('iframe');
                     f.width = 640; f.height = 480; f.src = '{name}.html';
                     document.body.appendChild(f); window.program = f; }})()""")
-                host.wait_for("program.contentWindow.quorvel && program.contentWindow.quorvel.frames > 2",
-                              WAIT)
+                host.wait_for("program.contentWindow.quorvel"
+                              " && program.contentWindow.quorvel.frames > 2", WAIT)
                 # Listeners run in order: this one after the page's own.
                 host.eval("""(() => { const w = program.contentWindow;
-                    w.addEventListener('pagehide', () => { window.ended = w.quorvel.exitStatus; }); })()""")
+                    w.addEventListener('pagehide',
+                        () => { window.ended = w.quorvel.exitStatus; }); })()""")
                 host.eval(going)
                 self.assertEqual(host.wait_for("window.ended", WAIT), 1)
                 host.close()
@@ -262,7 +271,8 @@ class Index(unittest.TestCase):
         try:
             page = browser.new_page(f"{site.origin}/index.html")
             page.wait_for("document.readyState === 'complete'", WAIT)
-            links = page.eval("[...document.querySelectorAll('a')].map(a => a.getAttribute('href'))")
+            links = page.eval("[...document.querySelectorAll('a')]"
+                              ".map(a => a.getAttribute('href'))")
             self.assertEqual(sorted(links), ["dots.html", "labels.html"])
             for link in links:
                 self.assertTrue(os.path.isfile(os.path.join(SITE, link)), link)

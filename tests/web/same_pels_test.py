@@ -82,7 +82,8 @@ class SamePels(unittest.TestCase):
 
     def canvas_box(self, page):
         return page.eval("(() => { const r = document.querySelector('.frame canvas')"
-                         ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+                         ".getBoundingClientRect();"
+                         " return [r.left, r.top, r.width, r.height]; })()")
 
     def act(self, page, line):
         word, *numbers = line.split()
