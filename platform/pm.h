@@ -13,11 +13,12 @@
 // (0, 0) at the lower-left corner of the client area and y upward.
 //
 // Our choices: this is our own layer, implemented in software over a
-// framebuffer and one of two displays (a real window through SDL2, or a
-// virtual headless display with a virtual clock). Handles carry a kind and
-// a generation, so a stale or wrong handle makes a call do nothing and
-// return FALSE, NULLHANDLE or GPI_ERROR. MPARAM and MRESULT are 32-bit
-// integers. Only the operations the programs use are offered.
+// framebuffer and one of several displays (a real window on X11 or
+// Wayland, a page in the browser, or a virtual headless display with a
+// virtual clock). Handles carry a kind and a generation, so a stale or
+// wrong handle makes a call do nothing and return FALSE, NULLHANDLE or
+// GPI_ERROR. MPARAM and MRESULT are 32-bit integers. Only the operations
+// the programs use are offered.
 #pragma once
 
 #include <cstdint>

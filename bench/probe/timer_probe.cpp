@@ -2,8 +2,8 @@
 //
 // Linked into a bench-only copy of each program, with the linker's --wrap in
 // front of WinDispatchMsg: it notes the monotonic time of every WM_TIMER
-// that is dispatched, and, from the display's probe (x11_probe.cpp or
-// sdl_probe.cpp), the time of the first frame presented and the
+// that is dispatched, and, from the display's probe (x11_probe.cpp), the
+// time of the first frame presented and the
 // presentations with the requests and pels they sent, and writes it all to
 // stdout at the end:
 //     present NS

@@ -97,7 +97,8 @@ void installDisplay(std::unique_ptr<Display> display);
 // The display in use between WinInitialize and WinTerminate, else nullptr.
 Display* currentDisplay();
 // The program's default display, defined by the display library it links
-// (the SDL display for the programs, the virtual display for headless use).
+// (the X11 display or the choice between X11 and Wayland for the programs,
+// the virtual display for headless use).
 std::unique_ptr<Display> createDefaultDisplay();
 
 }  // namespace platform

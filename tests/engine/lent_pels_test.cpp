@@ -1,5 +1,5 @@
 // A display may lend the core the client's pels, stored top row first as a
-// window system's image is (the SDL display does so on a local X server).
+// window system's image is (the Wayland display lends its wl_shm buffer).
 // The whole program, run by the shell through ticks, clicks, mode switches,
 // resizes and an expose, must then show exactly the frames it shows in the
 // core's own bottom-row-first pels.

@@ -6,8 +6,7 @@
 Under IceWM (which honours the Motif hints) the frame's decorations, controls
 and window-list entry are checked as well; with no window manager the client
 is the whole frame. none-noshm runs a server without the MIT-SHM extension,
-as a remote server would be, where puts go through the connection (and the
-SDL display draws on its window surface). The checks look at the screen
+as a remote server would be, where puts go through the connection. The checks look at the screen
 only: window geometry and properties, and screenshots read pel by pel.
 """
 
@@ -291,7 +290,7 @@ class LostServer(unittest.TestCase):
 class NoDisplay(unittest.TestCase):
     def test_without_a_display_exits_with_status_2_and_one_line(self):
         env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         cases = [("DISPLAY unset", env),
                  # No server listens there: Xvfb's numbers start far below.
                  ("DISPLAY unreachable", dict(env, DISPLAY=":59999"))]

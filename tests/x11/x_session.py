@@ -237,7 +237,6 @@ class XSession:
         env = dict(os.environ)
         env["DISPLAY"] = self.display
         env.pop("WAYLAND_DISPLAY", None)
-        env.pop("SDL_VIDEODRIVER", None)
         return env
 
     def start(self, argv, env=None, **options):
