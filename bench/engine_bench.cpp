@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One timer tick of the dots program, end to end on the virtual display: the
 // loop fetches WM_TIMER (the virtual clock jumps to the deadline, presenting
 // the last frame first), and the window procedure erases 50 streaks,

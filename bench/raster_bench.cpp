@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // raster_bench: the drawing work of one animation frame.
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Measures the programs in a private Xvfb beside peer animations.
 
     x11_bench.py --build DIR [--seconds 20] [--runs 3] [--no-peers] [--only NAME] [--paths]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dots variant: 50 stars; in the alternate mode each star is one pel at
 // its head point.
 #include "engine/star_window.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random source: a 32-bit linear congruential generator with 15-bit
 // results, and the calendar seconds that seed it.
 #include "engine/random_source.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // random_source.h: the one random generator of the program.
 //
 // A linear congruential generator with a 32-bit state and 15-bit results,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The star field: birth, steps, rebirth, recentring and resizing of the stars.
 #include "engine/star_field.h"
 

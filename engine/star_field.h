@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // star_field.h: the whole state of the animation.
 //
 // Star k is a streak from its tail points[2k] to its head points[2k + 1];

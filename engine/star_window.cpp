@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The client window procedure: each message that changes the field erases
 // the current frame, changes the field, then draws the new frame.
 #include "engine/star_window.h"

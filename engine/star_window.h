@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // star_window.h: the client window procedure and its frame protocol.
 //
 // Every event that changes the field first sends UM_ERASE (the current frame

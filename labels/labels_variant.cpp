@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The labelled variant: 15 stars; in the alternate mode each star is its
 // number written from its tail point with a marker centred on the same
 // point, and every press of button 1 switches the marker symbol.

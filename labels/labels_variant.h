@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // labels_variant.h: state of the labelled variant.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pm.h: the window-system interface the Quorvel programs are written against.
 //
 // What it offers: a Presentation Manager style API (anchor block, message

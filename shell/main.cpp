@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry of both programs; the command line is ignored.
 #include "shell/shell.h"
 #include "shell/standard_streams.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The entry of both programs: bring up the window system, register the
 // "Quorvel" class, create and place the frame, run the loop, tear down.
 #include "shell/shell.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // shell.h: start-up, message loop and teardown of a Quorvel program.
 #pragma once
 

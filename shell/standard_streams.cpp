@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Keeping descriptors 0 to 2 taken.
 #include "shell/standard_streams.h"
 

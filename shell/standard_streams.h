@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standard_streams.h: standard input, output and error stay where they are.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // timer_probe.cpp: what the benchmark needs to see inside a running program.
 //
 // Linked into a bench-only copy of each program, with the linker's --wrap in

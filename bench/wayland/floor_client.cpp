@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // floor_client: the least a frame can cost on the Wayland display: a 500 x
 // 400 frame that presents one unchanged pel every 50 ms, through the same
 // display, wait and buffers as the programs. bench/wayland/run measures it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // timer_probe.cpp: the WM_TIMER times of a program on the Wayland display.
 //
 // Linked into a bench-only copy of each program with the linker's --wrap in

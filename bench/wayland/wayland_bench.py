@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Measures the programs on the native Wayland display under weston.
 
     wayland_bench.py --build DIR [--seconds 10] [--runs 3]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // app_identity.h: who the program is to the desktop.
 //
 // A display names its window after these (WM_CLASS on X11, the app id on

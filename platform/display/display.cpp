@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The display slot: one installed display waiting for WinInitialize, and the
 // display in use until WinTerminate.
 #include <utility>

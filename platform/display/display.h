@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // display.h: the seam between the window manager core and what shows windows.
 //
 // The display owns the frame's on-screen window, its input and the clocks;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // display_lifetime.h: how the window manager takes and gives back its display.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dirty_region.cpp: merging the changed rectangles of a frame.
 #include "platform/graphics/dirty_region.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // dirty_region.h: the changed parts of a framebuffer since the last present.
 //
 // Up to MAX_RECTS rectangles (fewer when asked): a new rectangle that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // font.cpp: the built-in font.
 #include "platform/graphics/font.h"
 

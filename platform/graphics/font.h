@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // font.h: the built-in 1-bit font of the presentation space.
 //
 // One fixed-pitch font: every character cell is CELL_WIDTH pels wide and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // framebuffer.h: the pels of a client window, owned by the window manager core.
 //
 // One 0x00RRGGBB word per pel; row y holds the pels of client row y (y

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The presentation space: attributes (drawing mode, colour, current
 // position, marker symbol) and the figures, drawn at once into the client's
 // framebuffer through the rasterizer. The pels each figure changed are noted

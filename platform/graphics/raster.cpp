@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // raster.cpp: lines, markers, character strings, pels and rectangles,
 // aliased and clipped to the framebuffer.
 #include "platform/graphics/raster.h"

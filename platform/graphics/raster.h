@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // raster.h: the pel-exact figures of the presentation space.
 //
 // Every figure is aliased and deterministic: the same figure at the same

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // date_time.cpp: DosGetDateTime, the local date and time of the calendar clock.
 //
 // The clock is the display's while one is in use (so the virtual display's

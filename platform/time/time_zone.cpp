@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // time_zone.cpp: the POSIX TZ reader and the zone rules, used both ways.
 #include "platform/time/time_zone.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // time_zone.h: local time under a POSIX TZ zone, both ways.
 //
 // One implementation of the zone rules, used by DosGetDateTime (utcToLocal)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read-only views of the window manager's state.
 #include "platform/trace/introspection.h"
 

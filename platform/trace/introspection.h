@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // introspection.h: a look inside the window manager, for tests and the
 // replay tool. Nothing here changes any state.
 #pragma once

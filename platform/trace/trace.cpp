@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text trace of window procedure entries, returns and interface calls.
 #include "platform/trace/trace.h"
 

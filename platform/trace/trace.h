@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trace.h: a text record of what a window procedure receives and calls.
 //
 // One line per event: "msg NAME MP1 MP2" when the client's window procedure

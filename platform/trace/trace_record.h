@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trace_record.h: how the core writes the trace lines of trace.h.
 //
 // The core tests sink before it formats anything, so recording costs one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Slot bookkeeping of the handle tables.
 #include "platform/window/handles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // handles.h: the 32-bit handles of the window manager and the graphics layer.
 //
 // A handle packs a kind (anchor block, queue, window, device context,

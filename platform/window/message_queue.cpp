@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message loop: posted messages, input from the display, paint and timer
 // messages in PM's order; sending, posting, dispatching and the default
 // window procedure; timers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window manager core: anchor block, queue, classes, the standard frame
 // window and its client, placement, destruction, device contexts and the
 // paint bracket.

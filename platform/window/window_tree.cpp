@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window tree: the state of the windows, their sizes and framebuffers,
 // invalid regions, and the call of a window procedure.
 #include "platform/window/window_tree.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_tree.h: the windows of the window manager core and what every
 // PM-style call needs of them, below both the window manager
 // (window_manager.cpp) and the message loop (message_queue.cpp).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The seed's clock conversion: rounding half up with its carry, the zone's
 // offsets and daylight time, moments before 1970 and the 32-bit wrap.
 #include <gtest/gtest.h>

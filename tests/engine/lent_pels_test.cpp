@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A display may lend the core the client's pels, stored top row first as a
 // window system's image is (the Wayland display lends its wl_shm buffer).
 // The whole program, run by the shell through ticks, clicks, mode switches,

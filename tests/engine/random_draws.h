@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // random_draws.h: the stream a seed gives, for tests that predict draws.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The random stream: the fixed streams from state 1 and from seed 0, the
 // reseed, and the range of results whatever the state.
 #include "engine/random_source.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The star field: the draws of birth and rebirth and their order, the edge
 // test of a step, recentring and resizing.
 #include "engine/star_field.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // star_window_harness.h: one "Quorvel" window on a virtual display, started
 // as the shell starts it, with the trace of what its procedure does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window procedure of the labels program: where the variant's hooks run
 // in the frame protocol, and erasing labels and markers without a trace.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window procedure of the dots program on the virtual display: what each
 // message sends, posts, draws and returns, and what the frames leave on the
 // framebuffer.

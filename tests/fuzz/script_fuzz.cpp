@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes given as a replay script are either read or refused with the
 // number of a line the text has and a one-line printable reason; never a
 // crash.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any bytes given as TZ are either read as a zone or refused, leaving the
 // zone as it was; never a crash. For a zone that is read, local time comes
 // back to the same UTC second, except in the hour that repeats, where it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Any sequence of window messages to one program's client window on the
 // virtual display: the star field stays sound after every message, nested
 // ones included, nothing crashes, leaks or hangs, and once the window has

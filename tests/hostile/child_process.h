@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // child_process.h: runs a piece of a test in a child process of its own and
 // reports how it ended and what it wrote on standard error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replaced global operator new and delete, over malloc and free.
 #include "tests/hostile/failing_allocator.h"
 

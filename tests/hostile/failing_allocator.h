@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // failing_allocator.h: a global operator new that runs out of memory when
 // told, for the tests of what the programs do then.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs a table of hostile cases against a built tool.
 
 Each case is a few lines of shell, run by /bin/sh in a fresh folder of its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory that runs out: at start and mid-run, the program ends with status 2
 // and one line ("... out of memory"), or goes on; never an uncaught
 // std::bad_alloc (SIGABRT). A framebuffer that cannot grow keeps the old one.

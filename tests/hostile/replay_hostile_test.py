@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """quorvel-replay against full disks, closed streams, endless scripts,
 overlapping files and odd names: the documented status and one line on
 standard error, and no file of the user's lost or changed."""

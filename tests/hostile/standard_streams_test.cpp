@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Closed or broken standard streams: descriptors 0 to 2 are taken from the
 // start, so nothing the program opens lands on them, and the programs end
 // with status 2 when they cannot open a window, whatever standard error is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every call given a null, stale or wrong-kind handle does nothing and fails.
 #include <gtest/gtest.h>
 

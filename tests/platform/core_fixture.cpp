@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/platform/core_fixture.h"
 
 #include "platform/display/display.h"

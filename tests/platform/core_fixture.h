@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // core_fixture.h: a window manager on the virtual display, with a client
 // window whose procedure records what it receives and runs what a test asks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the message loop asks of the display per animation frame: one wait
 // and one present, no polling in between.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bad handles in a process where no handle has been made yet: before
 // WinInitialize, and between WinInitialize and the first window. Every
 // drawing call must do nothing and fail, as it does later in a run. Each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up and teardown: anchor block, queue, frame creation and its
 // failure, window destruction, and many runs in one process.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The order in which WinGetMsg hands out messages, sending and posting.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calls a window procedure makes allocate nothing once the window
 // exists: paint brackets, presentation spaces coming and going, timers
 // restarted, messages posted, sent and retrieved, figures drawn. Storage that

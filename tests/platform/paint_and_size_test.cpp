@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Placement and resizing (WM_SIZE, CS_SIZEREDRAW), invalid regions and the
 // paint bracket, and clients larger than the desktop.
 #include <gtest/gtest.h>

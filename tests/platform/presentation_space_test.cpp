@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Gpi calls draw through to the client's framebuffer, keep their
 // attributes and ignore what they do not know.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Timers on the virtual clock: due times, coalescing of late periods, no drift.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace of a small scripted window procedure, line by line.
 #include "platform/trace/trace.h"
 

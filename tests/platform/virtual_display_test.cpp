@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual display on its own: frame geometry, the part of a client on
 // the desktop, waiting for input, and the clocks.
 #include "platform/display/virtual/virtual_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading GIF and PNG files back for the tests.
 #include "tests/programs/picture_reading.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // picture_reading.h: reading back the GIF and PNG files that the replay
 // writes, with giflib and libpng, for the tests.
 #pragma once

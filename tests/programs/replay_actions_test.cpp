@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each script action becomes in the program: the messages it causes,
 // seen in the trace, and the pictures of sized clients.
 #include <gtest/gtest.h>

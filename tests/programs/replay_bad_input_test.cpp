@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel-replay refuses bad usage and bad scripts before anything runs:
 // one line on standard error that names the option or the line, status 2.
 #include <gtest/gtest.h>

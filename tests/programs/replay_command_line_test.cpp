@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The options of quorvel-replay: what is read, and which faults name which
 // option.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel-dots through quorvel-replay: single pels at the heads, and all
 // fifty on the one pel of the origin right after a press of button 1.
 #include <gtest/gtest.h>

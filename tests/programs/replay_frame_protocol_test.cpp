@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame protocol of both programs seen end to end through quorvel-replay:
 // every erase repaints exactly the frame drawn before it, a mode switch
 // erases in the old mode and draws in the new one, and the screen, as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel-labels through quorvel-replay: the numbered labels, and the marker
 // that every press of button 1 switches, in either mode.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The GIF and PNG writers: sizes, orientation, colours, and the GIF's
 // merging of equal frames and storing only what changed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Running quorvel-replay as a child process.
 #include "tests/programs/replay_process.h"
 

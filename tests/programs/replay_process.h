@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // replay_process.h: runs quorvel-replay as a child process for the tests,
 // with the script on its standard input, and reads back what it wrote.
 #pragma once

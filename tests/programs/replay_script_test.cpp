@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The replay script reader: what each line becomes, and which lines are
 // refused with which line number.
 #include <gtest/gtest.h>

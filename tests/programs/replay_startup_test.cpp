@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Both programs run end to end through quorvel-replay: the start-up order,
 // timer periods, the close and its exit status, the missing window, and
 // runs that repeat exactly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading quorvel-replay traces for the tests.
 #include "tests/programs/trace_reading.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // trace_reading.h: finding the handlers and the drawing passes in a
 // quorvel-replay call trace, and drawing a pass again, for the tests.
 #pragma once

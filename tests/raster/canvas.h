@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // canvas.h: small framebuffers for the raster tests, and ways to compare and
 // show their pels.
 #pragma once

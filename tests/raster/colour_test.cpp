@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default colour table.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dirty region's merge rule at its limits: the gap that still counts as
 // near on each side, at the ends of the coordinate range, in each of the
 // kept slots, and the invariant that no two kept rectangles are near.

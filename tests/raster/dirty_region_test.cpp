@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dirty region: every added pel stays covered by at most MAX_RECTS
 // rectangles.
 #include "platform/graphics/dirty_region.h"

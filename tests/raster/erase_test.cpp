@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Erasing by drawing a figure again in the background colour: the figure
 // covers the same pels whatever its colour, also where it is clipped.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every line between two pels of a small canvas, in every octant and both
 // directions, against the rounding rule worked out directly: along the
 // longer axis one pel per step from the end with the lower coordinate, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Lines: exact pels, the same pels from either end, exact clipping.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Marker symbols: fixed patterns centred on the point, clipped.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Single pels and filled rectangles, clipped to the framebuffer.
 #include <gtest/gtest.h>
 

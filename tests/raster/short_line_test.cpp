@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Short lines, the streaks of the animation: for every difference of ends up
 // to SHORT_REACH pels along each axis, both ways round, inside and near the
 // edges of a canvas, drawLine must cover exactly the pels of the rounding

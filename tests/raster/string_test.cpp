@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Character strings in the built-in font.
 #include <gtest/gtest.h>
 

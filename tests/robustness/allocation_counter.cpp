@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Allocation counting through the sanitizer's hooks when AddressSanitizer is
 // in the build, else through replaced global operator new and delete.
 #include "tests/robustness/allocation_counter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // allocation_counter.h: counts the heap allocations made on this thread
 // while a stretch of code runs, to show that the window procedure allocates
 // nothing and that a huge client does not make the platform allocate for

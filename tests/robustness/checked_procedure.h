@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // checked_procedure.h: the program's window procedure with the field checked
 // after every message, nested ones included, and the allocations of each
 // outermost call counted.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // field_invariants.h: what must hold of the star field and the display mode
 // after every message the window procedure handles, whatever the messages
 // were.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target's kept inputs once each, without libFuzzer, so that the
 // inputs that once found a fault stay regression tests in every build. The
 // arguments are files or directories (every regular file in them, in name

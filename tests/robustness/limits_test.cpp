@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program at the limits of what the window system can give it: clients
 // of no pels, one pel and 65535 x 65535 pels, a click at 65535 65535, and
 // paint rectangles larger than the client, inverted or far off it. Nothing

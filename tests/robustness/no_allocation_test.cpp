@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Once the window has started, no message that reaches the window procedure makes
 // it allocate, nor anything it calls: every kind of message, many times over,
 // in both modes, before and after a close. The checked procedure counts the

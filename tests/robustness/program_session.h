@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // program_session.h: one "Quorvel" window on a virtual display, started as
 // the shell starts it, and driven as a user would: each action is carried
 // out once the queue has gone idle, and the queue then runs until it is idle

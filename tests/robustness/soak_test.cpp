@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long run of the program on the virtual display: ticks with clicks
 // anywhere (the far corner included), mode switches, resizes down to nothing
 // and up to 65535 x 65535, and paints, in a fixed pattern. The field stays

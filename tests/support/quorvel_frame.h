@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvel_frame.h: the programs' frame window, made and placed as the shell
 // does it, for tests and benchmarks that drive the window procedure on the
 // virtual display with a queue of their own.

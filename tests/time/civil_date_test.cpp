@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Civil dates to and from days since 1970-01-01, and the day of the week.
 #include <gtest/gtest.h>
 

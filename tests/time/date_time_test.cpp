@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DosGetDateTime: the calendar clock in local time, on the virtual display's
 // calendar and on the real clock.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading POSIX TZ strings, and the zone that TZ gives.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zone_printer.h: readable zones in test failure messages.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The zone rules on the time line: when daylight time starts and ends, and
 // local time both ways, with the repeated and the skipped hour.
 #include <gtest/gtest.h>

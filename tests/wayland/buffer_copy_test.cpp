@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The flip between the framebuffer's rows (y upward) and a wl_shm buffer's
 // (top row first), the X byte of shown pels, and the rectangles a buffer
 // has missed.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A Wayland socket that misbehaves at once, for the start-up faults.
 
     with FakeCompositor(runtime_dir, mode) as name: ...   WAYLAND_DISPLAY=name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // present_probe: a known picture through the Wayland display, for the test
 // that compares the compositor's screenshot with the framebuffer.
 //

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private sway (wlroots' headless backend, pixman renderer): a compositor
 that offers server-side decorations (xdg-decoration) and draws the title bar
 itself.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Drives a real Quorvel program on a private weston.
 
     wayland_test.py PROGRAM {headless|x11|sway} [unittest options]

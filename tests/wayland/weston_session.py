@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private weston for driving a real Wayland client.
 
     WestonSession("headless")   weston's headless backend (pixman), no seat

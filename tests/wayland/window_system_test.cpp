@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which window system the programs choose from DISPLAY, WAYLAND_DISPLAY and
 // whether the X server answers.
 #include "platform/display/native/window_system.h"

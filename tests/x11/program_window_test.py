@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """Drives a real Quorvel program in a private X server.
 
     program_window_test.py PROGRAM {icewm|none|none-noshm} [unittest options]

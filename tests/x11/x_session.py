@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A private X server for driving a real program: Xvfb on a free display
 number, optionally IceWM with a private configuration (no taskbar), and the
 tools to find, measure, photograph, click, resize and close a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the animated GIF through giflib.
 #include "tools/replay/gif_writer.h"
 

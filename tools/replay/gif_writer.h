@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gif_writer.h: an animated GIF of the client area, written frame by frame.
 //
 // The framebuffer only ever holds colours of the colour table, so one fixed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing the outputs beside their files and putting them in place.
 #include "tools/replay/output_files.h"
 

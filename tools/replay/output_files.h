@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // output_files.h: where the run's outputs go, and how they get there.
 //
 // Nothing of the user's is lost: a path is never removed unless the run made

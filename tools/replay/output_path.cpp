@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Following an output path to the file it names.
 #include "tools/replay/output_path.h"
 

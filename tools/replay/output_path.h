@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // output_path.h: which file an output path names, links followed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a PNG through libpng.
 #include "tools/replay/png_writer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // png_writer.h: one picture of the client area as a PNG file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escaping control characters in messages.
 #include "tools/replay/printable.h"
 

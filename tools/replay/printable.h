@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // printable.h: text from the user, made fit for a one-line message.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Driving a program through the virtual display's idle handler.
 #include "tools/replay/replay_driver.h"
 

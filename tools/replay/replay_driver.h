@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // replay_driver.h: runs one program on the virtual display, driven by a script.
 //
 // The program runs its real start-up, loop and teardown. Each time its queue

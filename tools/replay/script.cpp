@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading and checking a replay script, line by line.
 #include "tools/replay/script.h"
 

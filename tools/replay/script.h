@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // script.h: the user's actions that quorvel-replay feeds to a program.
 //
 // One action a line; '#' anywhere starts a comment that runs to the end of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filling closed standard descriptors with /dev/null.
 #include "tools/replay/standard_streams.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // standard_streams.h: file descriptors 0, 1 and 2 held open for the run.
 //
 // A descriptor closed at start would be taken by the next file opened, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // variants.h: the two programs that quorvel-replay can run.
 //
 // Each program's shell, engine and variant are built into a library of their

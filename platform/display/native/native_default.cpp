@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' default display: a native window on the desktop's window
 // system (see window_system.h).
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/native/window_system.h"
 
 #include <xcb/xcb.h>

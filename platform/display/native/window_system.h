@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_system.h: which window system the programs' window goes to.
 //
 // X11 when an X server is reachable; otherwise Wayland when a compositor is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default display of headless builds: the virtual display.
 #include "platform/display/virtual/virtual_display.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The headless display: a fixed desktop, fixed frame decorations, a clock
 // that moves only when told and input queued by code.
 #include "platform/display/virtual/virtual_display.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // virtual_display.h: a headless display with a virtual clock.
 //
 // No window system: a desktop of fixed size, a frame with fixed decorations,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/wayland/buffer_copy.h"
 
 #include <algorithm>

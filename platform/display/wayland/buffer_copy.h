@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // buffer_copy.h: pels between the framebuffer's rows and a wl_shm buffer.
 //
 // A shown buffer runs top row first, as wl_shm buffers do; the framebuffer's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/wayland/pointer_input.h"
 
 #include <linux/input-event-codes.h>

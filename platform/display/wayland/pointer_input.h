@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pointer_input.h: the seat's pointer over the client surface.
 //
 // Presses of button 1 (BTN_LEFT) and of the right button (BTN_RIGHT) on the

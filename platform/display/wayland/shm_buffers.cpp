@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/wayland/shm_buffers.h"
 
 #include <errno.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // shm_buffers.h: the client's pels in wl_shm buffers, lent to the core.
 //
 // The core draws at one address, the draw buffer's, for as long as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // toplevel.h: the client surface as a desktop window, and its frame.
 //
 // The frame: the title, a close control, resizable, no minimise where the

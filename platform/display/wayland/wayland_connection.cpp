@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/wayland/wayland_connection.h"
 
 #include <errno.h>

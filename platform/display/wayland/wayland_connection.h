@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wayland_connection.h: the connection to the compositor and its globals.
 //
 // A lost compositor or a protocol error, at any moment, ends the program

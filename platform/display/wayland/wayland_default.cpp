@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The default display of a build with no other window system: Wayland.
 #include "platform/display/display.h"
 #include "platform/display/wayland/wayland_display.h"

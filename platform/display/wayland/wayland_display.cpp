@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/display/wayland/wayland_display.h"
 
 #include <errno.h>

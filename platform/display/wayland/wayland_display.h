@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wayland_display.h: the frame as a native Wayland window.
 //
 // The client's framebuffer is the wl_shm buffer the compositor reads (see
