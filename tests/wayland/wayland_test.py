@@ -29,15 +29,15 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_compositor import FakeCompositor  # noqa: E402
 from sway_session import SwaySession  # noqa: E402
-from weston_session import BACKGROUND, BLACK, WestonSession, parse_png, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near  # noqa: E402
+from weston_session import BACKGROUND, WestonSession, parse_png, wait_until  # noqa: E402
 
 PROGRAM = None
 BACKEND = None
 PROBE = None
 
-STAR_COLOURS = {0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC0C0C0}
 EXIT_WITHIN = 1.0
-NEAR = 40
 FOUR_TICKS = 0.2
 OUTER = (500, 400)
 
@@ -48,42 +48,6 @@ def program_name():
 
 def star_count():
     return 15 if "labels" in program_name() else 50
-
-
-def lit_near(shot, x, y_up, radius=NEAR):
-    count, colours = 0, set()
-    for yy in range(max(0, y_up - radius), min(shot.height, y_up + radius + 1)):
-        for xx in range(max(0, x - radius), min(shot.width, x + radius + 1)):
-            p = shot.pel_up(xx, yy)
-            if p != BLACK:
-                count += 1
-                colours.add(p)
-    return count, colours
-
-
-def figure_shape(shot):
-    """(lit pels, share of lit pels alone, pels with 3+ same-colour neighbours)."""
-    lit = alone = junctions = 0
-    for y in range(shot.height):
-        for x in range(shot.width):
-            p = shot.pel(x, y)
-            if p == BLACK:
-                continue
-            lit += 1
-            same = other = 0
-            for dy in (-1, 0, 1):
-                for dx in (-1, 0, 1):
-                    if (dx or dy) and 0 <= x + dx < shot.width and 0 <= y + dy < shot.height:
-                        q = shot.pel(x + dx, y + dy)
-                        if q == p:
-                            same += 1
-                        elif q != BLACK:
-                            other += 1
-            if same == 0 and other == 0:
-                alone += 1
-            if same >= 3:
-                junctions += 1
-    return lit, (alone / lit if lit else 0.0), junctions
 
 
 class ProgramOnWeston(unittest.TestCase):

@@ -16,15 +16,18 @@ import os
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import BLACK, Picture  # noqa: E402
 
 TOOL_TIMEOUT = 10.0
 WIDTH = 1024
 HEIGHT = 640
 BACKGROUND = 0x406080
-BLACK = 0x000000
 
 
 class SessionError(Exception):
@@ -40,32 +43,6 @@ def wait_until(condition, timeout, what, interval=0.01):
         if time.monotonic() >= deadline:
             raise SessionError("timed out after %.1f s waiting for %s" % (timeout, what))
         time.sleep(interval)
-
-
-class Picture:
-    """Pels as 0xRRGGBB, pel(x, y) with y downward."""
-
-    def __init__(self, width, height, rows):
-        self.width = width
-        self.height = height
-        self.rows = rows
-
-    def pel(self, x, y):
-        return self.rows[y][x]
-
-    def crop(self, left, top, width, height):
-        rows = [row[left:left + width] for row in self.rows[top:top + height]]
-        return Picture(width, height, rows)
-
-    def pel_up(self, x, y):
-        return self.rows[self.height - 1 - y][x]
-
-    def colours(self):
-        seen = {}
-        for row in self.rows:
-            for p in row:
-                seen[p] = seen.get(p, 0) + 1
-        return seen
 
 
 def _unfilter(raw, width, height, step):

@@ -19,6 +19,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import Picture  # noqa: E402
+
 TOOL_TIMEOUT = 10.0  # seconds for any one X tool
 
 
@@ -36,29 +39,6 @@ def wait_until(condition, timeout, what, interval=0.01):
         if time.monotonic() >= deadline:
             raise XSessionError("timed out after %.1f s waiting for %s" % (timeout, what))
         time.sleep(interval)
-
-
-class Screenshot:
-    """The pels of a window: pel(x, y) with y downward, as 0xRRGGBB."""
-
-    def __init__(self, width, height, rows):
-        self.width = width
-        self.height = height
-        self.rows = rows  # list of lists of 0xRRGGBB
-
-    def pel(self, x, y):
-        return self.rows[y][x]
-
-    def pel_up(self, x, y):
-        """The pel at client coordinates with y upward."""
-        return self.rows[self.height - 1 - y][x]
-
-    def colours(self):
-        seen = {}
-        for row in self.rows:
-            for p in row:
-                seen[p] = seen.get(p, 0) + 1
-        return seen
 
 
 def parse_xwd(data):
@@ -98,7 +78,7 @@ def parse_xwd(data):
                        | (((v & green_mask) >> shifts[1]) & 0xFF) << 8
                        | (((v & blue_mask) >> shifts[2]) & 0xFF))
         rows.append(row)
-    return Screenshot(width, height, rows)
+    return Picture(width, height, rows)
 
 
 class _XClientMessageEvent(ctypes.Structure):

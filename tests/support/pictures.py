@@ -1,0 +1,84 @@
+# SPDX-License-Identifier: MIT
+"""What the tests read in a picture of the programs' client, whatever took it.
+
+A Picture holds pels as 0xRRGGBB, rows top first; the helpers tell where the
+stars are and what they look like.
+"""
+
+BLACK = 0x000000
+# The eight star colours: white, blue, red, green, yellow, cyan, pink, neutral.
+STAR_COLOURS = {0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC0C0C0}
+
+
+class Picture:
+    """Pels as 0xRRGGBB, pel(x, y) with y downward."""
+
+    def __init__(self, width, height, rows):
+        self.width = width
+        self.height = height
+        self.rows = rows  # list of lists of 0xRRGGBB
+
+    def pel(self, x, y):
+        return self.rows[y][x]
+
+    def pel_up(self, x, y):
+        """The pel at client coordinates with y upward."""
+        return self.rows[self.height - 1 - y][x]
+
+    def crop(self, left, top, width, height):
+        rows = [row[left:left + width] for row in self.rows[top:top + height]]
+        return Picture(width, height, rows)
+
+    def colours(self):
+        seen = {}
+        for row in self.rows:
+            for p in row:
+                seen[p] = seen.get(p, 0) + 1
+        return seen
+
+
+# Stars move at most 10 pels per tick along each axis: four ticks after a
+# click every star still has pels within 40 pels of the click point.
+NEAR = 40
+
+
+def lit_near(shot, x, y_up, radius=NEAR):
+    """Non-black pels within radius (both axes) of the client pel, and their colours."""
+    count, colours = 0, set()
+    for yy in range(max(0, y_up - radius), min(shot.height, y_up + radius + 1)):
+        for xx in range(max(0, x - radius), min(shot.width, x + radius + 1)):
+            p = shot.pel_up(xx, yy)
+            if p != BLACK:
+                count += 1
+                colours.add(p)
+    return count, colours
+
+
+def figure_shape(shot):
+    """(lit pels, share of lit pels that stand alone, pels with 3+ same-colour neighbours).
+
+    Streaks are lines: runs of pels, each with at most two neighbours of its
+    colour. Single-pel stars stand alone. Digits and markers have pels where
+    strokes meet, with three or more neighbours of the same colour.
+    """
+    lit = alone = junctions = 0
+    for y in range(shot.height):
+        for x in range(shot.width):
+            p = shot.pel(x, y)
+            if p == BLACK:
+                continue
+            lit += 1
+            same = other = 0
+            for dy in (-1, 0, 1):
+                for dx in (-1, 0, 1):
+                    if (dx or dy) and 0 <= x + dx < shot.width and 0 <= y + dy < shot.height:
+                        q = shot.pel(x + dx, y + dy)
+                        if q == p:
+                            same += 1
+                        elif q != BLACK:
+                            other += 1
+            if same == 0 and other == 0:
+                alone += 1
+            if same >= 3:
+                junctions += 1
+    return lit, (alone / lit if lit else 0.0), junctions
