@@ -5,12 +5,12 @@
 #include <dlfcn.h>
 #include <libdecor.h>
 #include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display/system_clock.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -25,9 +25,7 @@ constexpr int CONFIGURE_WAIT_MS = 5000;
 constexpr int32_t MAX_CLIENT_SIDE = 8192;
 
 int64_t nowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+    return systemMonotonicNs() / 1'000'000;
 }
 
 // Whether a libdecor plugin loads. libdecor says on stderr when it finds

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/display/app_identity.h"
+#include "platform/display/system_clock.h"
 #include "platform/display/wayland/buffer_copy.h"
 
 namespace platform::wayland {
@@ -23,12 +24,6 @@ namespace {
 constexpr int64_t RELEASE_WAIT_NS = 2'000'000'000;
 // How long it may wait before a third buffer is made instead.
 constexpr int64_t GROW_AFTER_NS = 20'000'000;
-
-int64_t clockNs(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 sigset_t closeSignals() {
     sigset_t set;
@@ -270,13 +265,11 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
 }
 
 int64_t WaylandDisplay::monotonicNs() {
-    return clockNs(CLOCK_MONOTONIC);
+    return systemMonotonicNs();
 }
 
 void WaylandDisplay::utcNow(int64_t& seconds, int32_t& hundredths) {
-    const int64_t now = clockNs(CLOCK_REALTIME);
-    seconds = now / 1'000'000'000;
-    hundredths = static_cast<int32_t>((now % 1'000'000'000) / 10'000'000);
+    systemUtcNow(seconds, hundredths);
 }
 
 }  // namespace platform::wayland

@@ -3,22 +3,17 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include "platform/display/system_clock.h"
 
 namespace platform::x11 {
 
 namespace {
 
 constexpr size_t PUT_HEADER_BYTES = 24;
-
-int64_t nowNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
-}
 
 }  // namespace
 
@@ -131,7 +126,7 @@ void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t 
                               int32_t windowHeight, bool resized) {
     if (connection_ == nullptr) return;
     ++stats_.presents;
-    if (stats_.firstPresentNs == 0) stats_.firstPresentNs = nowNs();
+    if (stats_.firstPresentNs == 0) stats_.firstPresentNs = systemMonotonicNs();
     const int32_t rowOffset = windowHeight - fb.height;
     RECTL all{0, 0, fb.width, fb.height};
     if (resized || fb.width != shadow_.width() || fb.height != shadow_.height()) {

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/display/app_identity.h"
+#include "platform/display/system_clock.h"
 #include "platform/display/x11/x11_connection.h"
 
 namespace platform::x11 {
@@ -48,12 +49,6 @@ volatile sig_atomic_t closeSignalled = 0;
 
 extern "C" void noteCloseSignal(int) {
     closeSignalled = 1;
-}
-
-int64_t clockNs(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
 
 timespec timeoutUntil(int64_t deadlineNs, int64_t nowNs) {
@@ -637,13 +632,11 @@ bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
 }
 
 int64_t X11Display::monotonicNs() {
-    return clockNs(CLOCK_MONOTONIC);
+    return systemMonotonicNs();
 }
 
 void X11Display::utcNow(int64_t& seconds, int32_t& hundredths) {
-    const int64_t now = clockNs(CLOCK_REALTIME);
-    seconds = now / 1'000'000'000;
-    hundredths = static_cast<int32_t>((now % 1'000'000'000) / 10'000'000);
+    systemUtcNow(seconds, hundredths);
 }
 
 }  // namespace platform::x11
