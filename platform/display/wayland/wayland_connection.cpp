@@ -47,7 +47,6 @@ void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* i
         xdg_wm_base_add_listener(g.wmBase, &WM_BASE_LISTENER, nullptr);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && g.seat == nullptr) {
         g.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 1));
-        g.seatName = name;
     } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0 &&
                g.decorations == nullptr) {
         g.decorations = static_cast<zxdg_decoration_manager_v1*>(
@@ -140,10 +139,6 @@ void Connection::flush() {
         if (ready == 0) endWithFault("the Wayland compositor stopped reading from the program");
         if (out.revents & (POLLERR | POLLHUP)) endWithFault(faultOf(display_));
     }
-}
-
-void Connection::roundtrip() {
-    if (wl_display_roundtrip(display_) < 0) endWithFault(faultOf(display_));
 }
 
 void Connection::dispatchPending() {

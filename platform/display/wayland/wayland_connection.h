@@ -23,7 +23,6 @@ struct Globals {
     wl_shm* shm = nullptr;
     xdg_wm_base* wmBase = nullptr;
     wl_seat* seat = nullptr;
-    uint32_t seatName = 0;
     zxdg_decoration_manager_v1* decorations = nullptr;
 };
 
@@ -43,9 +42,6 @@ public:
 
     // Sends what is queued; ends the program if the compositor is gone.
     void flush();
-    // Waits for one round trip, dispatching what comes; ends the program on
-    // a fault.
-    void roundtrip();
     // Dispatches the events already read; ends the program on a fault.
     void dispatchPending();
     // Ends the program when the connection has failed (status 2, one line).

@@ -34,6 +34,8 @@
 #include "platform/display/display.h"
 #include "platform/display/x11/frame_hints.h"
 #include "platform/display/x11/window_presenter.h"
+#include "platform/display/x11/x11_atoms.h"
+#include "platform/display/x11/x11_connection.h"
 
 namespace platform::x11 {
 
@@ -65,26 +67,12 @@ public:
     bool usesSharedMemory() const { return presenter_.usesSharedMemory(); }
 
 private:
-    enum Atom {
-        WM_PROTOCOLS,
-        WM_DELETE_WINDOW,
-        NET_WM_PING,
-        NET_WM_PID,
-        NET_WM_NAME,
-        UTF8_STRING,
-        MOTIF_WM_HINTS,
-        NET_FRAME_EXTENTS,
-        NET_REQUEST_FRAME_EXTENTS,
-        NET_SUPPORTING_WM_CHECK,
-        NET_WM_ICON,
-        NET_WM_WINDOW_TYPE,
-        NET_WM_WINDOW_TYPE_NORMAL,
-        NET_ACTIVE_WINDOW,
-        ATOM_COUNT,
-    };
-
     bool connect(std::string& reason);
+    // SIGINT and SIGTERM: held back outside the wait, a close request in it.
+    void holdCloseSignals();
     bool chooseVisual(std::string& reason);
+    // A cell of the colour map for each colour a program can draw.
+    bool allocateColours(int bitsPerPixel, bool swap, std::string& reason);
     void setProperties(const char* title, ULONG frameFlags);
     void setProperty(xcb_atom_t property, xcb_atom_t type, uint8_t format, const void* data,
                      size_t count);
@@ -100,7 +88,16 @@ private:
     // Checks the connection after a reply or a flush; ends the program if lost.
     void checkConnection();
     template <typename Reply>
-    Reply* checked(Reply* reply, xcb_generic_error_t* error);
+    // The reply, or the end of the program with the error or the lost
+    // connection that took its place.
+    Reply* checked(Reply* reply, xcb_generic_error_t* error) {
+        if (error != nullptr) fail(describeError(*error));
+        if (reply == nullptr) {
+            checkConnection();
+            fail("lost the connection to the X server");
+        }
+        return reply;
+    }
     [[noreturn]] void fail(const std::string& reason);
     void finishBatch(std::vector<InputEvent>& out);
 
@@ -128,7 +125,6 @@ private:
     bool resized_ = false;
     // The signal mask outside the display, which lets SIGINT and SIGTERM through.
     sigset_t waitMask_{};
-    bool signalsHeld_ = false;
     // What has arrived since the last wait returned.
     std::vector<InputEvent> presses_;
     bool closeArrived_ = false;
