@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/system_clock.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
 
@@ -86,10 +87,13 @@ public:
     // loop as for WM_QUIT); a real display always returns true.
     virtual bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) = 0;
 
-    // Monotonic time in nanoseconds.
-    virtual int64_t monotonicNs() = 0;
+    // Monotonic time in nanoseconds; the machine's own unless the display
+    // keeps a clock of its own.
+    virtual int64_t monotonicNs() { return systemMonotonicNs(); }
     // Calendar time: seconds since 1970-01-01 00:00:00 UTC and hundredths.
-    virtual void utcNow(int64_t& seconds, int32_t& hundredths) = 0;
+    virtual void utcNow(int64_t& seconds, int32_t& hundredths) {
+        systemUtcNow(seconds, hundredths);
+    }
 };
 
 // Installs the display that the next WinInitialize uses. Without one,

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/system_clock.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -19,14 +20,10 @@ namespace platform::wayland {
 namespace {
 
 // How long show() waits for the compositor's first configure.
-constexpr int CONFIGURE_WAIT_MS = 5000;
+constexpr int64_t CONFIGURE_WAIT_NS = 5'000'000'000;
 // The largest client side taken from a configure: a compositor that asks
 // for more gets this much (a buffer of 8192 x 8192 pels is 256 MB).
 constexpr int32_t MAX_CLIENT_SIDE = 8192;
-
-int64_t nowMs() {
-    return systemMonotonicNs() / 1'000'000;
-}
 
 // Whether a libdecor plugin loads. libdecor says on stderr when it finds
 // none and falls back on a plugin of its own that crashes (libdecor 0.1), so
@@ -208,14 +205,13 @@ SIZEL Toplevel::show(SIZEL wanted, std::string& reason) {
             wl_surface_commit(surface_);
         }
         // The first configure says whether the compositor sets the size.
-        const int64_t giveUp = nowMs() + CONFIGURE_WAIT_MS;
+        const int64_t giveUp = systemMonotonicNs() + CONFIGURE_WAIT_NS;
         wl_display* display = connection_->display();
         while (!configured_) {
             connection_->flush();
             while (wl_display_prepare_read(display) != 0) connection_->dispatchPending();
             pollfd in{wl_display_get_fd(display), POLLIN, 0};
-            const int64_t left = giveUp - nowMs();
-            const int ready = left > 0 ? poll(&in, 1, static_cast<int>(left)) : 0;
+            const int ready = waitReady(&in, 1, giveUp, CloseSignals::Hold);
             if (ready > 0) {
                 if (wl_display_read_events(display) < 0) endWithFault(faultOf(display));
             } else {

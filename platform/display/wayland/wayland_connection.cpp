@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display/posix/ready_wait.h"
+#include "platform/display/system_clock.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -20,7 +22,7 @@ namespace {
 
 // How long a full connection may stay full before the compositor counts as
 // hung.
-constexpr int FLUSH_WAIT_MS = 5000;
+constexpr int64_t FLUSH_WAIT_NS = 5'000'000'000;
 
 // libwayland reports faults on stderr through its log; the display names
 // them itself, once.
@@ -134,8 +136,9 @@ void Connection::flush() {
         if (errno != EAGAIN) endWithFault(faultOf(display_));
         // The socket is full: wait until the compositor has read some.
         pollfd out{wl_display_get_fd(display_), POLLOUT, 0};
-        const int ready = poll(&out, 1, FLUSH_WAIT_MS);
-        if (ready < 0 && errno != EINTR) endWithFault(faultOf(display_));
+        const int ready =
+            waitReady(&out, 1, systemMonotonicNs() + FLUSH_WAIT_NS, CloseSignals::Hold);
+        if (ready < 0) endWithFault(faultOf(display_));
         if (ready == 0) endWithFault("the Wayland compositor stopped reading from the program");
         if (out.revents & (POLLERR | POLLHUP)) endWithFault(faultOf(display_));
     }

@@ -3,16 +3,12 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/signalfd.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/display/app_identity.h"
-#include "platform/display/system_clock.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/buffer_copy.h"
 
 namespace platform::wayland {
@@ -25,29 +21,14 @@ constexpr int64_t RELEASE_WAIT_NS = 2'000'000'000;
 // How long it may wait before a third buffer is made instead.
 constexpr int64_t GROW_AFTER_NS = 20'000'000;
 
-sigset_t closeSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
 }  // namespace
 
 WaylandDisplay::WaylandDisplay() {
-    // Held back for good: the display ends with the program, and a close
-    // request that comes while it ends must not kill it.
-    const sigset_t set = closeSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    signals_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (signals_ < 0) signalError_ = errno;
     arrived_.reserve(64);
 }
 
 WaylandDisplay::~WaylandDisplay() {
     closeFrame();
-    if (signals_ >= 0) ::close(signals_);
 }
 
 void WaylandDisplay::fail(const std::string& reason) {
@@ -56,11 +37,8 @@ void WaylandDisplay::fail(const std::string& reason) {
 
 bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
     if (surface_ != nullptr) return true;
-    if (signals_ < 0) {
-        reason = std::string("cannot watch for SIGINT and SIGTERM: ") + std::strerror(signalError_);
-        return false;
-    }
     if (!connection_.open(reason)) return false;
+    catchCloseSignals();
     surface_ = wl_compositor_create_surface(connection_.globals().compositor);
     const bool resizable = (frameFlags & FCF_SIZEBORDER) != 0;
     if (!toplevel_.open(connection_, surface_, title, appIdentity().appId, resizable, reason)) {
@@ -179,30 +157,19 @@ void WaylandDisplay::readEvents(int64_t deadlineNs) {
     wl_display* display = connection_.display();
     while (wl_display_prepare_read(display) != 0) connection_.dispatchPending();
     connection_.flush();
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signals_, POLLIN, 0}};
-    timespec timeout{};
-    const timespec* timeoutPtr = nullptr;
-    if (deadlineNs != NO_DEADLINE) {
-        const int64_t left = std::max<int64_t>(deadlineNs - monotonicNs(), 0);
-        timeout = timespec{static_cast<time_t>(left / 1'000'000'000),
-                           static_cast<long>(left % 1'000'000'000)};
-        timeoutPtr = &timeout;
-    }
-    const int ready = ppoll(fds, 2, timeoutPtr, nullptr);
-    if (ready < 0 && errno != EINTR) {
+    pollfd connection{wl_display_get_fd(display), POLLIN, 0};
+    const int ready = waitReady(&connection, 1, deadlineNs, CloseSignals::Wake);
+    if (ready < 0) {
         wl_display_cancel_read(display);
         fail(std::string("cannot wait for the Wayland compositor: ") + std::strerror(errno));
     }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    if (ready > 0 && (connection.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
         if (wl_display_read_events(display) < 0) fail(faultOf(display));
-        if ((fds[0].revents & POLLIN) == 0) fail(faultOf(display));
+        if ((connection.revents & POLLIN) == 0) fail(faultOf(display));
     } else {
         wl_display_cancel_read(display);
     }
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-        signalfd_siginfo info;
-        while (read(signals_, &info, sizeof info) == sizeof info) closeSignalled_ = true;
-    }
+    if (takeCloseSignal()) closeSignalled_ = true;
     connection_.dispatchPending();
 }
 
@@ -229,13 +196,9 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     if (surface_ == nullptr) {
         // No window: only the clock and the signals.
         if (!connection_.isOpen()) {
-            pollfd fd{signals_, POLLIN, 0};
-            const int64_t left = std::max<int64_t>(deadlineNs - monotonicNs(), 0);
-            timespec timeout{static_cast<time_t>(left / 1'000'000'000),
-                             static_cast<long>(left % 1'000'000'000)};
-            ppoll(&fd, 1, deadlineNs == NO_DEADLINE ? nullptr : &timeout, nullptr);
-            signalfd_siginfo info;
-            while (read(signals_, &info, sizeof info) == sizeof info) closeSignalled_ = true;
+            catchCloseSignals();
+            waitReady(nullptr, 0, deadlineNs, CloseSignals::Wake);
+            if (takeCloseSignal()) closeSignalled_ = true;
             if (closeSignalled_) out.push_back(InputEvent{InputEvent::Kind::Close});
             closeSignalled_ = false;
             return true;
@@ -262,14 +225,6 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     }
     collect(out);
     return true;
-}
-
-int64_t WaylandDisplay::monotonicNs() {
-    return systemMonotonicNs();
-}
-
-void WaylandDisplay::utcNow(int64_t& seconds, int32_t& hundredths) {
-    systemUtcNow(seconds, hundredths);
 }
 
 }  // namespace platform::wayland

@@ -25,7 +25,6 @@
 // end the program with one line and status 2 (x11_connection.h).
 #pragma once
 
-#include <signal.h>
 #include <xcb/xcb.h>
 
 #include <string>
@@ -54,8 +53,6 @@ public:
     SIZEL visibleClientSize(SIZEL clientSize) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
-    int64_t monotonicNs() override;
-    void utcNow(int64_t& seconds, int32_t& hundredths) override;
 
     // For tests and benchmarks: the connection, the window and what the
     // presentations sent.
@@ -68,8 +65,6 @@ public:
 
 private:
     bool connect(std::string& reason);
-    // SIGINT and SIGTERM: held back outside the wait, a close request in it.
-    void holdCloseSignals();
     bool chooseVisual(std::string& reason);
     // A cell of the colour map for each colour a program can draw.
     bool allocateColours(int bitsPerPixel, bool swap, std::string& reason);
@@ -123,8 +118,6 @@ private:
     SIZEL windowSize_{0, 0};
     SIZEL reportedSize_{0, 0};
     bool resized_ = false;
-    // The signal mask outside the display, which lets SIGINT and SIGTERM through.
-    sigset_t waitMask_{};
     // What has arrived since the last wait returned.
     std::vector<InputEvent> presses_;
     bool closeArrived_ = false;

@@ -2,13 +2,12 @@
 // Events and the wait for them.
 #include <errno.h>
 #include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/display/system_clock.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/x11/x11_connection.h"
 #include "platform/display/x11/x11_display.h"
 
@@ -22,35 +21,7 @@ constexpr int MAX_EVENTS_PER_WAIT = 1 << 16;
 constexpr int MAX_READS_PER_WAIT = 16;
 constexpr int EVENTS_PER_FULL_READ = 100;
 
-volatile sig_atomic_t closeSignalled = 0;
-
-extern "C" void noteCloseSignal(int) {
-    closeSignalled = 1;
-}
-
-timespec timeoutUntil(int64_t deadlineNs, int64_t nowNs) {
-    const int64_t left = std::max<int64_t>(deadlineNs - nowNs, 0);
-    return timespec{static_cast<time_t>(left / 1'000'000'000),
-                    static_cast<long>(left % 1'000'000'000)};
-}
-
 }  // namespace
-
-void X11Display::holdCloseSignals() {
-    // SIGINT and SIGTERM become a close request, taken in the wait.
-    struct sigaction action {};
-    action.sa_handler = noteCloseSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    sigset_t quitSignals;
-    sigemptyset(&quitSignals);
-    sigaddset(&quitSignals, SIGINT);
-    sigaddset(&quitSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &quitSignals, &waitMask_);
-    sigdelset(&waitMask_, SIGINT);
-    sigdelset(&waitMask_, SIGTERM);
-}
 
 xcb_generic_event_t* X11Display::nextEvent(int64_t deadlineNs) {
     for (;;) {
@@ -61,9 +32,8 @@ xcb_generic_event_t* X11Display::nextEvent(int64_t deadlineNs) {
         const int64_t now = monotonicNs();
         if (now >= deadlineNs) return nullptr;
         pollfd connection{fd_, POLLIN, 0};
-        const timespec timeout = timeoutUntil(deadlineNs, now);
-        // Signals stay held back: a close request waits for the loop.
-        if (ppoll(&connection, 1, &timeout, nullptr) < 0 && errno != EINTR) {
+        // A close request waits for the loop.
+        if (waitReady(&connection, 1, deadlineNs, CloseSignals::Hold) < 0) {
             fail("cannot wait for the X server: " + std::string(std::strerror(errno)));
         }
     }
@@ -179,25 +149,14 @@ bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
                          windowSize_.cx != reportedSize_.cx || windowSize_.cy != reportedSize_.cy;
     const int64_t now = monotonicNs();
     flush();
-    if (!arrived && deadlineNs <= now && closeSignalled == 0) {
+    if (!arrived && deadlineNs <= now && !closeSignalPending()) {
         // A look without a wait finds nothing new without a system call.
         return true;
     }
-    // One ppoll: to the deadline, or at once when there is input already,
-    // with SIGINT and SIGTERM let through only here.
+    // One wait: to the deadline, or at once when there is input already.
     pollfd connection{fd_, POLLIN, 0};
-    timespec timeout{};
-    const timespec* timeoutPtr = &timeout;
-    if (!arrived && closeSignalled == 0) {
-        if (deadlineNs == NO_DEADLINE) {
-            timeoutPtr = nullptr;
-        } else {
-            timeout = timeoutUntil(deadlineNs, now);
-        }
-    }
-    const int ready = ppoll(&connection, 1, timeoutPtr, &waitMask_);
-    if (ready < 0 && errno != EINTR)
-        fail("cannot wait for the X server: " + std::string(std::strerror(errno)));
+    const int ready = waitReady(&connection, 1, arrived ? 0 : deadlineNs, CloseSignals::Wake);
+    if (ready < 0) fail("cannot wait for the X server: " + std::string(std::strerror(errno)));
     if (ready > 0) {
         // Read what has arrived: one read, and more while reads come full.
         for (int reads = 0; reads < MAX_READS_PER_WAIT; ++reads) {
@@ -218,20 +177,9 @@ bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
         checkConnection();
         flush();
     }
-    if (closeSignalled != 0) {
-        closeSignalled = 0;
-        closeArrived_ = true;
-    }
+    if (takeCloseSignal()) closeArrived_ = true;
     finishBatch(out);
     return true;
-}
-
-int64_t X11Display::monotonicNs() {
-    return systemMonotonicNs();
-}
-
-void X11Display::utcNow(int64_t& seconds, int32_t& hundredths) {
-    systemUtcNow(seconds, hundredths);
 }
 
 }  // namespace platform::x11

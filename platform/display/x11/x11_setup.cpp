@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/x11/x11_connection.h"
 #include "platform/display/x11/x11_display.h"
 
@@ -18,7 +19,7 @@ bool X11Display::connect(std::string& reason) {
     if (connection_ == nullptr) return false;
     fd_ = xcb_get_file_descriptor(connection_);
 
-    holdCloseSignals();
+    catchCloseSignals();
 
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
