@@ -3,7 +3,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -85,14 +84,6 @@ std::string faultOf(wl_display* display) {
            (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
 }
 
-void endWithFault(const std::string& reason) {
-    std::fflush(stdout);
-    std::string line = std::string(program_invocation_short_name) + ": " + reason + "\n";
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
-    _exit(2);
-}
-
 Connection::~Connection() {
     if (display_ == nullptr) return;
     if (globals_.decorations != nullptr) zxdg_decoration_manager_v1_destroy(globals_.decorations);
@@ -131,25 +122,36 @@ bool Connection::open(std::string& reason) {
     return true;
 }
 
-void Connection::flush() {
+bool Connection::flush() {
     while (wl_display_flush(display_) < 0) {
-        if (errno != EAGAIN) endWithFault(faultOf(display_));
+        if (errno != EAGAIN) {
+            fail(faultOf(display_));
+            return false;
+        }
         // The socket is full: wait until the compositor has read some.
         pollfd out{wl_display_get_fd(display_), POLLOUT, 0};
         const int ready =
             waitReady(&out, 1, systemMonotonicNs() + FLUSH_WAIT_NS, CloseSignals::Hold);
-        if (ready < 0) endWithFault(faultOf(display_));
-        if (ready == 0) endWithFault("the Wayland compositor stopped reading from the program");
-        if (out.revents & (POLLERR | POLLHUP)) endWithFault(faultOf(display_));
+        if (ready == 0) {
+            fail("the Wayland compositor stopped reading from the program");
+            return false;
+        }
+        if (ready < 0 || (out.revents & (POLLERR | POLLHUP)) != 0) {
+            fail(faultOf(display_));
+            return false;
+        }
     }
+    return true;
 }
 
-void Connection::dispatchPending() {
-    if (wl_display_dispatch_pending(display_) < 0) endWithFault(faultOf(display_));
+bool Connection::dispatchPending() {
+    if (wl_display_dispatch_pending(display_) >= 0) return true;
+    fail(faultOf(display_));
+    return false;
 }
 
 void Connection::checkAlive() {
-    if (wl_display_get_error(display_) != 0) endWithFault(faultOf(display_));
+    if (wl_display_get_error(display_) != 0) fail(faultOf(display_));
 }
 
 }  // namespace platform::wayland

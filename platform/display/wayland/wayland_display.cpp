@@ -31,8 +31,9 @@ WaylandDisplay::~WaylandDisplay() {
     closeFrame();
 }
 
-void WaylandDisplay::fail(const std::string& reason) {
-    endWithFault(reason);
+bool WaylandDisplay::broken() {
+    if (connection_.failed()) keepFailure(connection_.failure());
+    return failed();
 }
 
 bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
@@ -71,7 +72,7 @@ SIZEL WaylandDisplay::placeFrame(LONG, LONG, LONG cx, LONG cy, bool show) {
     if (show || toplevel_.shown()) {
         std::string reason;
         client = toplevel_.show(SIZEL{std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)}, reason);
-        if (!reason.empty()) fail(reason);
+        if (!reason.empty()) keepFailure(reason);
     } else {
         const SIZEL extra = toplevel_.decorationSize();
         client = SIZEL{std::max<LONG>(cx - extra.cx, 1), std::max<LONG>(cy - extra.cy, 1)};
@@ -95,7 +96,9 @@ Display::LentPels WaylandDisplay::lendPels(SIZEL visible) {
     if (previousLent_) buffers_[next].destroy();
     std::string reason;
     if (!buffers_[next].create(connection_.globals().shm, visible.cx, visible.cy, reason)) {
-        fail(reason);
+        // The core keeps its own pels; the next wait ends the run.
+        keepFailure(reason);
+        return LentPels{};
     }
     current_ = next;
     previousLent_ = buffers_[1 - current_].exists();
@@ -155,17 +158,22 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
 
 void WaylandDisplay::readEvents(int64_t deadlineNs) {
     wl_display* display = connection_.display();
-    while (wl_display_prepare_read(display) != 0) connection_.dispatchPending();
+    while (wl_display_prepare_read(display) != 0) {
+        if (!connection_.dispatchPending()) return;
+    }
     connection_.flush();
     pollfd connection{wl_display_get_fd(display), POLLIN, 0};
     const int ready = waitReady(&connection, 1, deadlineNs, CloseSignals::Wake);
     if (ready < 0) {
         wl_display_cancel_read(display);
-        fail(std::string("cannot wait for the Wayland compositor: ") + std::strerror(errno));
+        keepFailure(std::string("cannot wait for the Wayland compositor: ") + std::strerror(errno));
+        return;
     }
     if (ready > 0 && (connection.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        if (wl_display_read_events(display) < 0) fail(faultOf(display));
-        if ((connection.revents & POLLIN) == 0) fail(faultOf(display));
+        if (wl_display_read_events(display) < 0 || (connection.revents & POLLIN) == 0) {
+            connection_.fail(faultOf(display));
+            return;
+        }
     } else {
         wl_display_cancel_read(display);
     }
@@ -207,8 +215,10 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     // Events only the display wants (buffer releases, pings, the
     // decorations' own) do not end the wait.
     auto arrived = [&] { return !arrived_.empty() || closeSignalled_ || toplevel_.pending(); };
+    if (broken()) return false;
     readEvents(arrived() ? 0 : deadlineNs);
-    while (!arrived() && monotonicNs() < deadlineNs) readEvents(deadlineNs);
+    while (!broken() && !arrived() && monotonicNs() < deadlineNs) readEvents(deadlineNs);
+    if (broken()) return false;
     ShmBuffers& b = buffers_[current_];
     if (b.swapOwed()) {
         // The core draws next: in a buffer the compositor does not hold.
@@ -218,13 +228,15 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
         const int64_t grow = monotonicNs() + GROW_AFTER_NS;
         std::string reason;
         while (!b.swapToFree(monotonicNs() >= grow, reason)) {
-            if (!reason.empty()) fail(reason);
-            if (monotonicNs() >= giveUp) fail("the Wayland compositor keeps every buffer");
+            if (!reason.empty()) keepFailure(reason);
+            if (monotonicNs() >= giveUp) keepFailure("the Wayland compositor keeps every buffer");
+            if (failed()) return false;
             readEvents(monotonicNs() < grow ? grow : giveUp);
+            if (broken()) return false;
         }
     }
     collect(out);
-    return true;
+    return !broken();
 }
 
 }  // namespace platform::wayland

@@ -8,7 +8,7 @@
 // waitInput() is one wait on the compositor's connection, to the deadline
 // (posix/ready_wait.h); it reads only what has arrived. SIGINT and SIGTERM
 // are one close request, like the close control, once connected. A lost compositor or a
-// protocol error ends the program with status 2 and one line on stderr.
+// protocol error is the display's failure: the next wait returns false.
 #pragma once
 
 #include <vector>
@@ -43,7 +43,8 @@ private:
     // dispatches it.
     void readEvents(int64_t deadlineNs);
     void collect(std::vector<InputEvent>& out);
-    [[noreturn]] void fail(const std::string& reason);
+    // Whether the display or its connection has failed; keeps the reason.
+    bool broken();
 
     Connection connection_;
     wl_surface* surface_ = nullptr;

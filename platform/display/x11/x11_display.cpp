@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The frame's lifecycle, and how a fault of the connection ends the program.
+// The frame's lifecycle, and the faults of the connection.
 #include "platform/display/x11/x11_display.h"
 
 #include "platform/display/x11/x11_connection.h"
@@ -18,13 +18,9 @@ X11Display::~X11Display() {
     // and a close request that comes while it ends must not kill it.
 }
 
-void X11Display::fail(const std::string& reason) {
-    endProgram(reason, fd_);
-}
-
 void X11Display::checkConnection() {
     const int fault = xcb_connection_has_error(connection_);
-    if (fault != 0) fail(connectionFault(fault));
+    if (fault != 0) keepFailure(connectionFault(fault));
 }
 
 void X11Display::flush() {

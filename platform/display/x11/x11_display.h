@@ -22,11 +22,12 @@
 // clicks cannot hold a close back.
 //
 // Every X error, a lost connection and a window destroyed by another client
-// end the program with one line and status 2 (x11_connection.h).
+// are the display's failure: the next wait returns false.
 #pragma once
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -80,20 +81,24 @@ private:
     void handleClientMessage(const xcb_client_message_event_t& message);
     void takeQueued();
     void flush();
-    // Checks the connection after a reply or a flush; ends the program if lost.
+    // Checks the connection after a reply or a flush; keeps the failure if lost.
     void checkConnection();
     template <typename Reply>
-    // The reply, or the end of the program with the error or the lost
+    // The reply; nullptr, the failure kept, for the error or the lost
     // connection that took its place.
     Reply* checked(Reply* reply, xcb_generic_error_t* error) {
-        if (error != nullptr) fail(describeError(*error));
+        if (error != nullptr) {
+            keepFailure(describeError(*error));
+            std::free(error);
+            std::free(reply);
+            return nullptr;
+        }
         if (reply == nullptr) {
             checkConnection();
-            fail("lost the connection to the X server");
+            keepFailure("lost the connection to the X server");
         }
         return reply;
     }
-    [[noreturn]] void fail(const std::string& reason);
     void finishBatch(std::vector<InputEvent>& out);
 
     PresentPath path_;

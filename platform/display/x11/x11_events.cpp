@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/display/posix/ready_wait.h"
+#include "platform/display/press.h"
 #include "platform/display/x11/x11_connection.h"
 #include "platform/display/x11/x11_display.h"
 
@@ -29,12 +30,14 @@ xcb_generic_event_t* X11Display::nextEvent(int64_t deadlineNs) {
         if (event != nullptr) return event;
         checkConnection();
         flush();
+        if (failed()) return nullptr;
         const int64_t now = monotonicNs();
         if (now >= deadlineNs) return nullptr;
         pollfd connection{fd_, POLLIN, 0};
         // A close request waits for the loop.
         if (waitReady(&connection, 1, deadlineNs, CloseSignals::Hold) < 0) {
-            fail("cannot wait for the X server: " + std::string(std::strerror(errno)));
+            keepFailure("cannot wait for the X server: " + std::string(std::strerror(errno)));
+            return nullptr;
         }
     }
 }
@@ -60,19 +63,17 @@ void X11Display::handle(xcb_generic_event_t* event) {
     const uint8_t type = event->response_type & 0x7F;
     switch (type) {
         case 0:
-            fail(describeError(*reinterpret_cast<xcb_generic_error_t*>(event)));
+            keepFailure(describeError(*reinterpret_cast<xcb_generic_error_t*>(event)));
+            break;
         case XCB_BUTTON_PRESS: {
             const auto& press = *reinterpret_cast<xcb_button_press_event_t*>(event);
             InputEvent::Kind kind;
             if (press.event != window_ || (press.detail != 1 && press.detail != 3)) break;
             kind =
                 press.detail == 1 ? InputEvent::Kind::Button1Down : InputEvent::Kind::Button2Down;
-            if (windowSize_.cx <= 0 || windowSize_.cy <= 0 || presses_.size() >= MAX_PRESSES) break;
-            // A press lies on a client pel; the clamp only guards against a
-            // size that changed before its event reached us.
-            const LONG x = std::clamp<LONG>(press.event_x, 0, windowSize_.cx - 1);
-            const LONG yDown = std::clamp<LONG>(press.event_y, 0, windowSize_.cy - 1);
-            presses_.push_back(InputEvent{kind, x, windowSize_.cy - 1 - yDown});
+            if (presses_.size() >= MAX_PRESSES) break;
+            if (auto onClient = pressOnClient(kind, press.event_x, press.event_y, windowSize_))
+                presses_.push_back(*onClient);
             break;
         }
         case XCB_EXPOSE: {
@@ -108,7 +109,7 @@ void X11Display::handle(xcb_generic_event_t* event) {
         case XCB_DESTROY_NOTIFY: {
             const auto& destroyed = *reinterpret_cast<xcb_destroy_notify_event_t*>(event);
             if (destroyed.window == window_ && !closing_)
-                fail("the window was destroyed by another client");
+                keepFailure("the window was destroyed by another client");
             break;
         }
         default:
@@ -145,6 +146,7 @@ void X11Display::finishBatch(std::vector<InputEvent>& out) {
 bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     if (connection_ == nullptr) return true;
     takeQueued();
+    if (failed()) return false;
     const bool arrived = closeArrived_ || exposeArrived_ || !presses_.empty() ||
                          windowSize_.cx != reportedSize_.cx || windowSize_.cy != reportedSize_.cy;
     const int64_t now = monotonicNs();
@@ -156,7 +158,10 @@ bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     // One wait: to the deadline, or at once when there is input already.
     pollfd connection{fd_, POLLIN, 0};
     const int ready = waitReady(&connection, 1, arrived ? 0 : deadlineNs, CloseSignals::Wake);
-    if (ready < 0) fail("cannot wait for the X server: " + std::string(std::strerror(errno)));
+    if (ready < 0) {
+        keepFailure("cannot wait for the X server: " + std::string(std::strerror(errno)));
+        return false;
+    }
     if (ready > 0) {
         // Read what has arrived: one read, and more while reads come full.
         for (int reads = 0; reads < MAX_READS_PER_WAIT; ++reads) {
@@ -179,7 +184,7 @@ bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     }
     if (takeCloseSignal()) closeArrived_ = true;
     finishBatch(out);
-    return true;
+    return !failed();
 }
 
 }  // namespace platform::x11

@@ -41,6 +41,7 @@ bool X11Display::readExtents(int64_t deadlineNs) {
                                          XCB_ATOM_CARDINAL, 0, 4),
                         &error),
                     error);
+        if (reply == nullptr) return false;
         const bool found = reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
                            xcb_get_property_value_length(reply) == 16;
         if (found) {

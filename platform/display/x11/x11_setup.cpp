@@ -41,11 +41,14 @@ bool X11Display::connect(std::string& reason) {
         xcb_generic_error_t* error = nullptr;
         xcb_intern_atom_reply_t* reply =
             checked(xcb_intern_atom_reply(connection_, cookies[i], &error), error);
+        if (reply == nullptr) {
+            reason = failure();
+            return false;
+        }
         atoms_[i] = reply->atom;
         std::free(reply);
     }
     maxRequestBytes_ = static_cast<size_t>(xcb_get_maximum_request_length(connection_)) * 4;
-    checkConnection();
 
     // A window manager announces itself on the root window (EWMH).
     xcb_generic_error_t* error = nullptr;
@@ -56,6 +59,10 @@ bool X11Display::connect(std::string& reason) {
                                      XCB_ATOM_WINDOW, 0, 1),
                     &error),
                 error);
+    if (check == nullptr) {
+        reason = failure();
+        return false;
+    }
     windowManager_ = check->type == XCB_ATOM_WINDOW && check->format == 32 &&
                      xcb_get_property_value_length(check) == 4;
     std::free(check);

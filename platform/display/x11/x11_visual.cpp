@@ -77,7 +77,10 @@ bool X11Display::allocateColours(int bitsPerPixel, bool swap, std::string& reaso
         xcb_generic_error_t* error = nullptr;
         xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(connection_, cookies[i], &error);
         if (reply == nullptr) {
-            if (error == nullptr) fail("lost the connection to the X server");
+            if (error == nullptr) {
+                reason = "lost the connection to the X server";
+                return false;
+            }
             std::free(error);
             if (allocated) missing = colours[i];
             allocated = false;
