@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -60,6 +61,33 @@ void globalRemoved(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener REGISTRY_LISTENER{globalAdded, globalRemoved};
 
 }  // namespace
+
+bool compositorListens(std::string& whyNot) {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || *name == '\0') name = "wayland-0";
+    std::string path = name;
+    if (path[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr || *runtime == '\0') {
+            whyNot = std::string("cannot connect to the Wayland compositor at ") + name +
+                     ": XDG_RUNTIME_DIR is not set";
+            return false;
+        }
+        path = std::string(runtime) + "/" + name;
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        whyNot = std::string("cannot connect to the Wayland compositor at ") + name + ": " +
+                 std::strerror(errno);
+        return false;
+    }
+    if (!S_ISSOCK(status.st_mode)) {
+        whyNot =
+            std::string("cannot connect to the Wayland compositor at ") + name + ": not a socket";
+        return false;
+    }
+    return true;
+}
 
 std::string faultOf(wl_display* display) {
     const int error = display != nullptr ? wl_display_get_error(display) : 0;

@@ -63,6 +63,10 @@ private:
     std::string failure_;
 };
 
+// Whether a compositor's socket is where WAYLAND_DISPLAY says (without
+// connecting); if not, why, in the words of a failed connection.
+bool compositorListens(std::string& whyNot);
+
 // Why the connection failed, in one line.
 std::string faultOf(wl_display* display);
 

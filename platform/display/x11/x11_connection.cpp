@@ -166,6 +166,14 @@ xcb_connection_t* connectToServer(int& screenNumber, std::string& reason) {
     return nullptr;
 }
 
+bool serverAnswers(std::string& whyNot) {
+    int screen = 0;
+    xcb_connection_t* connection = connectToServer(screen, whyNot);
+    if (connection == nullptr) return false;
+    xcb_disconnect(connection);
+    return true;
+}
+
 std::string describeError(const xcb_generic_error_t& error) {
     char line[160];
     const char* name = error.error_code < sizeof ERROR_NAMES / sizeof ERROR_NAMES[0]

@@ -18,6 +18,10 @@ namespace platform::x11 {
 // one-line reason when there is none.
 xcb_connection_t* connectToServer(int& screenNumber, std::string& reason);
 
+// Whether the X server DISPLAY names accepts a connection (silently, as
+// connectToServer); if not, why.
+bool serverAnswers(std::string& whyNot);
+
 // The one line for an X error: its name, the request and the value.
 std::string describeError(const xcb_generic_error_t& error);
 
