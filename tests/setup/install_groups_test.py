@@ -179,8 +179,8 @@ class InstallGroups(unittest.TestCase):
         lines = result.stderr.splitlines()
         self.assertEqual(len(lines), 1, result.stderr)
         named, command = lines[0].split(";")
-        self.assertEqual(named.split(": ")[-1].split(), [p for p in build_group
-                                                        if p not in ("cmake", "g++")])
+        missing = [p for p in build_group if p not in ("cmake", "g++")]
+        self.assertEqual(named.split(": ")[-1].split(), missing)
         self.assertRegex(command, r"apt-get install .*libxcb1-dev")
         self.assertEqual(m.calls(), [], "nothing may run after the message")
         # With everything there, nobody needs to be root.
@@ -193,7 +193,8 @@ class InstallGroups(unittest.TestCase):
         m = self.machine(apt_status=100)
         result = m.run("scripts/run")
         self.assertEqual(result.returncode, 2)
-        self.assertRegex(result.stderr.splitlines()[-1], r"^install-deps: apt-get could not install")
+        self.assertRegex(result.stderr.splitlines()[-1],
+                         r"^install-deps: apt-get could not install")
         self.assertFalse(m.reached_build())
 
     def test_an_unknown_group_is_a_usage_error(self):
