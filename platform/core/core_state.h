@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// window_tree.h: the windows of the window manager core and what every
-// PM-style call needs of them, below both the window manager
-// (window_manager.cpp) and the message loop (message_queue.cpp).
+// core_state.h: the core's state, the windows and handle tables that every
+// PM-style call works on, below the window manager (window_manager.cpp), the
+// message loop (message_queue.cpp) and the presentation space
+// (presentation_space.cpp).
 //
 // One anchor block and one message queue at a time for the process's one
 // thread; windows, device contexts and presentation spaces live in handle
@@ -17,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/handles.h"
 #include "platform/display/display.h"
 #include "platform/graphics/dirty_region.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
-#include "platform/window/handles.h"
 
 namespace platform::core {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/core_state.h"
 #include "platform/display/display_lifetime.h"
 #include "platform/graphics/raster.h"
 #include "platform/trace/trace_record.h"
-#include "platform/window/window_tree.h"
 
 namespace platform::core {
 

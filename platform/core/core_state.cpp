@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window tree: the state of the windows, their sizes and framebuffers,
-// invalid regions, and the call of a window procedure.
-#include "platform/window/window_tree.h"
+// The core's state: the windows, their sizes and framebuffers, invalid
+// regions, the failure text, and the call of a window procedure.
+#include "platform/core/core_state.h"
 
 #include <algorithm>
 #include <cstdio>
