@@ -22,6 +22,7 @@
 #include "platform/display/display.h"
 #include "platform/graphics/dirty_region.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
 namespace platform::core {
@@ -47,7 +48,7 @@ struct Window {
     // What changed since the last present.
     DirtyRegion dirty;
     bool invalid = false;
-    RECTL invalidRect{};
+    Rect invalidRect;
     std::vector<Timer> timers;
     HDC deviceContext = NULLHANDLE;
 };
@@ -182,7 +183,7 @@ MRESULT callWindowProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // makes the whole client invalid.
 void setClientSize(HWND client, SIZEL size);
 // Adds the rectangle, clipped to the client, to the window's invalid region.
-void invalidate(Window& client, const RECTL& rect);
+void invalidate(Window& client, const Rect& rect);
 // The window's invalid region, clipped to the client; empty when valid.
 RECTL invalidRectOf(const Window& client);
 // The same, and the window is valid afterwards.
