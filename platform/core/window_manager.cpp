@@ -60,6 +60,21 @@ void destroyFrame(HWND frame) {
     releaseWindow(frame);
 }
 
+// A client window of the class, not yet in the window table.
+Window newClient(const WindowClass& windowClass) {
+    Window client;
+    client.isClient = true;
+    client.procedure = windowClass.procedure;
+    client.classStyle = windowClass.style;
+    client.visible = true;
+    // Room for the timers a program starts, so that starting one in a
+    // window procedure does not allocate; taken before the frame opens.
+    client.timers.reserve(4);
+    // A display that takes the whole framebuffer needs only the bounds.
+    client.dirty.setCapacity(state.display->presentsChangedRects() ? DirtyRegion::MAX_RECTS : 1);
+    return client;
+}
+
 }  // namespace
 
 }  // namespace platform::core
@@ -163,17 +178,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
 
         Window frame;
         frame.visible = (flStyle & WS_VISIBLE) != 0;
-        Window client;
-        client.isClient = true;
-        client.procedure = windowClass->procedure;
-        client.classStyle = windowClass->style;
-        client.visible = true;
-        // Room for the timers a program starts, so that starting one in a
-        // window procedure does not allocate; taken before the frame opens.
-        client.timers.reserve(4);
-        // A display that takes the whole framebuffer needs only the bounds.
-        client.dirty.setCapacity(state.display->presentsChangedRects() ? DirtyRegion::MAX_RECTS
-                                                                       : 1);
+        Window client = newClient(*windowClass);
 
         std::string reason;
         ULONG frameFlags = pflCreateFlags != nullptr ? *pflCreateFlags : 0;
