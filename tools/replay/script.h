@@ -18,8 +18,9 @@
 //
 // Coordinates and sizes are 0 ... 65535. Nothing may follow close, since the
 // program has ended by then. When a picture is taken at the end, the last
-// size may not leave the client without width or height. The whole script is checked before anything
-// runs, and the first fault is reported with its line number.
+// size may not leave the client without width or height. The whole script
+// is checked before anything runs, and the first fault is reported with its
+// line number.
 //
 // Limits keep a careless or hostile script from running for days or filling
 // the disk: a line is at most MAX_LINE_BYTES long and a script at most
