@@ -18,7 +18,7 @@ dearest row with the cheapest peer, CPU of the program and the X server
 together.
 
 WM_TIMER times and the first frame come from bench-only copies of the
-programs (quorvel-*-probe, built from the same code with bench/probe/
+programs (quorvel-*-probe, built from the same code with bench/x11/
 timer_probe.cpp, which records them at the cost of one clock read a tick and
 prints them at the end; its record adds a fixed 128 KB to the resident
 size). The peers are Debian's xscreensaver hacks in a 500 x 400 window at

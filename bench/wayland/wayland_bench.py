@@ -34,7 +34,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "wayland"))
-from weston_session import WestonSession, start_xvfb, _stop  # noqa: E402
+from weston_session import WestonSession, start_xvfb, stop  # noqa: E402
 
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 SETTLE = 1.0
@@ -101,7 +101,7 @@ def run_weston_row(argv, seconds, env_extra=None, frames=False):
             proc.terminate()
             out, err = proc.communicate(timeout=10)
         finally:
-            _stop(proc)
+            stop(proc)
         row = dict(program=program, server=server, rss=rss)
         text = out.decode(errors="replace")
         timer = timer_figures(text, start, end) \
@@ -126,9 +126,9 @@ def run_x11_row(argv, seconds):
             try:
                 program, server, rss, _, _ = measure_span(proc.pid, xvfb.pid, seconds)
             finally:
-                _stop(proc)
+                stop(proc)
         finally:
-            _stop(xvfb)
+            stop(xvfb)
     return dict(program=program, server=server, rss=rss)
 
 
