@@ -101,7 +101,6 @@ class Moments(OnDisplay):
             self.skipTest("no pointer on this display")
         # The point lies away from the start origin (250, 200) and from the edges.
         x, y = 60, 60
-        best = (0, set())
         for _ in range(1 if DRIVER.exact_moments else ATTEMPTS):
             run = self.launch()
             for client in DRIVER.clients_after_click(run, x, y, 1, FOUR_TICKS):

@@ -14,8 +14,8 @@
 #include "engine/star_field.h"
 #include "engine/star_window.h"
 #include "platform/pm.h"
-#include "tests/support/test_allocator.h"
 #include "tests/hostile/field_invariants.h"
+#include "tests/support/test_allocator.h"
 
 namespace VARIANT_NS {
 

@@ -11,8 +11,8 @@
 #include <limits>
 #include <ostream>
 
-#include "tests/support/test_allocator.h"
 #include "tests/hostile/program_session.h"
+#include "tests/support/test_allocator.h"
 
 namespace VARIANT_NS {
 namespace {

@@ -85,7 +85,8 @@ TEST(OutOfMemory, FromAnyAllocationOnTheProgramEndsWithOneLineOrRunsOn) {
     // How many allocations a whole run makes, written on standard error.
     ChildEnd counting = runInChild([] {
         int status = runProgram([] { test_allocator::failAllocationsFrom(-1); });
-        std::fprintf(stderr, "%lld\n", static_cast<long long>(test_allocator::allocationsCounted()));
+        std::fprintf(stderr, "%lld\n",
+                     static_cast<long long>(test_allocator::allocationsCounted()));
         return status;
     });
     ASSERT_EQ(counting.status, 1) << counting.err;
@@ -111,8 +112,8 @@ TEST(OutOfMemory, AFramebufferThatCannotGrowKeepsTheOldOneAndTheProgramRunsOn) {
     ChildEnd end = runInChild([] {
         // Far more than the old framebuffer (492 x 372 pels, 0.7 MB), far
         // less than the new one (the desktop's 1020 x 764, 3 MB).
-        int status =
-            runProgram([] { test_allocator::failAllocationsOfAtLeast(2'000'000); }, SIZEL{5000, 5000});
+        int status = runProgram([] { test_allocator::failAllocationsOfAtLeast(2'000'000); },
+                                SIZEL{5000, 5000});
         test_allocator::stopFailing();
         std::fprintf(stderr, "%d x %d pels, client %d x %d\n",
                      static_cast<int>(framebufferAfterResize.width),
@@ -130,8 +131,8 @@ TEST(OutOfMemory, AFramebufferThatCannotGrowKeepsTheOldOneAndTheProgramRunsOn) {
 // ends with status 2 and one line.
 TEST(OutOfMemory, LentPelsThatCannotGrowEndTheProgramWithOneLine) {
     ChildEnd end = runInChild([] {
-        return runProgram([] { test_allocator::failAllocationsOfAtLeast(2'000'000); }, SIZEL{5000, 5000},
-                          true);
+        return runProgram([] { test_allocator::failAllocationsOfAtLeast(2'000'000); },
+                          SIZEL{5000, 5000}, true);
     });
     EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(end.status, 2);

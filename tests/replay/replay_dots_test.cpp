@@ -68,7 +68,8 @@ TEST(DotsReplay, DrawsNoMarkerAndNoTextAndFiftyPelsAPass) {
         for (const Handler& h : handlersOf(lines, pass)) {
             size_t pels = replay_test::linesStarting(lines, h.entry, h.ret, "GpiSetPel").size();
             size_t streaks = replay_test::linesStarting(lines, h.entry, h.ret, "GpiLine").size();
-            EXPECT_TRUE((pels == DOTS_STAR_COUNT && streaks == 0) || (pels == 0 && streaks == DOTS_STAR_COUNT))
+            EXPECT_TRUE((pels == DOTS_STAR_COUNT && streaks == 0) ||
+                        (pels == 0 && streaks == DOTS_STAR_COUNT))
                 << "pass at trace line " << h.entry + 1;
             dotPasses += pels == DOTS_STAR_COUNT;
         }

@@ -244,7 +244,8 @@ TEST_P(FrameProtocol, PicturesHaveTheClientSizeAndAFramePerIdle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FrameProtocol,
-                         testing::Values(Program{"labels", LABELS_STAR_COUNT}, Program{"dots", DOTS_STAR_COUNT}),
+                         testing::Values(Program{"labels", LABELS_STAR_COUNT},
+                                         Program{"dots", DOTS_STAR_COUNT}),
                          [](const testing::TestParamInfo<Program>& info) {
                              return std::string(info.param.variant);
                          });

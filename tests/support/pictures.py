@@ -41,8 +41,8 @@ class Picture:
         return cls(width, height, rows)
 
     def __eq__(self, other):
-        return (isinstance(other, Picture) and (self.width, self.height) == (other.width,
-                                                                              other.height)
+        return (isinstance(other, Picture)
+                and (self.width, self.height) == (other.width, other.height)
                 and self.rows == other.rows)
 
     def pel(self, x, y):

@@ -9,11 +9,11 @@ display has. What every display does is in tests/behaviour.
 headless: weston's headless backend, which has no seat: the decorated
 window and its outer size, few file descriptors, compositors that fail at
 once. x11: weston's X11 backend in a private Xvfb, whose seat xdotool
-drives: the maximise control as a resize. sway: a compositor that offers server-side decorations (sway's
-headless backend), which draws the title bar itself; the window's app id
-and title. --probe: the screenshot of the client equals the framebuffer after
-a run of partial presentations. The checks look at the output only, through
-weston-screenshooter.
+drives: the maximise control as a resize. sway: a compositor that offers
+server-side decorations (sway's headless backend), which draws the title
+bar itself; the window's app id and title. --probe: the screenshot of the
+client equals the framebuffer after a run of partial presentations. The
+checks look at the output only, through weston-screenshooter.
 """
 
 import os
@@ -103,6 +103,7 @@ class Frame(ProgramOnWeston):
         self.assertEqual((width, height + title), OUTER)
         self.assertEqual(shot.pel(left - 30, top + height // 2), BACKGROUND)
 
+
 class Ending(ProgramOnWeston):
     def test_few_file_descriptors_end_with_status_2_and_one_line(self):
         # However few there are, the program runs or ends with one line:
@@ -128,6 +129,7 @@ class Ending(ProgramOnWeston):
                 lines = err.splitlines()
                 self.assertEqual(len(lines), 1, err)
                 self.assertTrue(lines[0].startswith(program_name() + ": "), err)
+
 
 class StartUpFaults(unittest.TestCase):
     def test_a_compositor_that_fails_at_once_gives_status_2_and_one_line(self):
@@ -168,6 +170,7 @@ class Maximise(ProgramOnWeston):
         wait_until(lambda: not set(self.client(area).colours()) - STAR_COLOURS - {BLACK}, 2,
                    "the client in the star colours only, without the pointer")
         self.assertIsNone(proc.poll())
+
 
 class ServerSideDecorations(unittest.TestCase):
     def test_the_compositor_decorates_a_client_of_500_by_400(self):

@@ -96,6 +96,7 @@ class FrameWindow(ProgramTest):
                    [a.lower() for a in self.x.root_atoms("_NET_ACTIVE_WINDOW")],
                    2, "the frame to become active")
 
+
 class Sizing(ProgramTest):
     def test_resize_gives_the_new_client_size_and_brings_the_origin_inside(self):
         # The start origin (250, 200) lies beyond 200 x 150: it moves to (100, 75).
