@@ -80,13 +80,6 @@ class ProgramOnWeston(unittest.TestCase):
     def client(self, area):
         return self.w.screenshot().crop(*area)
 
-    def wait_exit(self, proc, start):
-        try:
-            status = proc.wait(timeout=EXIT_WITHIN + 4)
-        except subprocess.TimeoutExpired:
-            self.fail("the program did not end")
-        return status, time.monotonic() - start
-
 
 class Frame(ProgramOnWeston):
     def test_decorated_frame_of_500_by_400_around_the_client(self):
