@@ -12,9 +12,7 @@
 
 namespace {
 
-using platform::wayland::clipTo;
 using platform::wayland::copyRect;
-using platform::wayland::isEmpty;
 using platform::wayland::MissedRects;
 using platform::wayland::setOpaque;
 
@@ -63,16 +61,6 @@ TEST(BufferCopyTest, CopyRectCopiesOnlyTheRectangle) {
             EXPECT_EQ(pel(to, x, y), inside ? pel(from, x, y) : 0u) << x << "," << y;
         }
     }
-}
-
-TEST(BufferCopyTest, ClipKeepsWhatLiesInTheBuffer) {
-    EXPECT_TRUE(isEmpty(clipTo(RECTL{W, 0, W + 3, 2}, W, H)));
-    EXPECT_TRUE(isEmpty(clipTo(RECTL{-4, -4, 0, 0}, W, H)));
-    const RECTL clipped = clipTo(RECTL{-2, 3, 3, 9}, W, H);
-    EXPECT_EQ(clipped.xLeft, 0);
-    EXPECT_EQ(clipped.yBottom, 3);
-    EXPECT_EQ(clipped.xRight, 3);
-    EXPECT_EQ(clipped.yTop, H);
 }
 
 TEST(MissedRectsTest, ANewBufferHasMissedAllAndAFullListBecomesAll) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/display/frame_decorations.h"
+#include "platform/graphics/rect.h"
 #include "platform/time/time_zone.h"
 
 namespace platform {
@@ -76,15 +77,12 @@ bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const RECTL* rec
                       NEVER_PRESENTED);
     }
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& r = rects[i];
-        if (r.xLeft < 0 || r.yBottom < 0 || r.xRight > fb.width || r.yTop > fb.height ||
-            r.xLeft >= r.xRight || r.yBottom >= r.yTop) {
-            return false;
-        }
-        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+        const Rect r = rects[i];
+        if (r.empty() || !Rect::ofSize(fb.width, fb.height).contains(r)) return false;
+        for (LONG y = r.bottom; y < r.top; ++y) {
             std::copy(
-                fb.row(y) + r.xLeft, fb.row(y) + r.xRight,
-                screen.begin() + static_cast<ptrdiff_t>(fb.height - 1 - y) * fb.width + r.xLeft);
+                fb.row(y) + r.left, fb.row(y) + r.right,
+                screen.begin() + static_cast<ptrdiff_t>(fb.height - 1 - y) * fb.width + r.left);
         }
     }
     return true;

@@ -23,8 +23,4 @@ void setOpaque(uint32_t* top, ptrdiff_t rowPels, LONG height, const RECTL& rect)
 void copyRect(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG height,
               const RECTL& rect);
 
-// The rectangle clipped to a width x height buffer; empty when nothing is left.
-RECTL clipTo(const RECTL& rect, LONG width, LONG height);
-bool isEmpty(const RECTL& rect);
-
 }  // namespace platform::wayland

@@ -10,6 +10,7 @@
 #include "platform/display/app_identity.h"
 #include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/buffer_copy.h"
+#include "platform/graphics/rect.h"
 
 namespace platform::wayland {
 
@@ -120,17 +121,19 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
     }
     const LONG width = b.width();
     const LONG height = b.height();
-    const RECTL whole{0, 0, width, height};
+    // The rectangles lie in the framebuffer, which has the buffer's size
+    // unless a buffer for a new size could not be made: the run then ends,
+    // and nothing more is shown.
+    if (fb.width != width || fb.height != height) return;
+    const RECTL whole = Rect::ofSize(width, height);
     if (owedWhole_) {
         rects = &whole;
         count = 1;
         owedWhole_ = false;
     }
     const bool lent = fb.lentOrigin == b.drawTop() + (height - 1) * b.rowPels();
-    size_t shown = 0;
     for (size_t i = 0; i < count; ++i) {
-        const RECTL rect = clipTo(rects[i], std::min(width, fb.width), std::min(height, fb.height));
-        if (isEmpty(rect)) continue;
+        const RECTL& rect = rects[i];
         if (!lent) {
             // The core kept its own pels: they are copied in.
             for (LONG y = rect.yBottom; y < rect.yTop; ++y) {
@@ -148,9 +151,7 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         } else {
             wl_surface_damage(surface_, rect.xLeft, top, w, h);
         }
-        ++shown;
     }
-    if (shown == 0) return;
     wl_surface_attach(surface_, b.commitDraw(rects, count), 0, 0);
     wl_surface_commit(surface_);
     connection_.flush();

@@ -6,7 +6,6 @@
 #include <emscripten/html5.h>
 #include <stdlib.h>
 
-
 #include "platform/display/web/page_calls.h"
 #include "platform/display/web/page_input.h"
 
