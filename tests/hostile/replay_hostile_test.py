@@ -13,9 +13,15 @@ R = '"$TOOL" --variant dots'
 L = '"$TOOL" --variant labels'
 NO_SPACE = "No space left on device"
 
-# Runs what follows in a mount namespace without /proc, where a file with no
-# name could not be given one: the tool makes named temporary files instead.
-NO_PROC = "unshare -m sh -c 'mount -t tmpfs noproc /proc && exec \"$@\"' sh"
+# Runs what follows in a mount namespace where its /proc/self/fd is empty, so
+# that a file with no name could not be given one: the tool makes named
+# temporary files instead. The rest of /proc stays: a sanitized build reads
+# its options and its threads there.
+NO_PROC = "unshare -m sh -c 'mount -t tmpfs nofd \"/proc/$$/fd\" && exec \"$@\"' sh"
+
+# strace, with LeakSanitizer off in a sanitized build: it cannot look at a
+# process that is traced.
+STRACE = 'ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace'
 
 # A job in the background starts with SIGINT and SIGQUIT ignored, which the
 # tool leaves as they are: here they end it as they would in the foreground.
@@ -60,7 +66,7 @@ def put_in_place(named, exchange):
     run = NO_PROC + " " if named else ""
     if exchange:
         return run
-    return f"strace -f -qq -o /dev/null -e inject=renameat2:error=EINVAL {run}"
+    return f"{STRACE} -f -qq -o /dev/null -e inject=renameat2:error=EINVAL {run}"
 
 
 PATHS = [(named, exchange) for named in (False, True) for exchange in (True, False)]
@@ -91,7 +97,7 @@ PUT_IN_PLACE = [
     *[Case(f"a PNG that cannot be put in place keeps every old file "
            f"({path_name(named, exchange)})",
            needs=needs_of(named, exchange) + ("strace",), setup=OLD_OUTPUTS,
-           cmd="echo tick | strace -f -qq -o /dev/null "
+           cmd=f"echo tick | {STRACE} -f -qq -o /dev/null "
                + (f"-e inject=renameat2:error=EPERM:when=3 {put_in_place(named, True)}"
                   if exchange else
                   f"-e inject=renameat2:error=EINVAL -e inject=rename:error=EPERM:when=3 "
@@ -103,7 +109,7 @@ PUT_IN_PLACE = [
       for named, exchange in PATHS],
     Case("a PNG that cannot be put in place takes back the new files made",
          needs=("strace",), setup="echo old >p.png",
-         cmd="echo tick | strace -f -qq -o /dev/null -e inject=renameat2:error=EPERM "
+         cmd=f"echo tick | {STRACE} -f -qq -o /dev/null -e inject=renameat2:error=EPERM "
              f"{R} --trace t.txt --gif a.gif --png p.png",
          status=2, err=r"--png p\.png: cannot put it in place: .*; no output was changed$",
          check='same p.png old && [ "$(ls -A)" = p.png ]'),
@@ -224,7 +230,7 @@ CASES = [
     *PUT_IN_PLACE,
     *[Case(f"the temporary for a replaced file is never wider than it{how}",
            needs=("strace",) + needs, setup="echo old >p.png; chmod 600 p.png",
-           cmd=f"umask 0; echo tick | strace -f -qq -o st.txt -e trace=openat,fchmod {run}"
+           cmd=f"umask 0; echo tick | {STRACE} -f -qq -o st.txt -e trace=openat,fchmod {run}"
                f"{R} --png p.png",
            status=1, err=None,
            check="m=$(made_modes st.txt); [ -n \"$m\" ] && for x in $m; do "
