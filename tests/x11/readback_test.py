@@ -10,7 +10,8 @@ GetImage after each presentation, with its framebuffer, pel for pel, and
 ends with status 3 at the first difference. Here it runs in a private Xvfb
 of the given depth (8: PseudoColor, 16, 24, 30: TrueColor), with no window
 manager, on the path given (auto: points while the log holds the changes,
-else puts; shm and core: puts only, core on a server without MIT-SHM), through ticks, clicks, mode switches, resizes and exposes.
+else puts; shm and core: puts only, core on a server without MIT-SHM),
+through ticks, clicks, mode switches, resizes and exposes.
 """
 
 import os
