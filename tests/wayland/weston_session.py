@@ -141,10 +141,11 @@ def start_xvfb(log, width=WIDTH, height=HEIGHT):
 
 
 class WestonSession:
-    def __init__(self, backend):
+    def __init__(self, backend, scale=1):
         if backend not in ("headless", "x11"):
             raise SessionError("unknown backend " + backend)
         self.backend = backend
+        self.scale = scale
         self.tmp = tempfile.TemporaryDirectory(prefix="quorvel-wayland-")
         self.runtime = os.path.join(self.tmp.name, "runtime")
         os.mkdir(self.runtime, 0o700)
@@ -196,6 +197,8 @@ class WestonSession:
         else:
             argv += ["--backend=x11-backend.so", "--use-pixman",
                      "--width=%d" % WIDTH, "--height=%d" % HEIGHT]
+        if self.scale != 1:
+            argv.append("--scale=%d" % self.scale)
         self.weston = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
                                        stderr=self._log("weston.log"),
                                        start_new_session=True)
