@@ -15,6 +15,7 @@ whether it announces itself or not.
 import collections
 import os
 import subprocess
+import sys
 
 from x_session import XSession, XSessionError, wait_until
 
@@ -33,6 +34,9 @@ MANAGERS = {
     "openbox": Manager(["openbox", "--sm-disable"], None, True, True, False),
     "fluxbox": Manager(["fluxbox"], None, True, True, False),
     "jwm": Manager(["jwm"], None, True, True, False),
+    # One that writes its extents in two steps: 0, 0, 0, 0, then the real ones.
+    "two-step": Manager([sys.executable, os.path.join(os.path.dirname(
+        os.path.abspath(__file__)), "two_step_manager.py")], None, True, True, False),
 }
 
 

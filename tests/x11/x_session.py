@@ -130,16 +130,20 @@ class XSession:
         self.logs.append(log)
         return log
 
-    def _start_server(self):
-        read_end, write_end = os.pipe()
-        try:
-            # -displayfd: the server picks a free display number and tells us.
-            self.server = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+    def _server_argv(self, displayfd):
+        """The X server's command line; -displayfd: the server picks a free
+        display number and tells us through that file descriptor."""
+        return (["Xvfb", "-displayfd", str(displayfd), "-screen", "0",
                  "%dx%dx%d" % (self.SCREEN_WIDTH, self.SCREEN_HEIGHT, self.depth),
                  "-nolisten", "tcp", "-noreset"]
                 + ([] if self.shared_memory else ["-extension", "MIT-SHM"])
-                + self.server_args,
+                + self.server_args)
+
+    def _start_server(self, env=None):
+        read_end, write_end = os.pipe()
+        try:
+            self.server = subprocess.Popen(
+                self._server_argv(write_end), env=env,
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL,
                 stderr=self._log("xvfb.log"),
                 start_new_session=True)
@@ -151,16 +155,17 @@ class XSession:
         try:
             while not number.endswith(b"\n"):
                 if self.server.poll() is not None:
-                    raise XSessionError("Xvfb exited with status %d" % self.server.returncode)
+                    raise XSessionError("the X server exited with status %d"
+                                        % self.server.returncode)
                 if time.monotonic() >= deadline:
-                    raise XSessionError("Xvfb did not report a display number")
+                    raise XSessionError("the X server did not report a display number")
                 try:
                     chunk = os.read(read_end, 16)
                 except BlockingIOError:
                     time.sleep(0.01)
                     continue
                 if not chunk:
-                    raise XSessionError("Xvfb closed its display pipe")
+                    raise XSessionError("the X server closed its display pipe")
                 number += chunk
         finally:
             os.close(read_end)
