@@ -63,12 +63,12 @@ def main():
     parser.add_argument("--only", action="append", default=[])
     args = parser.parse_args()
     names = args.only or ["none"] + sorted(MANAGERS)
-    print("%-8s %9s  %-22s %-24s %-11s %s" % ("manager", "first (s)", "runs",
-                                             "outer frame", "client", "extents"))
+    columns = ("manager", "first (s)", "runs", "outer frame", "client", "extents")
+    print("%-9s %9s  %-22s %-24s %-11s %s" % columns)
     for name in names:
         median, times, (outer, client, extents) = measure(
             None if name == "none" else name, os.path.abspath(args.program), args.runs)
-        print("%-8s %9.3f  %-22s %-24s %-11s %s" % (
+        print("%-9s %9.3f  %-22s %-24s %-11s %s" % (
             name, median, " ".join("%.3f" % t for t in times), outer,
             "%dx%d" % client, extents))
         sys.stdout.flush()
