@@ -22,7 +22,7 @@ import time
 LATER = 0.25  # seconds from framing to the real extents
 REAL = (3, 5, 22, 4)  # left, right, top, bottom
 
-MAP_REQUEST, CONFIGURE_REQUEST, CLIENT_MESSAGE = 20, 23, 33
+DESTROY_NOTIFY, MAP_REQUEST, CONFIGURE_REQUEST, CLIENT_MESSAGE = 17, 20, 23, 33
 SUBSTRUCTURE_REDIRECT, SUBSTRUCTURE_NOTIFY = 1 << 20, 1 << 19
 
 
@@ -69,6 +69,7 @@ def load_x11():
             ("XCreateSimpleWindow", ul, [p, ul, i, i, u, u, u, ul, ul]),
             ("XReparentWindow", i, [p, ul, ul, i, i]),
             ("XMapWindow", i, [p, ul]),
+            ("XDestroyWindow", i, [p, ul]),
             ("XMoveResizeWindow", i, [p, ul, i, i, u, u]),
             ("XConfigureWindow", i, [p, ul, u, p]),
             ("XChangeProperty", i, [p, ul, ul, ul, i, i, p, i]),
@@ -145,6 +146,8 @@ class Manager:
                                                0x808080)
             self.clients[client] = [frame, x, y, width, height, (0, 0, 0, 0),
                                     time.monotonic() + LATER]
+            # The client's own requests come to the manager in the frame too.
+            self.x.XSelectInput(self.dpy, frame, SUBSTRUCTURE_REDIRECT | SUBSTRUCTURE_NOTIFY)
             self.set_extents(client, (0, 0, 0, 0))
             self.x.XReparentWindow(self.dpy, client, frame, 0, 0)
             self.place(client)
@@ -183,6 +186,9 @@ class Manager:
                 x11.XNextEvent(self.dpy, ctypes.byref(event))
                 if event.type == MAP_REQUEST:
                     self.frame(event, geometry)
+                elif event.type == DESTROY_NOTIFY and event.map.window in self.clients:
+                    # Its frame goes with it: a later client may get its id.
+                    x11.XDestroyWindow(self.dpy, self.clients.pop(event.map.window)[0])
                 elif event.type == CONFIGURE_REQUEST:
                     self.configure(event)
                 elif (event.type == CLIENT_MESSAGE and event.message.message_type

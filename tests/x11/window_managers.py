@@ -25,11 +25,14 @@ Manager = collections.namedtuple("Manager", "argv config ewmh frame_extents tili
 I3_CONFIG = "# i3 config file (v4)\nfont pango:monospace 8\n"
 # twm and ctwm place a window where its hints say, without asking the user.
 TWM_CONFIG = "RandomPlacement\nNoGrabServer\nUsePPosition \"on\"\n"
+# twm's default fonts are not on a bare server; "fixed" always is.
+TWM_FONTS = "".join('%sFont "fixed"\n' % kind
+                    for kind in ("Title", "Resize", "Menu", "Icon", "IconManager"))
 
 MANAGERS = {
     "i3": Manager(["i3", "-c", "{config}"], I3_CONFIG, True, False, True),
     "ctwm": Manager(["ctwm", "-f", "{config}"], TWM_CONFIG, True, False, False),
-    "twm": Manager(["twm", "-f", "{config}"], TWM_CONFIG, False, False, False),
+    "twm": Manager(["twm", "-f", "{config}"], TWM_CONFIG + TWM_FONTS, False, False, False),
     "icewm": Manager(["icewm"], None, True, True, False),
     "openbox": Manager(["openbox", "--sm-disable"], None, True, True, False),
     "fluxbox": Manager(["fluxbox"], None, True, True, False),
