@@ -86,12 +86,14 @@ class UnderManager(unittest.TestCase):
         if not self.manager.frame_extents or self.manager.tiling:
             self.skipTest("the manager says nothing of its decorations, or sizes the frame")
         _, window, _ = self.launch()
-        # Corrected once the manager has said what its decorations take.
-        wait_until(lambda: self.x.outer_frame(window) == (10, 10) + ASKED, 3,
-                   "the frame at (10, 10), 500 x 400")
-        width, height = self.x.client_size(window)
-        self.assertLess(width, ASKED[0])
-        self.assertLess(height, ASKED[1])
+
+        def placed():
+            # Once the manager has said what its decorations take: the client
+            # is smaller than the frame, which is where the program asked.
+            width, height = self.x.client_size(window)
+            return (width < ASKED[0] and height < ASKED[1]
+                    and self.x.outer_frame(window) == (10, 10) + ASKED)
+        wait_until(placed, 3, "the frame at (10, 10), 500 x 400, around a smaller client")
 
     def test_stars_fly_across_the_whole_client_the_manager_gives(self):
         if not self.manager.tiling:

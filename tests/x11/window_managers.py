@@ -7,17 +7,19 @@ configuration and a private HOME, so that nothing of the user's is read.
 MANAGERS says, for each manager, how it is started and what it does with a
 window: whether it announces itself (EWMH, _NET_SUPPORTING_WM_CHECK),
 whether it writes _NET_FRAME_EXTENTS, and whether it tiles (imposes the
-window's size). A manager is ready once some client has taken the root
-window's SubstructureRedirect (xwininfo -events), which every manager does
-whether it announces itself or not.
+window's size). A manager is ready once it has framed a window of the
+session's own: one that has taken the root window's SubstructureRedirect
+(xwininfo -events) may still be starting, and Openbox, for one, can leave a
+window mapped then unhandled until some other event reaches it.
 """
 
 import collections
+import ctypes
 import os
 import subprocess
 import sys
 
-from x_session import XSession, XSessionError, wait_until
+from x_session import XClient, XSession, XSessionError, _XEvent, wait_until
 
 Manager = collections.namedtuple("Manager", "argv config ewmh frame_extents tiling")
 
@@ -91,6 +93,33 @@ class ManagedSession(XSession):
             return not manager.ewmh or "window id" in self.tool(
                 ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
         wait_until(ready, 15, name + " to start")
+        self._wait_until_it_frames(name)
+
+    def _wait_until_it_frames(self, name):
+        """Maps a window of the session's own until the manager has taken it
+        (WM_STATE, or a frame around it), then destroys it. Each look sends
+        the manager a message it ignores, which wakes one that has read the
+        map request and not yet handled it."""
+        with XClient(self.display) as client:
+            x11, dpy = client.x11, client.dpy
+            probe = x11.XCreateSimpleWindow(dpy, client.root, 0, 0, 10, 10, 0, 0, 0)
+            x11.XMapRaised(dpy, probe)
+            wake = _XEvent()
+            wake.xclient.type = 33  # ClientMessage
+            wake.xclient.window = probe
+            wake.xclient.message_type = x11.XInternAtom(dpy, b"_QUORVEL_TEST_WAKE", 0)
+            wake.xclient.format = 32
+
+            def framed():
+                x11.XSendEvent(dpy, client.root, 0, (1 << 19) | (1 << 20), ctypes.byref(wake))
+                x11.XSync(dpy, 0)
+                state = self.tool(["xprop", "-id", str(probe), "WM_STATE"], check=False)
+                return "window state" in state or self.top_level(probe) != probe
+            try:
+                wait_until(framed, 10, name + " to frame a window")
+            finally:
+                x11.XDestroyWindow(dpy, probe)
+                x11.XSync(dpy, 0)
 
     def frame_extents(self, window):
         """(left, right, top, bottom) from _NET_FRAME_EXTENTS, or None."""
