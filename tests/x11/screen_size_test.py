@@ -18,6 +18,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from pictures import BLACK  # noqa: E402
+from processes import start_x_server  # noqa: E402
 from window_managers import ManagedSession  # noqa: E402
 from x_session import XSession, wait_until  # noqa: E402
 
@@ -38,13 +39,13 @@ class NestedSession(XSession):
             self.host.close()
             raise
 
-    def _server_argv(self, displayfd):
-        return ["Xephyr", "-displayfd", str(displayfd), "-screen",
-                "%dx%d" % (self.SCREEN_WIDTH, self.SCREEN_HEIGHT), "-resizeable",
-                "-nolisten", "tcp", "-noreset"]
-
-    def _start_server(self, env=None):
-        super()._start_server(env=self.host.env())
+    def _start_server(self):
+        self.server, self.display = start_x_server(
+            lambda fd: ["Xephyr", "-displayfd", str(fd), "-screen",
+                        "%dx%d" % (self.SCREEN_WIDTH, self.SCREEN_HEIGHT), "-resizeable",
+                        "-nolisten", "tcp", "-noreset"],
+            self.log("xephyr.log"), self.host.env())
+        self.serve(self.server)
 
     def screen_size(self):
         out = self.tool(["xwininfo", "-root"])

@@ -78,10 +78,10 @@ class ManagedSession(XSession):
         env["HOME"] = home
         env.pop("XDG_CONFIG_HOME", None)
         env["XDG_CONFIG_DIRS"] = home
-        self.wm = subprocess.Popen(
+        self.wm = self.serve(subprocess.Popen(
             [a.format(config=config) for a in manager.argv], env=env,
-            stdout=subprocess.DEVNULL, stderr=self._log(name + ".log"),
-            start_new_session=True)
+            stdout=subprocess.DEVNULL, stderr=self.log(name + ".log"),
+            start_new_session=True))
 
         def ready():
             if self.wm.poll() is not None:
