@@ -165,6 +165,36 @@ size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
     return changed;
 }
 
+size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shadow,
+                       int32_t rowOffset, PointLog& log) {
+    const WrittenPels& written = fb.written;
+    const size_t count = written.size();
+    // As above: the shadow's bytes are asked for all at once first.
+    for (size_t i = 0; i < count; ++i) {
+        const LONG x = WrittenPels::xOf(written.entry(i));
+        const LONG row = fb.height - 1 - WrittenPels::yOf(written.entry(i));
+        __builtin_prefetch(shadow.rowStart(row) + (shadow.wide() ? x : x / 2));
+    }
+    size_t changed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const LONG x = WrittenPels::xOf(written.entry(i));
+        const LONG y = WrittenPels::yOf(written.entry(i));
+        const LONG shadowRow = fb.height - 1 - y;
+        const uint8_t colour = colours.indexOf(fb.at(x, y));
+        if (shadow.get(x, shadowRow) != colour && shadow.set(x, shadowRow, colour)) {
+            ++changed;
+            log.add(static_cast<int16_t>(x), static_cast<int16_t>(shadowRow + rowOffset), colour);
+        }
+    }
+    return changed;
+}
+
+size_t findChanges(const Framebuffer& fb, const RECTL* rects, size_t count, ColourTable& colours,
+                   Shadow& shadow, int32_t rowOffset, PointLog& log) {
+    if (fb.writtenComplete()) return findWrittenPels(fb, colours, shadow, rowOffset, log);
+    return findChangedPels(fb, rects, count, colours, shadow, rowOffset, log);
+}
+
 size_t findLitPels(const Shadow& shadow, LONG x, LONG row, LONG width, LONG height,
                    int32_t rowOffset, PointLog& log) {
     size_t lit = 0;

@@ -51,6 +51,7 @@ public:
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    size_t writtenPelsWanted() const override { return WindowPresenter::WRITTEN_PELS; }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
     int64_t monotonicNs() override;
     void utcNow(int64_t& seconds, int32_t& hundredths) override;
