@@ -23,7 +23,8 @@ constexpr LONG HEIGHT = 17;
 std::vector<Pel> noted(const Framebuffer& fb) {
     std::vector<Pel> pels;
     for (size_t i = 0; i < fb.written.size(); ++i) {
-        pels.push_back({WrittenPels::xOf(fb.written.entry(i)), WrittenPels::yOf(fb.written.entry(i))});
+        pels.push_back(
+            {WrittenPels::xOf(fb.written.entry(i)), WrittenPels::yOf(fb.written.entry(i))});
     }
     return pels;
 }
@@ -110,7 +111,9 @@ TEST(WrittenPels, TheListIsCompleteOnlyWithinItsBound) {
 
     fb.written.reserve(CAPACITY);
     EXPECT_TRUE(fb.writtenComplete());
-    auto pelAt = [](size_t i) { return POINTL{static_cast<LONG>(i % WIDTH), static_cast<LONG>(i / WIDTH)}; };
+    auto pelAt = [](size_t i) {
+        return POINTL{static_cast<LONG>(i % WIDTH), static_cast<LONG>(i / WIDTH)};
+    };
     for (size_t i = 0; i < CAPACITY; ++i) raster::setPel(fb, pelAt(i), INK);
     EXPECT_TRUE(fb.writtenComplete());
     EXPECT_EQ(fb.written.size(), CAPACITY);
