@@ -94,7 +94,8 @@ PointLog::PointLog()
 }
 
 void PointLog::clear() {
-    for (size_t i = 0; i < count_; ++i) perColour_[colourOf_[i]] = 0;
+    for (size_t i = 0; i < usedCount_; ++i) perColour_[used_[i]] = 0;
+    usedCount_ = 0;
     count_ = 0;
     overflowed_ = false;
     runs_.clear();
@@ -103,11 +104,12 @@ void PointLog::clear() {
 void PointLog::group() {
     runs_.clear();
     if (overflowed_) return;
-    std::array<size_t, MAX_COLOURS> next{};
+    // Where the next point of each colour used goes.
+    std::array<size_t, MAX_COLOURS> next;
     size_t first = 0;
-    for (size_t c = 0; c < MAX_COLOURS; ++c) {
-        if (perColour_[c] == 0) continue;
-        runs_.push_back(Run{static_cast<uint8_t>(c), first, perColour_[c]});
+    for (size_t i = 0; i < usedCount_; ++i) {
+        const uint8_t c = used_[i];
+        runs_.push_back(Run{c, first, perColour_[c]});
         next[c] = first;
         first += perColour_[c];
     }

@@ -152,13 +152,14 @@ public:
         }
         logged_[count_] = xcb_point_t{x, y};
         colourOf_[count_] = colour;
-        ++perColour_[colour];
+        if (perColour_[colour]++ == 0) used_[usedCount_++] = colour;
         ++count_;
         return true;
     }
     bool overflowed() const { return overflowed_; }
     size_t size() const { return count_; }
-    // Sorts the points by colour: one run per colour used.
+    // Sorts the points by colour: one run per colour used, in the order the
+    // colours came.
     void group();
     const std::vector<Run>& runs() const { return runs_; }
     const xcb_point_t* points() const { return grouped_.get(); }
@@ -169,6 +170,10 @@ private:
     std::unique_ptr<uint8_t[]> colourOf_;
     std::unique_ptr<xcb_point_t[]> grouped_;
     std::array<size_t, MAX_COLOURS> perColour_{};
+    // The colours the points use, in the order they came: a frame's few
+    // colours are all that clear() and group() look at.
+    std::array<uint8_t, MAX_COLOURS> used_{};
+    size_t usedCount_ = 0;
     std::vector<Run> runs_;
     size_t count_ = 0;
     bool overflowed_ = false;
