@@ -58,6 +58,7 @@ public:
     // The pels held: all of those written when complete, else the first ones.
     size_t size() const { return std::min(written_, capacity_); }
     uint32_t entry(size_t i) const { return slots_[i]; }
+    const uint32_t* entries() const { return slots_.data(); }
     static LONG xOf(uint32_t entry) { return static_cast<LONG>(entry & 0xFFFF); }
     static LONG yOf(uint32_t entry) { return static_cast<LONG>(entry >> 16); }
 
