@@ -121,12 +121,17 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
     const LONG width = b.width();
     const LONG height = b.height();
     const RECTL whole{0, 0, width, height};
+    const bool lent = fb.lentOrigin == b.drawTop() + (height - 1) * b.rowPels();
+    // The pels written, while their list is complete, are all that changed in
+    // the buffer: only they need the opaque byte, and only they are copied
+    // forward into the next buffer.
+    const bool byWrittenPels =
+        lent && !owedWhole_ && fb.writtenComplete() && fb.width == width && fb.height == height;
     if (owedWhole_) {
         rects = &whole;
         count = 1;
         owedWhole_ = false;
     }
-    const bool lent = fb.lentOrigin == b.drawTop() + (height - 1) * b.rowPels();
     size_t shown = 0;
     for (size_t i = 0; i < count; ++i) {
         const RECTL rect = clipTo(rects[i], std::min(width, fb.width), std::min(height, fb.height));
@@ -138,7 +143,7 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
                           b.drawTop() + (height - 1 - y) * b.rowPels() + rect.xLeft);
             }
         }
-        setOpaque(b.drawTop(), b.rowPels(), height, rect);
+        if (!byWrittenPels) setOpaque(b.drawTop(), b.rowPels(), height, rect);
         const int32_t top = height - rect.yTop;
         const int32_t w = rect.xRight - rect.xLeft;
         const int32_t h = rect.yTop - rect.yBottom;
@@ -151,7 +156,11 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         ++shown;
     }
     if (shown == 0) return;
-    wl_surface_attach(surface_, b.commitDraw(rects, count), 0, 0);
+    const WrittenPels* written = byWrittenPels ? &fb.written : nullptr;
+    if (written != nullptr) {
+        setOpaquePels(b.drawTop(), b.rowPels(), height, fb.written.entries(), fb.written.size());
+    }
+    wl_surface_attach(surface_, b.commitDraw(rects, count, written), 0, 0);
     wl_surface_commit(surface_);
     connection_.flush();
 }

@@ -23,6 +23,10 @@ namespace platform::wayland {
 
 class WaylandDisplay : public Display {
 public:
+    // A frame of quorvel-dots writes about 700 pels, one of quorvel-labels'
+    // alternate mode about 1,250; the missed pels of a buffer hold two.
+    static constexpr size_t WRITTEN_PELS = MissedPels::CAPACITY / 2;
+
     WaylandDisplay();
     ~WaylandDisplay() override;
     WaylandDisplay(const WaylandDisplay&) = delete;
@@ -34,6 +38,8 @@ public:
     SIZEL visibleClientSize(SIZEL clientSize) override;
     LentPels lendPels(SIZEL visible) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    // The written pels are what a frame copies forward into the next buffer.
+    size_t writtenPelsWanted() const override { return WRITTEN_PELS; }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
 
     Toplevel::Decorations decorations() const { return toplevel_.decorations(); }

@@ -53,6 +53,14 @@ public:
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    size_t writtenPelsWanted() const override { return WindowPresenter::WRITTEN_PELS; }
+    // The presenter compares the written pels; it needs the rectangles only
+    // when their list is not complete (a first paint, a fill), and then
+    // their bounds do, which cost nothing to keep. Forced puts upload the
+    // rectangles one by one.
+    bool presentsChangedRects() const override {
+        return path_ == PresentPath::SharedPuts || path_ == PresentPath::CorePuts;
+    }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
 
     // For tests and benchmarks: the connection, the window and what the
