@@ -22,26 +22,25 @@ constexpr int FAILED_STATUS = 2;
 // Class name and frame title.
 const char QUORVEL[] = "Quorvel";
 
-// One line on standard error: the program's name, what failed and why. A
-// standard error whose reader has gone must not kill the program with
-// SIGPIPE before it can end with its own status.
+// One line on standard error: the program's name, what failed and why.
 void sayFailure(const char* what, PCSZ reason) {
-    struct sigaction ignore {};
-    struct sigaction before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
     if (what != nullptr) {
         std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what, reason);
     } else {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason);
     }
     std::fflush(stderr);
-    sigaction(SIGPIPE, &before, nullptr);
 }
 
 }  // namespace
 
 int runShell() {
+    // A reader that has gone, the window system's connection or standard
+    // error's, is a failed write the program reports with its own status,
+    // never a signal that kills it.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
     // The window procedure reads hab inside WinCreateStdWindow (WM_CREATE),
     // so it is stored before anything else happens.
     hab = WinInitialize(0);

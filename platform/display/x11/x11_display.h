@@ -22,18 +22,20 @@
 // clicks cannot hold a close back.
 //
 // Every X error, a lost connection and a window destroyed by another client
-// end the program with one line and status 2 (x11_connection.h).
+// are the display's failure: the next wait returns false.
 #pragma once
 
-#include <signal.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/x11/frame_hints.h"
 #include "platform/display/x11/window_presenter.h"
+#include "platform/display/x11/x11_atoms.h"
+#include "platform/display/x11/x11_connection.h"
 
 namespace platform::x11 {
 
@@ -52,8 +54,6 @@ public:
     SIZEL visibleClientSize(SIZEL clientSize) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
-    int64_t monotonicNs() override;
-    void utcNow(int64_t& seconds, int32_t& hundredths) override;
 
     // For tests and benchmarks: the connection, the window and what the
     // presentations sent.
@@ -65,26 +65,10 @@ public:
     bool usesSharedMemory() const { return presenter_.usesSharedMemory(); }
 
 private:
-    enum Atom {
-        WM_PROTOCOLS,
-        WM_DELETE_WINDOW,
-        NET_WM_PING,
-        NET_WM_PID,
-        NET_WM_NAME,
-        UTF8_STRING,
-        MOTIF_WM_HINTS,
-        NET_FRAME_EXTENTS,
-        NET_REQUEST_FRAME_EXTENTS,
-        NET_SUPPORTING_WM_CHECK,
-        NET_WM_ICON,
-        NET_WM_WINDOW_TYPE,
-        NET_WM_WINDOW_TYPE_NORMAL,
-        NET_ACTIVE_WINDOW,
-        ATOM_COUNT,
-    };
-
     bool connect(std::string& reason);
     bool chooseVisual(std::string& reason);
+    // A cell of the colour map for each colour a program can draw.
+    bool allocateColours(int bitsPerPixel, bool swap, std::string& reason);
     void setProperties(const char* title, ULONG frameFlags);
     void setProperty(xcb_atom_t property, xcb_atom_t type, uint8_t format, const void* data,
                      size_t count);
@@ -97,11 +81,24 @@ private:
     void handleClientMessage(const xcb_client_message_event_t& message);
     void takeQueued();
     void flush();
-    // Checks the connection after a reply or a flush; ends the program if lost.
+    // Checks the connection after a reply or a flush; keeps the failure if lost.
     void checkConnection();
     template <typename Reply>
-    Reply* checked(Reply* reply, xcb_generic_error_t* error);
-    [[noreturn]] void fail(const std::string& reason);
+    // The reply; nullptr, the failure kept, for the error or the lost
+    // connection that took its place.
+    Reply* checked(Reply* reply, xcb_generic_error_t* error) {
+        if (error != nullptr) {
+            keepFailure(describeError(*error));
+            std::free(error);
+            std::free(reply);
+            return nullptr;
+        }
+        if (reply == nullptr) {
+            checkConnection();
+            keepFailure("lost the connection to the X server");
+        }
+        return reply;
+    }
     void finishBatch(std::vector<InputEvent>& out);
 
     PresentPath path_;
@@ -126,9 +123,6 @@ private:
     SIZEL windowSize_{0, 0};
     SIZEL reportedSize_{0, 0};
     bool resized_ = false;
-    // The signal mask outside the display, which lets SIGINT and SIGTERM through.
-    sigset_t waitMask_{};
-    bool signalsHeld_ = false;
     // What has arrived since the last wait returned.
     std::vector<InputEvent> presses_;
     bool closeArrived_ = false;

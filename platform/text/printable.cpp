@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Escaping control characters in messages.
-#include "tools/replay/printable.h"
+#include "platform/text/printable.h"
 
-namespace replay {
+namespace platform {
 
 std::string printable(std::string_view text) {
     static const char HEX[] = "0123456789abcdef";
@@ -27,4 +27,4 @@ std::string printable(std::string_view text) {
     return out;
 }
 
-}  // namespace replay
+}  // namespace platform
