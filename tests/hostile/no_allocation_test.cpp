@@ -5,7 +5,7 @@
 // allocations of each outermost call.
 #include <gtest/gtest.h>
 
-#include "tests/robustness/program_session.h"
+#include "tests/hostile/program_session.h"
 
 namespace VARIANT_NS {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "tests/robustness/program_session.h"
+#include "tests/hostile/program_session.h"
 
 namespace VARIANT_NS {
 namespace {

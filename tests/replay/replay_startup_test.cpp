@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/programs/replay_process.h"
-#include "tests/programs/trace_reading.h"
+#include "tests/replay/replay_process.h"
+#include "tests/replay/trace_reading.h"
 
 namespace {
 
@@ -155,7 +155,8 @@ TEST_P(ReplayRun, NoWindowRunsNoWindowProcedure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, ReplayRun,
-                         testing::Values(Program{"labels", 15, true}, Program{"dots", 50, false}),
+                         testing::Values(Program{"labels", LABELS_STAR_COUNT, true},
+                                         Program{"dots", DOTS_STAR_COUNT, false}),
                          [](const testing::TestParamInfo<Program>& info) {
                              return std::string(info.param.variant);
                          });

@@ -11,8 +11,8 @@
 #include <limits>
 #include <ostream>
 
-#include "tests/robustness/allocation_counter.h"
-#include "tests/robustness/program_session.h"
+#include "tests/hostile/program_session.h"
+#include "tests/support/test_allocator.h"
 
 namespace VARIANT_NS {
 namespace {
@@ -43,12 +43,12 @@ TEST_P(ClientSizeLimits, PelsOnlyOnTheDesktopAndTheFieldStaysSound) {
     const SIZEL visible = visiblePart(size.cx, size.cy);
     const uint64_t visibleBytes = static_cast<uint64_t>(visible.cx) * visible.cy * 4;
 
-    robustness::resetAllocationCount();
+    test_allocator::resetAllocationCount();
     {
-        robustness::CountedStretch stretch;
+        test_allocator::CountedStretch stretch;
         resize(size.cx, size.cy);
     }
-    robustness::AllocationCount count = robustness::countedAllocations();
+    test_allocator::AllocationCount count = test_allocator::countedAllocations();
 
     SIZEL reported = platform::clientWindowSize(client);
     EXPECT_EQ(reported.cx, size.cx);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/graphics/raster.h"
-#include "tests/programs/picture_reading.h"
-#include "tests/programs/replay_process.h"
-#include "tests/programs/trace_reading.h"
+#include "tests/replay/picture_reading.h"
+#include "tests/replay/replay_process.h"
+#include "tests/replay/trace_reading.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ TEST(DotsReplay, APressPutsAllFiftyOnTheOnePelOfTheOrigin) {
     ASSERT_GT(after.entry, press[0].ret);
     std::vector<std::string> pels =
         replay_test::linesStarting(lines, after.entry, after.ret, "Gpi");
-    ASSERT_EQ(pels.size(), 100u);  // a colour and a pel for each star
-    for (size_t k = 0; k < 50; ++k) {
+    ASSERT_EQ(pels.size(), 2u * DOTS_STAR_COUNT);  // a colour and a pel for each star
+    for (size_t k = 0; k < DOTS_STAR_COUNT; ++k) {
         EXPECT_TRUE(pels[2 * k].starts_with("GpiSetColor ")) << pels[2 * k];
         EXPECT_EQ(pels[2 * k + 1], "GpiSetPel 100 80") << "star " << k;
     }
@@ -68,9 +68,10 @@ TEST(DotsReplay, DrawsNoMarkerAndNoTextAndFiftyPelsAPass) {
         for (const Handler& h : handlersOf(lines, pass)) {
             size_t pels = replay_test::linesStarting(lines, h.entry, h.ret, "GpiSetPel").size();
             size_t streaks = replay_test::linesStarting(lines, h.entry, h.ret, "GpiLine").size();
-            EXPECT_TRUE((pels == 50 && streaks == 0) || (pels == 0 && streaks == 50))
+            EXPECT_TRUE((pels == DOTS_STAR_COUNT && streaks == 0) ||
+                        (pels == 0 && streaks == DOTS_STAR_COUNT))
                 << "pass at trace line " << h.entry + 1;
-            dotPasses += pels == 50;
+            dotPasses += pels == DOTS_STAR_COUNT;
         }
     }
     EXPECT_GE(dotPasses, 10u);

@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Allocation counting through the sanitizer's hooks when AddressSanitizer is
-// in the build, else through replaced global operator new and delete.
-#include "tests/robustness/allocation_counter.h"
+// The replaced global operator new and delete, over malloc and free: they
+// fail when told, and count the allocations of a stretch unless the
+// sanitizer's hooks count them.
+//
+// Under AddressSanitizer a replaced operator new hides a new freed with free
+// from it, so there operator new is replaced only in a binary that needs the
+// failures (compiled with TEST_ALLOCATOR_FAILS); elsewhere the hooks count
+// and the failing calls are left undefined, so that a test cannot rely on
+// failures that would not come.
+#include "tests/support/test_allocator.h"
 
 #include <cstdlib>
 #include <new>
@@ -14,6 +21,10 @@
 #endif
 #endif
 
+#if !defined(QUORVEL_COUNT_WITH_HOOKS) || defined(TEST_ALLOCATOR_FAILS)
+#define QUORVEL_REPLACE_NEW 1
+#endif
+
 #if defined(QUORVEL_COUNT_WITH_HOOKS)
 // The sanitizer runtime's hook interface, declared here since gcc installs
 // no header for it.
@@ -22,7 +33,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(cons
                                                          void (*freeHook)(const volatile void*));
 #endif
 
-namespace robustness {
+namespace test_allocator {
 
 namespace {
 
@@ -55,6 +66,22 @@ void installHooks() {
 void installHooks() {}
 #endif
 
+#if defined(QUORVEL_REPLACE_NEW)
+// What operator new may still do.
+int64_t allocationsLeft = -1;
+size_t largestAllowed = SIZE_MAX;
+int64_t calls = 0;
+
+bool mayAllocate(size_t size) {
+    ++calls;
+    if (size >= largestAllowed) return false;
+    if (allocationsLeft < 0) return true;
+    if (allocationsLeft == 0) return false;
+    --allocationsLeft;
+    return true;
+}
+#endif
+
 }  // namespace
 
 void beginCountingAllocations() {
@@ -78,10 +105,32 @@ void resetAllocationCount() {
     counted = AllocationCount{};
 }
 
-#if !defined(QUORVEL_COUNT_WITH_HOOKS)
-// Counting operator new also counts what the standard containers allocate.
+#if defined(QUORVEL_REPLACE_NEW)
+void failAllocationsFrom(int64_t count) {
+    allocationsLeft = count;
+    calls = 0;
+}
+
+void failAllocationsOfAtLeast(size_t bytes) {
+    largestAllowed = bytes;
+}
+
+void stopFailing() {
+    allocationsLeft = -1;
+    largestAllowed = SIZE_MAX;
+    calls = 0;
+}
+
+int64_t allocationsCounted() {
+    return calls;
+}
+
 void* allocate(size_t size) {
+    if (!mayAllocate(size)) throw std::bad_alloc();
+#if !defined(QUORVEL_COUNT_WITH_HOOKS)
+    // Counting operator new also counts what the standard containers allocate.
     noteAllocation(size);
+#endif
     if (size == 0) size = 1;
     for (;;) {
         if (void* p = std::malloc(size)) return p;
@@ -90,27 +139,28 @@ void* allocate(size_t size) {
         handler();
     }
 }
+
 #endif
 
-}  // namespace robustness
+}  // namespace test_allocator
 
-#if !defined(QUORVEL_COUNT_WITH_HOOKS)
+#if defined(QUORVEL_REPLACE_NEW)
 void* operator new(size_t size) {
-    return robustness::allocate(size);
+    return test_allocator::allocate(size);
 }
 void* operator new[](size_t size) {
-    return robustness::allocate(size);
+    return test_allocator::allocate(size);
 }
 void* operator new(size_t size, const std::nothrow_t&) noexcept {
     try {
-        return robustness::allocate(size);
+        return test_allocator::allocate(size);
     } catch (...) {
         return nullptr;
     }
 }
 void* operator new[](size_t size, const std::nothrow_t&) noexcept {
     try {
-        return robustness::allocate(size);
+        return test_allocator::allocate(size);
     } catch (...) {
         return nullptr;
     }

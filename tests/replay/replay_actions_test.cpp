@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/programs/picture_reading.h"
-#include "tests/programs/replay_process.h"
+#include "tests/replay/picture_reading.h"
+#include "tests/replay/replay_process.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
-#include "tests/robustness/checked_procedure.h"
+#include "tests/hostile/checked_procedure.h"
 #include "tests/support/quorvel_frame.h"
 
 namespace VARIANT_NS {

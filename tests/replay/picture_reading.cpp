@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reading GIF and PNG files back for the tests.
-#include "tests/programs/picture_reading.h"
+#include "tests/replay/picture_reading.h"
 
 #include <gif_lib.h>
 #include <png.h>

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "bench/probe/probe.h"
+#include "bench/x11/probe.h"
 #include "platform/display/x11/x11_display.h"
 
 namespace {

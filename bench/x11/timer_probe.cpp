@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bench/probe/probe.h"
+#include "bench/x11/probe.h"
 #include "platform/pm.h"
 
 namespace {

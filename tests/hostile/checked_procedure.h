@@ -14,8 +14,8 @@
 #include "engine/star_field.h"
 #include "engine/star_window.h"
 #include "platform/pm.h"
-#include "tests/robustness/allocation_counter.h"
-#include "tests/robustness/field_invariants.h"
+#include "tests/hostile/field_invariants.h"
+#include "tests/support/test_allocator.h"
 
 namespace VARIANT_NS {
 
@@ -30,11 +30,11 @@ inline ProcedureFaultHandler procedureFaultHandler = nullptr;
 inline bool allocationsChecked = false;
 
 inline MRESULT checkedStarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    bool outermost = !robustness::countingAllocations();
-    if (outermost) robustness::resetAllocationCount();
+    bool outermost = !test_allocator::countingAllocations();
+    if (outermost) test_allocator::resetAllocationCount();
     MRESULT result;
     {
-        robustness::CountedStretch stretch;
+        test_allocator::CountedStretch stretch;
         result = StarWindowProc(hwnd, msg, mp1, mp2);
     }
     char fault[160];
@@ -45,7 +45,7 @@ inline MRESULT checkedStarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         procedureFaultHandler(FaultKind::Field, fault, msg, mp1, mp2);
     }
     if (outermost && allocationsChecked && id != WM_CREATE) {
-        robustness::AllocationCount count = robustness::countedAllocations();
+        test_allocator::AllocationCount count = test_allocator::countedAllocations();
         if (count.allocations != 0 && procedureFaultHandler != nullptr) {
             std::snprintf(fault, sizeof fault, "%llu allocations (%llu bytes) in the procedure",
                           static_cast<unsigned long long>(count.allocations),

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Running quorvel-replay as a child process.
-#include "tests/programs/replay_process.h"
+#include "tests/replay/replay_process.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/graphics/framebuffer.h"
-#include "tests/programs/picture_reading.h"
+#include "tests/replay/picture_reading.h"
 #include "tools/replay/gif_writer.h"
 #include "tools/replay/png_writer.h"
 

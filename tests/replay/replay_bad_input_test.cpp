@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/programs/replay_process.h"
+#include "tests/replay/replay_process.h"
 
 namespace {
 

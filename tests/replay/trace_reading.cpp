@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reading quorvel-replay traces for the tests.
-#include "tests/programs/trace_reading.h"
+#include "tests/replay/trace_reading.h"
 
 #include <cstdlib>
 

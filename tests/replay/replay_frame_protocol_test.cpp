@@ -13,9 +13,9 @@
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/raster.h"
 #include "platform/pm.h"
-#include "tests/programs/picture_reading.h"
-#include "tests/programs/replay_process.h"
-#include "tests/programs/trace_reading.h"
+#include "tests/replay/picture_reading.h"
+#include "tests/replay/replay_process.h"
+#include "tests/replay/trace_reading.h"
 
 namespace {
 
@@ -244,7 +244,8 @@ TEST_P(FrameProtocol, PicturesHaveTheClientSizeAndAFramePerIdle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, FrameProtocol,
-                         testing::Values(Program{"labels", 15}, Program{"dots", 50}),
+                         testing::Values(Program{"labels", LABELS_STAR_COUNT},
+                                         Program{"dots", DOTS_STAR_COUNT}),
                          [](const testing::TestParamInfo<Program>& info) {
                              return std::string(info.param.variant);
                          });

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/programs/replay_process.h"
-#include "tests/programs/trace_reading.h"
+#include "tests/replay/replay_process.h"
+#include "tests/replay/trace_reading.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ TEST(LabelsReplay, AlternateModeWritesOneToFifteenWithAMarkerOnEach) {
                 // The marker stands on the label's point.
                 EXPECT_EQ(lines[i + 1], "GpiMarker " + f[1] + " " + f[2]);
             }
-            EXPECT_EQ(label, 15);
+            EXPECT_EQ(label, LABELS_STAR_COUNT);
         }
     }
     EXPECT_GE(passes, 10u);
@@ -96,9 +96,9 @@ TEST(LabelsReplay, RightAfterAPressLabelsStandOnTheOldHeads) {
         replay_test::linesStarting(lines, switches[0].entry, switches[0].ret, "GpiLine");
     std::vector<std::string> labels =
         replay_test::linesStarting(lines, draws.back().entry, draws.back().ret, "GpiCharStringAt");
-    ASSERT_EQ(heads.size(), 15u);
-    ASSERT_EQ(labels.size(), 15u);
-    for (size_t k = 0; k < 15; ++k) {
+    ASSERT_EQ(heads.size(), size_t{LABELS_STAR_COUNT});
+    ASSERT_EQ(labels.size(), size_t{LABELS_STAR_COUNT});
+    for (size_t k = 0; k < LABELS_STAR_COUNT; ++k) {
         std::vector<std::string> head = replay_test::fieldsOf(heads[k]);
         std::vector<std::string> label = replay_test::fieldsOf(labels[k]);
         EXPECT_EQ(label[1] + " " + label[2], head[1] + " " + head[2]) << "star " << k;
