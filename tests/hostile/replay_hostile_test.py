@@ -13,9 +13,10 @@ R = '"$TOOL" --variant dots'
 L = '"$TOOL" --variant labels'
 NO_SPACE = "No space left on device"
 
-# Runs what follows in a mount namespace without /proc, where a file with no
-# name could not be given one: the tool makes named temporary files instead.
-NO_PROC = "unshare -m sh -c 'mount -t tmpfs noproc /proc && exec \"$@\"' sh"
+# Runs what follows in a mount namespace where its /proc/self/fd is an empty
+# folder (the shell's, which the tool becomes): a file with no name could not
+# be given one, so the tool makes named temporary files instead.
+NO_PROC = "unshare -m sh -c 'mount -t tmpfs nofd /proc/$$/fd && exec \"$@\"' sh"
 
 # A job in the background starts with SIGINT and SIGQUIT ignored, which the
 # tool leaves as they are: here they end it as they would in the foreground.
@@ -230,7 +231,7 @@ CASES = [
            check="m=$(made_modes st.txt); [ -n \"$m\" ] && for x in $m; do "
                  "[ $((0$x & 0177)) -eq 0 ] || exit 1; done; [ \"$(stat -c %a p.png)\" = 600 ]")
       for how, run, needs in (("", "", ()),
-                              (", named for want of /proc", NO_PROC + " ", ("tmpfs",)))],
+                              (", named for want of /proc/self/fd", NO_PROC + " ", ("tmpfs",)))],
 
     # A full disk: the GIF writer never touches a closed stream.
     Case("a GIF on a full disk: status 2 and one line every time",
