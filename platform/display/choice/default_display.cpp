@@ -11,8 +11,8 @@
 #include <string>
 
 #include "platform/display/choice/display_table.h"
-#include "platform/display/posix/ready_wait.h"
 #if QUORVEL_WITH_X11
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/x11/x11_connection.h"
 #include "platform/display/x11/x11_display.h"
 #endif
