@@ -79,8 +79,7 @@ bool serverAnswers(std::string& whyNot) {
     } else {
         const char* name = std::getenv("DISPLAY");
         whyNot = "the X server at " + printable(name != nullptr ? name : "") +
-                 " did not answer within " + std::to_string(SERVER_ANSWER_NS / 1'000'000) +
-                 " ms";
+                 " did not answer within " + std::to_string(SERVER_ANSWER_NS / 1'000'000) + " ms";
     }
     return false;
 }
