@@ -18,6 +18,10 @@ NO_SPACE = "No space left on device"
 # be given one, so the tool makes named temporary files instead.
 NO_PROC = "unshare -m sh -c 'mount -t tmpfs nofd /proc/$$/fd && exec \"$@\"' sh"
 
+# Watches or fails the tool's system calls; a sanitized build's leak check
+# cannot run under ptrace, so it is left out there.
+STRACE = 'ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq'
+
 # A job in the background starts with SIGINT and SIGQUIT ignored, which the
 # tool leaves as they are: here they end it as they would in the foreground.
 DEFAULT_SIGNALS = "env --default-signal=INT,QUIT"
@@ -61,7 +65,7 @@ def put_in_place(named, exchange):
     run = NO_PROC + " " if named else ""
     if exchange:
         return run
-    return f"strace -f -qq -o /dev/null -e inject=renameat2:error=EINVAL {run}"
+    return f"{STRACE} -o /dev/null -e inject=renameat2:error=EINVAL {run}"
 
 
 PATHS = [(named, exchange) for named in (False, True) for exchange in (True, False)]
@@ -92,7 +96,7 @@ PUT_IN_PLACE = [
     *[Case(f"a PNG that cannot be put in place keeps every old file "
            f"({path_name(named, exchange)})",
            needs=needs_of(named, exchange) + ("strace",), setup=OLD_OUTPUTS,
-           cmd="echo tick | strace -f -qq -o /dev/null "
+           cmd=f"echo tick | {STRACE} -o /dev/null "
                + (f"-e inject=renameat2:error=EPERM:when=3 {put_in_place(named, True)}"
                   if exchange else
                   f"-e inject=renameat2:error=EINVAL -e inject=rename:error=EPERM:when=3 "
@@ -104,7 +108,7 @@ PUT_IN_PLACE = [
       for named, exchange in PATHS],
     Case("a PNG that cannot be put in place takes back the new files made",
          needs=("strace",), setup="echo old >p.png",
-         cmd="echo tick | strace -f -qq -o /dev/null -e inject=renameat2:error=EPERM "
+         cmd=f"echo tick | {STRACE} -o /dev/null -e inject=renameat2:error=EPERM "
              f"{R} --trace t.txt --gif a.gif --png p.png",
          status=2, err=r"--png p\.png: cannot put it in place: .*; no output was changed$",
          check='same p.png old && [ "$(ls -A)" = p.png ]'),
@@ -225,7 +229,7 @@ CASES = [
     *PUT_IN_PLACE,
     *[Case(f"the temporary for a replaced file is never wider than it{how}",
            needs=("strace",) + needs, setup="echo old >p.png; chmod 600 p.png",
-           cmd=f"umask 0; echo tick | strace -f -qq -o st.txt -e trace=openat,fchmod {run}"
+           cmd=f"umask 0; echo tick | {STRACE} -o st.txt -e trace=openat,fchmod {run}"
                f"{R} --png p.png",
            status=1, err=None,
            check="m=$(made_modes st.txt); [ -n \"$m\" ] && for x in $m; do "
