@@ -15,10 +15,7 @@ namespace platform::wayland {
 
 namespace {
 
-// How long a commit may wait for the compositor to give a buffer back
-// before the program gives up on it.
-constexpr int64_t RELEASE_WAIT_NS = 2'000'000'000;
-// How long it may wait before a third buffer is made instead.
+// How long a commit may wait for a buffer back before a third is made.
 constexpr int64_t GROW_AFTER_NS = 20'000'000;
 
 }  // namespace
@@ -38,8 +35,10 @@ bool WaylandDisplay::broken() {
 
 bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
     if (surface_ != nullptr) return true;
-    if (!connection_.open(reason)) return false;
+    // Caught before connecting: a compositor that never answers cannot
+    // keep the program from a close.
     catchCloseSignals();
+    if (!connection_.open(reason)) return false;
     surface_ = wl_compositor_create_surface(connection_.globals().compositor);
     const bool resizable = (frameFlags & FCF_SIZEBORDER) != 0;
     if (!toplevel_.open(connection_, surface_, title, appIdentity().appId, resizable, reason)) {
@@ -232,15 +231,17 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     if (b.swapOwed()) {
         // The core draws next: in a buffer the compositor does not hold.
         // The one shown before comes back once the compositor has the
-        // latest; only if it is late, a third is made.
-        const int64_t giveUp = monotonicNs() + RELEASE_WAIT_NS;
+        // latest; only if it is late, a third is made. A compositor that
+        // holds them all (stopped, busy, a suspended session) holds the
+        // frames back with them, for as long as the connection lives; a
+        // close, or a new size (new buffers), ends the wait.
         const int64_t grow = monotonicNs() + GROW_AFTER_NS;
         std::string reason;
         while (!b.swapToFree(monotonicNs() >= grow, reason)) {
             if (!reason.empty()) keepFailure(reason);
-            if (monotonicNs() >= giveUp) keepFailure("the Wayland compositor keeps every buffer");
             if (failed()) return false;
-            readEvents(monotonicNs() < grow ? grow : giveUp);
+            if (closeSignalled_ || toplevel_.pending()) break;
+            readEvents(monotonicNs() < grow ? grow : NO_DEADLINE);
             if (broken()) return false;
         }
     }

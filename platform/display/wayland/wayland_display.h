@@ -7,8 +7,11 @@
 //
 // waitInput() is one wait on the compositor's connection, to the deadline
 // (posix/ready_wait.h); it reads only what has arrived. SIGINT and SIGTERM
-// are one close request, like the close control, once connected. A lost compositor or a
-// protocol error is the display's failure: the next wait returns false.
+// are one close request, like the close control, from before connecting. A
+// compositor that holds every buffer (stopped, busy, a suspended session)
+// holds the frames back for as long as the connection lives. A lost
+// compositor or a protocol error is the display's failure: the next wait
+// returns false.
 #pragma once
 
 #include <vector>
