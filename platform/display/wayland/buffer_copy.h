@@ -31,6 +31,13 @@ void copyRect(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG 
 void copyScaledUp(const Framebuffer& fb, const RECTL& rect, int32_t scale, uint32_t* top,
                   ptrdiff_t rowPels, LONG height);
 
+// The same for single pels, each an entry as WrittenPels packs it
+// (framebuffer coordinates inside the buffer).
+void setOpaquePels(uint32_t* top, ptrdiff_t rowPels, LONG height, const uint32_t* entries,
+                   size_t count);
+void copyPels(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG height,
+              const uint32_t* entries, size_t count);
+
 // The rectangle clipped to a width x height buffer; empty when nothing is left.
 RECTL clipTo(const RECTL& rect, LONG width, LONG height);
 bool isEmpty(const RECTL& rect);
