@@ -13,6 +13,7 @@
 
 #include "platform/display/posix/ready_wait.h"
 #include "platform/display/system_clock.h"
+#include "platform/text/printable.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -32,6 +33,25 @@ void pong(void*, xdg_wm_base* wmBase, uint32_t serial) {
     xdg_wm_base_pong(wmBase, serial);
 }
 const xdg_wm_base_listener WM_BASE_LISTENER{pong};
+
+void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t) {}
+void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+void outputDone(void* data, wl_output*) {
+    Output& output = *static_cast<Output*>(data);
+    output.scale = output.pendingScale;
+}
+void outputScale(void* data, wl_output*, int32_t factor) {
+    static_cast<Output*>(data)->pendingScale = factor;
+}
+const wl_output_listener OUTPUT_LISTENER = [] {
+    wl_output_listener listener{};
+    listener.geometry = outputGeometry;
+    listener.mode = outputMode;
+    listener.done = outputDone;
+    listener.scale = outputScale;
+    return listener;
+}();
 
 void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* interface,
                  uint32_t version) {
@@ -53,10 +73,27 @@ void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* i
                g.decorations == nullptr) {
         g.decorations = static_cast<zxdg_decoration_manager_v1*>(
             bind(&zxdg_decoration_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        for (Output& output : g.outputs) {
+            if (output.output != nullptr) continue;
+            output = Output{};
+            output.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+            output.name = name;
+            wl_output_add_listener(output.output, &OUTPUT_LISTENER, &output);
+            break;
+        }
     }
 }
 
-void globalRemoved(void*, wl_registry*, uint32_t) {}
+// An output unplugged: the surface is no longer on it.
+void globalRemoved(void* data, wl_registry*, uint32_t name) {
+    Globals& g = *static_cast<Globals*>(data);
+    for (Output& output : g.outputs) {
+        if (output.output == nullptr || output.name != name) continue;
+        wl_output_destroy(output.output);
+        output = Output{};
+    }
+}
 
 const wl_registry_listener REGISTRY_LISTENER{globalAdded, globalRemoved};
 
@@ -65,25 +102,23 @@ const wl_registry_listener REGISTRY_LISTENER{globalAdded, globalRemoved};
 bool compositorListens(std::string& whyNot) {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (name == nullptr || *name == '\0') name = "wayland-0";
+    const std::string at = "cannot connect to the Wayland compositor at " + printable(name);
     std::string path = name;
     if (path[0] != '/') {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime == nullptr || *runtime == '\0') {
-            whyNot = std::string("cannot connect to the Wayland compositor at ") + name +
-                     ": XDG_RUNTIME_DIR is not set";
+            whyNot = at + ": XDG_RUNTIME_DIR is not set";
             return false;
         }
         path = std::string(runtime) + "/" + name;
     }
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        whyNot = std::string("cannot connect to the Wayland compositor at ") + name + ": " +
-                 std::strerror(errno);
+        whyNot = at + ": " + std::strerror(errno);
         return false;
     }
     if (!S_ISSOCK(status.st_mode)) {
-        whyNot =
-            std::string("cannot connect to the Wayland compositor at ") + name + ": not a socket";
+        whyNot = at + ": not a socket";
         return false;
     }
     return true;
@@ -114,6 +149,9 @@ std::string faultOf(wl_display* display) {
 
 Connection::~Connection() {
     if (display_ == nullptr) return;
+    for (Output& output : globals_.outputs) {
+        if (output.output != nullptr) wl_output_destroy(output.output);
+    }
     if (globals_.decorations != nullptr) zxdg_decoration_manager_v1_destroy(globals_.decorations);
     if (globals_.seat != nullptr) wl_seat_destroy(globals_.seat);
     if (globals_.wmBase != nullptr) xdg_wm_base_destroy(globals_.wmBase);
@@ -127,13 +165,19 @@ Connection::~Connection() {
 bool Connection::open(std::string& reason) {
     if (display_ != nullptr) return true;
     wl_log_set_handler_client(quietLog);
+    // libwayland takes a connection WAYLAND_SOCKET names before any socket
+    // WAYLAND_DISPLAY names, and unsets it: both are read first.
+    const char* handed = std::getenv("WAYLAND_SOCKET");
+    const std::string socketVariable =
+        handed != nullptr ? "WAYLAND_SOCKET=" + printable(handed) : std::string();
     const char* name = std::getenv("WAYLAND_DISPLAY");
+    const std::string where = printable(name != nullptr && *name != '\0' ? name : "wayland-0");
     errno = 0;
     display_ = wl_display_connect(nullptr);
     if (display_ == nullptr) {
         const int error = errno;
-        reason = std::string("cannot connect to the Wayland compositor at ") +
-                 (name != nullptr && *name != '\0' ? name : "wayland-0") +
+        reason = std::string("cannot connect to the Wayland compositor ") +
+                 (handed != nullptr ? "through " + socketVariable : "at " + where) +
                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
         return false;
     }
@@ -141,13 +185,14 @@ bool Connection::open(std::string& reason) {
     wl_registry_add_listener(registry_, &REGISTRY_LISTENER, &globals_);
     if (wl_display_roundtrip(display_) < 0) {
         reason = faultOf(display_);
-        return false;
-    }
-    if (globals_.compositor == nullptr || globals_.shm == nullptr || globals_.wmBase == nullptr) {
+    } else if (globals_.compositor == nullptr || globals_.shm == nullptr ||
+               globals_.wmBase == nullptr) {
         reason = "the Wayland compositor offers no wl_compositor, wl_shm or xdg_wm_base";
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    if (handed != nullptr) reason += " (connected through " + socketVariable + ")";
+    return false;
 }
 
 bool Connection::flush() {
@@ -176,6 +221,20 @@ bool Connection::dispatchPending() {
     if (wl_display_dispatch_pending(display_) >= 0) return true;
     fail(faultOf(display_));
     return false;
+}
+
+void Connection::setEntered(wl_output* output, bool entered) {
+    for (Output& o : globals_.outputs) {
+        if (o.output != nullptr && o.output == output) o.entered = entered;
+    }
+}
+
+int32_t Connection::enteredScale() const {
+    int32_t scale = 1;
+    for (const Output& o : globals_.outputs) {
+        if (o.output != nullptr && o.entered) scale = std::max(scale, o.scale);
+    }
+    return scale;
 }
 
 void Connection::checkAlive() {

@@ -14,8 +14,8 @@ X11Display::~X11Display() {
     closeFrame();
     presenter_.close();
     if (connection_ != nullptr) xcb_disconnect(connection_);
-    // SIGINT and SIGTERM stay held back: the display ends with the program,
-    // and a close request that comes while it ends must not kill it.
+    // SIGINT and SIGTERM stay caught: the display ends with the program, and
+    // a close request that comes while it ends is no cause for another end.
 }
 
 void X11Display::checkConnection() {
@@ -49,6 +49,7 @@ bool X11Display::openFrame(const char* title, ULONG frameFlags, std::string& rea
     shown_ = false;
     closing_ = false;
     extents_ = Extents{};
+    placingUntilNs_ = 0;
     flush();
     return true;
 }
@@ -65,7 +66,7 @@ void X11Display::closeFrame() {
 
 SIZEL X11Display::visibleClientSize(SIZEL clientSize) {
     if (screen_ == nullptr) return clientSize;
-    return visiblePart(clientSize, screen_->width_in_pixels, screen_->height_in_pixels);
+    return visiblePart(clientSize, screenWidth_, screenHeight_);
 }
 
 void X11Display::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
