@@ -116,9 +116,10 @@ private:
 void installDisplay(std::unique_ptr<Display> display);
 // The display in use between WinInitialize and WinTerminate, else nullptr.
 Display* currentDisplay();
-// The program's default display, defined by the display library it links
-// (the X11 display or the choice between X11 and Wayland for the programs,
-// the virtual display for headless use).
+// The program's default display: the first of its compiled-in table of
+// displays that can serve here (choice/default_display.cpp): X11 or Wayland
+// for the programs, the page for the web build, the virtual display for
+// headless use.
 std::unique_ptr<Display> createDefaultDisplay();
 
 }  // namespace platform
