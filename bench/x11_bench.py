@@ -13,9 +13,10 @@ median and 99th percentile of the interval between WM_TIMER messages, the
 number of ticks in the span, the start-up time from the process start to
 the first frame presented, and the rectangles and kilobytes (4 bytes a pel)
 that a presentation of the changes uploads, on average over the run. The
-figures of each row are the median of the runs. The last line compares our
-dearest row with the cheapest peer, CPU of the program and the X server
-together.
+figures of each row are the median of the runs. The last lines compare each
+of our rows with the cheapest peer and with the floor (a window that gets
+one empty request a frame: the least a 50 ms animation can cost), CPU of
+the program and the X server together.
 
 WM_TIMER times and the first frame come from bench-only copies of the
 programs (quorvel-*-probe, built from the same code with bench/x11/
@@ -40,6 +41,7 @@ PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 PERIOD_MS = 50.0
 SETTLE = 1.0
 HACKS = "/usr/libexec/xscreensaver"
+FLOOR = "floor (empty request)"
 
 
 class Row:
@@ -108,6 +110,10 @@ def measure(row, seconds):
         return result
 
 
+def quotient(a, b):
+    return a / b if b > 0 else float("inf")
+
+
 def fmt(value, spec):
     if value is None or value != value:  # missing or NaN
         return "-"
@@ -128,6 +134,8 @@ def main():
     probe = os.path.join(args.build, "bench", "x11")
     rows = [
         Row("quorvel-dots", [os.path.join(probe, "quorvel-dots-probe")], True),
+        Row("quorvel-dots alt", [os.path.join(probe, "quorvel-dots-probe")], True,
+            alternate=True),
         Row("quorvel-labels", [os.path.join(probe, "quorvel-labels-probe")], True),
         Row("quorvel-labels alt", [os.path.join(probe, "quorvel-labels-probe")], True,
             alternate=True),
@@ -138,7 +146,7 @@ def main():
                             True, env={"QUORVEL_BENCH_PRESENT": path}))
     floor = os.path.join(probe, "x11_floor")
     if os.access(floor, os.X_OK):
-        rows.append(Row("floor (empty request)", [floor], False, title="Quorvel floor"))
+        rows.append(Row(FLOOR, [floor], False, title="Quorvel floor"))
     if not args.no_peers:
         geometry = ["-geometry", "500x400+10+10", "-delay", "50000"]
         for hack in ("wormhole", "rocks"):
@@ -169,14 +177,17 @@ def main():
             fmt(med.get("p99"), ".2f"), fmt(med.get("ticks"), ".0f"),
             fmt(med.get("switches"), ".2f"), fmt(med.get("startup"), ".0f"),
             fmt(med.get("rects"), ".1f"), fmt(med.get("kb"), ".1f")), flush=True)
-    ours = {n: t for n, t in totals.items() if not n.startswith("peer")}
+    floor = totals.get(FLOOR)
+    ours = {n: t for n, t in totals.items() if n.startswith("quorvel")}
     peers = {n: t for n, t in totals.items() if n.startswith("peer")}
-    if ours and peers:
-        cheapest = min(peers, key=peers.get)
-        for name, total in ours.items():
-            ratio = total / peers[cheapest] if peers[cheapest] > 0 else float("inf")
+    cheapest = min(peers, key=peers.get) if peers else None
+    for name, total in ours.items():
+        if cheapest is not None:
             print("ratio: %s %.3f %% / %s %.3f %% (program + X server) = %.2f"
-                  % (name, total, cheapest, peers[cheapest], ratio))
+                  % (name, total, cheapest, peers[cheapest], quotient(total, peers[cheapest])))
+        if floor is not None:
+            print("floor: %s %.3f %% / floor %.3f %% (program + X server) = %.2f"
+                  % (name, total, floor, quotient(total, floor)))
 
 
 if __name__ == "__main__":

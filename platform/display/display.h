@@ -80,6 +80,12 @@ public:
     // the whole framebuffer says no, and the core then keeps only the bounds
     // of what changed (one rectangle), which costs next to nothing a figure.
     virtual bool presentsChangedRects() const { return true; }
+    // How many of the pels written since the last present the framebuffers
+    // of the display's client list (Framebuffer::written), for a present()
+    // that compares pel by pel with its own picture of the window: it may
+    // look at those pels alone while the list is complete, and at the
+    // rectangles when not. 0, none: the rectangles alone.
+    virtual size_t writtenPelsWanted() const { return 0; }
 
     // Appends the input that has arrived to out. Blocks until input arrives
     // or the monotonic clock reaches deadlineNs (NO_DEADLINE: no timeout);

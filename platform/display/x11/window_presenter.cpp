@@ -129,6 +129,8 @@ void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t 
     if (stats_.firstPresentNs == 0) stats_.firstPresentNs = systemMonotonicNs();
     const int32_t rowOffset = windowHeight - fb.height;
     RECTL all{0, 0, fb.width, fb.height};
+    log_.clear();
+    size_t changed = 0;
     if (resized || fb.width != shadow_.width() || fb.height != shadow_.height()) {
         // The server has cleared the window: all black, and all of the
         // framebuffer to compare with it.
@@ -136,9 +138,10 @@ void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t 
         if (!shadow_.reset(fb.width, fb.height)) return;
         rects = &all;
         count = 1;
+        changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
+    } else {
+        changed = findChanges(fb, rects, count, colours_, shadow_, rowOffset, log_);
     }
-    log_.clear();
-    const size_t changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
     areas_.clear();
     for (size_t i = 0; i < count; ++i) {
         RECTL r;
