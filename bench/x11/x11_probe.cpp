@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // x11_probe.cpp: the X11 display of a bench-only program, which hands its
 // presentation figures to the timer probe when it ends. QUORVEL_BENCH_PRESENT
-// (points, shm, core) forces one presentation path, so that bench/run can
-// measure each.
+// (shm, core) forces one of the put paths, so that bench/run can measure
+// each beside the automatic one.
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -28,7 +28,6 @@ public:
 PresentPath chosenPath() {
     const char* name = std::getenv("QUORVEL_BENCH_PRESENT");
     if (name == nullptr) return PresentPath::Automatic;
-    if (std::strcmp(name, "points") == 0) return PresentPath::Points;
     if (std::strcmp(name, "shm") == 0) return PresentPath::SharedPuts;
     if (std::strcmp(name, "core") == 0) return PresentPath::CorePuts;
     return PresentPath::Automatic;

@@ -4,7 +4,7 @@
 // presentation (GetImage, which the server answers only after the requests
 // before it) and comparing it pel for pel with the framebuffer.
 //
-//     readback_program {auto|points|shm|core}
+//     readback_program {auto|shm|core}
 //
 // SIGUSR2 stops the checks and SIGUSR1 starts them again (while another
 // window covers part of this one, GetImage reads that window's pels). A
@@ -124,9 +124,7 @@ private:
 int main(int argc, char** argv) {
     PresentPath path = PresentPath::Automatic;
     const char* name = argc > 1 ? argv[1] : "auto";
-    if (std::strcmp(name, "points") == 0) {
-        path = PresentPath::Points;
-    } else if (std::strcmp(name, "shm") == 0) {
+    if (std::strcmp(name, "shm") == 0) {
         path = PresentPath::SharedPuts;
     } else if (std::strcmp(name, "core") == 0) {
         path = PresentPath::CorePuts;
