@@ -58,18 +58,7 @@ class ProgramOnWeston(unittest.TestCase):
     def launch(self):
         proc = self.w.start([PROGRAM])
         self.addCleanup(self.stop, proc)
-
-        def up():
-            if proc.poll() is not None:
-                self.fail("the program ended with status %d: %s" % (
-                    proc.returncode, proc.stderr.read().decode(errors="replace")))
-            shot = self.w.screenshot()
-            area = self.w.client_area(shot)
-            if area is None:
-                return None
-            client = shot.crop(*area)
-            return (client, area) if len(client.colours()) > 1 else None
-        client, area = wait_until(up, 10, "the window with its first frame", interval=0.05)
+        _, area = self.w.first_frame(proc)
         return proc, area
 
     def stop(self, proc):

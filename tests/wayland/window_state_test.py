@@ -103,15 +103,7 @@ class ScaledOutput(unittest.TestCase):
     def test_the_program_runs_at_the_outer_size_it_asks_for(self):
         s = self.SCALE
         proc = self.w.start([PROGRAM])
-
-        def shown():
-            shot = self.w.screenshot()
-            area = self.w.client_area(shot)
-            if area is None:
-                return None
-            client = shot.crop(*area)
-            return (client, area) if len(client.colours()) > 1 else None
-        client, area = wait_until(shown, 10, "the first frame", interval=0.05)
+        client, area = self.w.first_frame(proc)
         # 500 pels wide, each two output pels.
         self.assertEqual(area[2], s * 500)
         self.assertEqual(set(client.colours()) - STAR_COLOURS - {BLACK}, set())
