@@ -187,6 +187,25 @@ class WestonSession(Session):
             return shown if shown and len(shown[0].colours()) > 1 else None
         return wait_until(drawn, timeout, "the window with its first frame", interval=0.05)
 
+    def start_probe(self, probe):
+        """Starts the present probe, which shows one frame, writes its
+        framebuffer (4-byte little-endian pels) to a file and then says
+        "ready WIDTH HEIGHT": (the probe's process, the framebuffer's rows of
+        0xRRGGBB pels, top first). The probe's end before that fails at once,
+        with what it wrote."""
+        path = os.path.join(self.tmp.name, "framebuffer")
+        proc = self.start([probe, path])
+        line = proc.stdout.readline().decode()
+        if not line.startswith("ready"):
+            proc.wait(timeout=10)
+            raise AssertionError("the probe ended: " + proc.stderr.read().decode(errors="replace"))
+        width, height = (int(v) for v in line.split()[1:3])
+        with open(path, "rb") as f:
+            data = f.read()
+        rows = [[int.from_bytes(data[(y * width + x) * 4:(y * width + x) * 4 + 3], "little")
+                 for x in range(width)] for y in range(height)]
+        return proc, rows
+
     def kill_compositor(self):
         self.weston.kill()
         self.weston.wait(timeout=10)
