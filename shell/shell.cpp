@@ -3,13 +3,9 @@
 // "Quorvel" class, create and place the frame, run the loop, tear down.
 #include "shell/shell.h"
 
-#include <errno.h>
-#include <signal.h>
-
-#include <cstdio>
-
 #include "engine/star_window.h"
 #include "platform/pm.h"
+#include "shell/failure_line.h"
 
 namespace VARIANT_NS {
 
@@ -22,31 +18,18 @@ constexpr int FAILED_STATUS = 2;
 // Class name and frame title.
 const char QUORVEL[] = "Quorvel";
 
-// One line on standard error: the program's name, what failed and why. A
-// standard error whose reader has gone must not kill the program with
-// SIGPIPE before it can end with its own status.
-void sayFailure(const char* what, PCSZ reason) {
-    struct sigaction ignore {};
-    struct sigaction before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
-    if (what != nullptr) {
-        std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what, reason);
-    } else {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason);
-    }
-    std::fflush(stderr);
-    sigaction(SIGPIPE, &before, nullptr);
-}
-
 }  // namespace
 
 int runShell() {
+    return runShell(StarWindowProc);
+}
+
+int runShell(PFNWP clientProcedure) {
     // The window procedure reads hab inside WinCreateStdWindow (WM_CREATE),
     // so it is stored before anything else happens.
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, QUORVEL, StarWindowProc, CS_SIZEREDRAW, 0);
+    WinRegisterClass(hab, QUORVEL, clientProcedure, CS_SIZEREDRAW, 0);
 
     ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
     HWND hwndClient = NULLHANDLE;
