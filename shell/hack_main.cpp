@@ -10,6 +10,7 @@
 
 #include "shell/failure_line.h"
 #include "shell/hack_command.h"
+#include "shell/hack_display.h"
 #include "shell/hack_window.h"
 #include "shell/shell.h"
 #include "shell/standard_streams.h"
@@ -74,9 +75,8 @@ int main(int argc, char** argv) {
         case HackCommand::Outcome::Run:
             break;
     }
-    if (command.target == VARIANT_NS::HackWindow::OwnFrame) {
-        return VARIANT_NS::runShell();
-    }
-    VARIANT_NS::sayFailure(nullptr, "drawing into a given window is not built yet");
-    return BAD_COMMAND_STATUS;
+    // Without a window given, the programs' own frame on their own display.
+    if (command.target == VARIANT_NS::HackWindow::OwnFrame) return VARIANT_NS::runShell();
+    VARIANT_NS::installHackDisplay(command.target, command.window);
+    return VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
 }

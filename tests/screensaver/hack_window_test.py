@@ -1,0 +1,329 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""A screensaver hack drawing into a window it did not make, in a private Xvfb.
+
+    hack_window_test.py HACK READBACK_HACK [unittest options]
+
+HACK is the built hack. READBACK_HACK is the same hack on an X11 display
+that reads the window back after each presentation and compares it pel for
+pel with the framebuffer (readback_hack.cpp: status 3 and a line at the
+first difference; SIGUSR2 stops the checks, SIGUSR1 starts them again).
+
+The window is the test's own, named by -window-id (hex or decimal) or by
+XSCREENSAVER_WINDOW, of any size, resized while the hack runs, of another
+visual than the screen's, mapped or not; or the root window (-root). The
+hack shows exactly its framebuffer there, its field flies out of the middle
+and leaves the window's name, class, size, position, map state and every
+other property as the test set them. Presses into it change nothing. Bad
+input ends it with status 2 and one line; SIGTERM ends it at once, with
+the programs' status and no line, even when its window goes with it.
+"""
+
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "x11"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near  # noqa: E402
+from test_windows import TestWindows  # noqa: E402
+from x_session import XSession, wait_until  # noqa: E402
+
+HACK = None
+READBACK_HACK = None
+
+END_WITHIN = 5.0  # seconds: a bound on the wait for the end, not a speed target
+RUN_STATUS = 1  # the programs' status after a close, SIGTERM's included
+
+
+def star_count():
+    return 15 if "labels" in os.path.basename(HACK) else 50
+
+
+def window_record(x, window):
+    """What another client can see of a window: every property and the
+    geometry and map state."""
+    properties = x.tool(["xprop", "-id", str(window)])
+    info = x.tool(["xwininfo", "-id", str(window)])
+    keep = ("Absolute upper-left", "Relative upper-left", "Width:", "Height:", "Depth:",
+            "Visual:", "Border width:", "Map State:", "Colormap:", "Override Redirect")
+    geometry = [line.strip() for line in info.splitlines() if line.strip().startswith(keep)]
+    return properties, geometry
+
+
+def star_pels(shot):
+    return sum(n for colour, n in shot.colours().items() if colour in STAR_COLOURS)
+
+
+class HackTest(unittest.TestCase):
+    DEPTH = 24
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XSession(None, depth=cls.DEPTH)
+        cls.windows = TestWindows(cls.x.display)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.windows.close()
+        cls.x.close()
+
+    def start(self, program, args, env_window=None, path="auto"):
+        env = self.x.env()
+        env.pop("XSCREENSAVER_WINDOW", None)
+        if env_window is not None:
+            env["XSCREENSAVER_WINDOW"] = env_window
+        argv = [program] + ([path] if program == READBACK_HACK else []) + args
+        proc = self.x.start(argv, env=env)
+        self.addCleanup(self.kill, proc)
+        return proc
+
+    def kill(self, proc):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=5)
+
+    def alive(self, proc):
+        if proc.poll() is not None:
+            self.fail("ended with status %d: %s" % (
+                proc.returncode, proc.stderr.read().decode(errors="replace")))
+
+    def end(self, proc):
+        """SIGTERM, as the daemon ends a hack: (status, stdout, stderr)."""
+        self.alive(proc)
+        proc.send_signal(signal.SIGTERM)
+        try:
+            out, err = proc.communicate(timeout=END_WITHIN)
+        except subprocess.TimeoutExpired:
+            self.fail("the hack did not end on SIGTERM")
+        return proc.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+
+    def checked_presents(self, out):
+        words = out.split()
+        self.assertEqual(words[:1], ["readback:"], out)
+        return int(words[1])
+
+    def shows_stars(self, window, proc):
+        def lit():
+            self.alive(proc)
+            return star_pels(self.x.screenshot(window)) > 0
+        wait_until(lit, 10, "stars in the window")
+
+
+class GivenWindow(HackTest):
+    def test_shows_exactly_the_framebuffer_and_leaves_the_window_as_it_was(self):
+        # (name, size, how the window is named, resizes while the hack runs)
+        cases = (
+            ("small, hex id", (160, 120), "hex", ((300, 200),)),
+            ("large, decimal id", (900, 700), "decimal", ((640, 480), (990, 720))),
+            ("one pel high, the daemon's variable", (400, 1), "env", ((400, 300),)),
+            ("odd sizes, the daemon's variable", (333, 217), "env", ((17, 501), (511, 13))),
+        )
+        for name, size, naming, resizes in cases:
+            with self.subTest(name):
+                window = self.windows.create(30, 40, *size)
+                before = window_record(self.x, window)
+                args, env_window = [], None
+                if naming == "hex":
+                    args = ["-window-id", hex(window)]
+                elif naming == "decimal":
+                    args = ["--window-id", str(window)]
+                else:
+                    env_window = "0x%X" % window
+                proc = self.start(READBACK_HACK, args, env_window)
+                if size[1] > 1:
+                    self.shows_stars(window, proc)
+                time.sleep(0.5)  # ticks
+                for width, height in resizes:
+                    # While the server clears the new size to the window's
+                    # background, the window is not yet what the hack has.
+                    proc.send_signal(signal.SIGUSR2)
+                    self.windows.resize(window, width, height)
+                    time.sleep(0.2)  # the hack repaints within a frame
+                    proc.send_signal(signal.SIGUSR1)
+                    time.sleep(0.5)
+                    self.alive(proc)
+                    self.shows_stars(window, proc)
+                status, out, err = self.end(proc)
+                self.assertEqual((status, err), (RUN_STATUS, ""))
+                # Twenty frames a second for a second or more, most checked.
+                self.assertGreater(self.checked_presents(out), 10, out)
+                # As the test left it: its properties, place and map state,
+                # and the size it was given last.
+                width, height = resizes[-1]
+                expected = [("Width: %d" % width if line.startswith("Width:") else
+                             "Height: %d" % height if line.startswith("Height:") else line)
+                            for line in before[1]]
+                self.assertEqual(window_record(self.x, window), (before[0], expected))
+                self.windows.destroy(window)
+
+    def test_the_field_flies_out_of_the_middle(self):
+        for size in ((640, 480), (300, 500)):
+            with self.subTest(size=size):
+                window = self.windows.create(0, 0, *size)
+                proc = self.start(HACK, ["-window-id", hex(window)])
+                middle = (size[0] // 2, size[1] // 2)
+                # Every star leaves the middle at the start and after a
+                # respawn: a cluster stays there.
+
+                def clustered():
+                    self.alive(proc)
+                    count, _ = lit_near(self.x.screenshot(window), *middle, radius=20)
+                    return count >= 10
+                wait_until(clustered, 10, "stars at the middle")
+                self.end(proc)
+                self.windows.destroy(window)
+
+    def test_an_unmapped_window_stays_unmapped(self):
+        window = self.windows.create(10, 10, 200, 150, mapped=False)
+        before = window_record(self.x, window)
+        proc = self.start(HACK, ["-window-id", hex(window)])
+        time.sleep(0.5)  # ticks, drawn into the window the server does not show
+        status, _, err = self.end(proc)
+        self.assertEqual((status, err), (RUN_STATUS, ""))
+        self.assertEqual(window_record(self.x, window), before)
+        self.assertIn("Map State: IsUnMapped", "\n".join(before[1]))
+
+    def test_presses_into_the_window_change_nothing(self):
+        window = self.windows.create(0, 0, 500, 400)
+        proc = self.start(HACK, ["-window-id", hex(window)])
+        self.shows_stars(window, proc)
+        # Button 3 would switch to the alternate mode, button 1 move the origin.
+        for button, point in ((3, (50, 50)), (1, (40, 40)), (3, (450, 350))):
+            self.x.tool(["xdotool", "mousemove", str(point[0]), str(point[1]),
+                         "click", str(button)])
+        time.sleep(0.3)
+        lit, alone, junctions = figure_shape(self.x.screenshot(window))
+        self.assertGreater(lit, 0)
+        # Still streaks: lines, no pels alone and no strokes meeting as in labels.
+        self.assertLess(alone, 0.5)
+        self.assertLess(junctions, 3 * star_count() // 5 + 3)
+        count, _ = lit_near(self.x.screenshot(window), 40, 400 - 1 - 40, radius=10)
+        self.assertLess(count, 10, "stars gathered at the press")
+        status, _, err = self.end(proc)
+        self.assertEqual((status, err), (RUN_STATUS, ""))
+
+
+class RootWindow(HackTest):
+    def test_root_shows_the_field(self):
+        root = self.windows.root
+        before = window_record(self.x, root)
+        proc = self.start(READBACK_HACK, ["-root"])
+        self.shows_stars(root, proc)
+        shot = self.x.screenshot(root)
+        self.assertEqual(set(shot.colours()) - STAR_COLOURS - {BLACK}, set())
+        count, _ = lit_near(shot, XSession.SCREEN_WIDTH // 2, XSession.SCREEN_HEIGHT // 2)
+        self.assertGreater(count, 0, "no stars near the middle of the screen")
+        time.sleep(0.5)
+        status, out, err = self.end(proc)
+        self.assertEqual((status, err), (RUN_STATUS, ""))
+        self.assertGreater(self.checked_presents(out), 10, out)
+        self.assertEqual(window_record(self.x, root), before)
+
+
+class OtherVisual(HackTest):
+    def test_a_window_of_the_argb_visual_shows_exactly_the_framebuffer(self):
+        window = self.windows.create(20, 20, 400, 300, depth=32)
+        before = window_record(self.x, window)
+        self.assertIn("Depth: 32", "\n".join(before[1]))
+        proc = self.start(READBACK_HACK, ["-window-id", hex(window)])
+        time.sleep(1.0)
+        status, out, err = self.end(proc)
+        self.assertEqual((status, err), (RUN_STATUS, ""))
+        self.assertGreater(self.checked_presents(out), 10, out)
+        self.assertEqual(window_record(self.x, window), before)
+
+
+class ColourMapScreen(HackTest):
+    """An 8-bit PseudoColor screen: the hack allocates its colours in the
+    window's colour map."""
+    DEPTH = 8
+
+    def test_a_colour_mapped_window_shows_exactly_the_framebuffer(self):
+        window = self.windows.create(20, 20, 300, 200)
+        proc = self.start(READBACK_HACK, ["-window-id", str(window)])
+        time.sleep(1.0)
+        status, out, err = self.end(proc)
+        self.assertEqual((status, err), (RUN_STATUS, ""))
+        self.assertGreater(self.checked_presents(out), 10, out)
+
+
+class BadInput(HackTest):
+    def one_line(self, err):
+        lines = err.splitlines()
+        self.assertEqual(len(lines), 1, err)
+        self.assertTrue(lines[0].startswith(os.path.basename(HACK) + ": "), err)
+        return lines[0]
+
+    def finished(self, proc):
+        try:
+            out, err = proc.communicate(timeout=END_WITHIN + 5)
+        except subprocess.TimeoutExpired:
+            self.fail("the hack did not end")
+        return proc.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+
+    def test_what_names_no_window_ends_with_status_2_and_one_line(self):
+        # A window of the test's made and gone: its id names nothing now.
+        gone = self.windows.create(0, 0, 10, 10)
+        self.windows.destroy(gone)
+        cases = (
+            ("an id that names no window", ["-window-id", hex(gone)], None, "0x%x" % gone),
+            ("the largest id", ["-window-id", "0x1FFFFFFF"], None, "0x1fffffff"),
+            ("the daemon's variable names none", [], str(gone), "0x%x" % gone),
+            ("-window-id abc", ["-window-id", "abc"], None, "abc"),
+            ("the daemon's variable is no id", [], "abc", "abc"),
+            ("-window-id without an id", ["-window-id"], None, "usage:"),
+            ("an unknown option", ["-delay", "20"], None, "usage:"),
+        )
+        for name, args, env_window, told in cases:
+            with self.subTest(name):
+                status, out, err = self.finished(self.start(HACK, args, env_window))
+                self.assertEqual(status, 2, err)
+                self.assertEqual(out, "")
+                self.assertIn(told, self.one_line(err))
+
+    def test_help_prints_the_usage_line(self):
+        for option in ("--help", "-help"):
+            with self.subTest(option):
+                status, out, err = self.finished(self.start(HACK, [option, "-nonsense"]))
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(out, "usage: %s [-root | -window-id ID]\n"
+                                 % os.path.basename(HACK))
+
+    def test_window_destroyed_while_drawing_ends_with_status_2_and_one_line(self):
+        window = self.windows.create(0, 0, 300, 200)
+        proc = self.start(HACK, ["-window-id", hex(window)])
+        self.shows_stars(window, proc)
+        self.windows.destroy(window)
+        status, out, err = self.finished(proc)
+        self.assertEqual(status, 2, err)
+        self.assertIn("destroyed", self.one_line(err))
+
+    def test_sigterm_then_the_window_destroyed_ends_quietly(self):
+        # As the daemon ends a hack: SIGTERM, and its window goes at once.
+        for attempt in range(5):
+            with self.subTest(attempt=attempt):
+                window = self.windows.create(0, 0, 300, 200)
+                proc = self.start(HACK, ["-window-id", hex(window)])
+                self.shows_stars(window, proc)
+                proc.send_signal(signal.SIGTERM)
+                self.windows.destroy(window)
+                status, out, err = self.finished(proc)
+                self.assertEqual((status, err), (RUN_STATUS, ""))
+
+
+def main():
+    global HACK, READBACK_HACK
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    HACK = os.path.abspath(sys.argv[1])
+    READBACK_HACK = os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
