@@ -23,6 +23,12 @@ timer_probe.cpp, which records them at the cost of one clock read a tick and
 prints them at the end; its record adds a fixed 128 KB to the resident
 size). The peers are Debian's xscreensaver hacks in a 500 x 400 window at
 the same 50 ms period.
+
+The screensaver rows run the hacks (bench copies, quorvel*-probe) as the
+daemon runs them, in a full-screen window they did not make: a window of
+1920 x 1080 made by the bench on a screen of that size, named with
+-window-id, beside rocks in a window of the same size. The ratios compare
+each of ours with the cheapest peer of its own window size.
 """
 
 import argparse
@@ -34,6 +40,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "x11"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "screensaver"))
+from test_windows import TestWindows  # noqa: E402
 from x_session import XSession, wait_until  # noqa: E402
 
 CLOCK_TICK = os.sysconf("SC_CLK_TCK")
@@ -41,6 +49,11 @@ PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 PERIOD_MS = 50.0
 SETTLE = 1.0
 HACKS = "/usr/libexec/xscreensaver"
+FULL_SCREEN = (1920, 1080)
+
+
+class FullScreenSession(XSession):
+    SCREEN_WIDTH, SCREEN_HEIGHT = FULL_SCREEN
 
 
 def cpu_seconds(pid):
@@ -77,8 +90,13 @@ def percentile(values, share):
 
 
 class Row:
-    def __init__(self, name, argv, probe, alternate=False, title="Quorvel", env=None):
+    """window: the size of a window made for the row, named to the program
+    with -window-id; else the program opens its own."""
+
+    def __init__(self, name, argv, probe, alternate=False, title="Quorvel", env=None,
+                 window=None):
         self.name = name
+        self.window = window
         self.env = env
         self.title = title
         self.argv = argv
@@ -87,59 +105,72 @@ class Row:
 
 
 def measure(row, seconds):
-    with XSession(None) as x:
-        spawned = time.monotonic_ns()
-        env = dict(x.env(), **row.env) if row.env else None
-        proc = x.start(row.argv, env=env)
-        if row.probe:
-            window = x.find_window(proc, title=row.title)
-        else:
-            # The hacks may not name their process on the window: any window of theirs.
-            wait_until(lambda: x.tool(["xdotool", "search", "--onlyvisible", "--name",
-                                       row.title], check=False).strip(), 10, row.name)
-        if row.alternate:
-            x.click(window, 100, 100, 3)  # button 2 of the program: the alternate mode
-        time.sleep(SETTLE)
-        server_pid = x.server.pid
-        rss_start = status_value(proc.pid, "VmRSS")
-        switches_start = status_value(proc.pid, "voluntary_ctxt_switches")
-        cpu0, server0, t0 = cpu_seconds(proc.pid), cpu_seconds(server_pid), time.monotonic_ns()
-        time.sleep(seconds)
-        cpu1, server1, t1 = cpu_seconds(proc.pid), cpu_seconds(server_pid), time.monotonic_ns()
-        switches = status_value(proc.pid, "voluntary_ctxt_switches") - switches_start
-        peak_rss = status_value(proc.pid, "VmHWM")
-        rss_growth = status_value(proc.pid, "VmRSS") - rss_start
-        proc.send_signal(signal.SIGTERM)
-        out, _ = proc.communicate(timeout=10)
-        span = (t1 - t0) / 1e9
-        result = {
-            "cpu": 100.0 * (cpu1 - cpu0) / span,
-            "server": 100.0 * (server1 - server0) / span,
-            "rss": peak_rss / 1024.0,
-            "growth": rss_growth / 1024.0,
-        }
-        if row.probe:
-            present, ticks, uploads = 0, [], [0, 0, 0]
-            for line in out.decode().splitlines():
-                kind, _, value = line.partition(" ")
-                if kind == "present":
-                    present = int(value)
-                elif kind == "uploads":
-                    uploads = [int(v) for v in value.split()]
-                elif kind == "timer":
-                    ticks.append(int(value))
-            inside = [t for t in ticks if t0 <= t < t1]
-            intervals = [(b - a) / 1e6 for a, b in zip(inside, inside[1:])]
-            result.update({
-                "median": statistics.median(intervals) if intervals else float("nan"),
-                "p99": percentile(intervals, 0.99) if intervals else float("nan"),
-                "ticks": len(inside) * seconds / span,
-                "switches": switches / max(1, len(inside)),
-                "startup": (present - spawned) / 1e6 if present else float("nan"),
-                "rects": uploads[1] / uploads[0] if uploads[0] else float("nan"),
-                "kb": 4 * uploads[2] / 1024 / uploads[0] if uploads[0] else float("nan"),
-            })
-        return result
+    with (FullScreenSession(None) if row.window else XSession(None)) as x:
+        windows = None
+        argv = row.argv
+        if row.window:
+            windows = TestWindows(x.display)
+            argv = argv + ["-window-id", hex(windows.create(0, 0, *row.window))]
+        try:
+            return measure_in(x, row, argv, seconds)
+        finally:
+            if windows is not None:
+                windows.close()
+
+
+def measure_in(x, row, argv, seconds):
+    spawned = time.monotonic_ns()
+    env = dict(x.env(), **row.env) if row.env else None
+    proc = x.start(argv, env=env)
+    if row.probe and not row.window:
+        window = x.find_window(proc, title=row.title)
+    elif not row.window:
+        # The hacks may not name their process on the window: any window of theirs.
+        wait_until(lambda: x.tool(["xdotool", "search", "--onlyvisible", "--name",
+                                   row.title], check=False).strip(), 10, row.name)
+    if row.alternate:
+        x.click(window, 100, 100, 3)  # button 2 of the program: the alternate mode
+    time.sleep(SETTLE)
+    server_pid = x.server.pid
+    rss_start = status_value(proc.pid, "VmRSS")
+    switches_start = status_value(proc.pid, "voluntary_ctxt_switches")
+    cpu0, server0, t0 = cpu_seconds(proc.pid), cpu_seconds(server_pid), time.monotonic_ns()
+    time.sleep(seconds)
+    cpu1, server1, t1 = cpu_seconds(proc.pid), cpu_seconds(server_pid), time.monotonic_ns()
+    switches = status_value(proc.pid, "voluntary_ctxt_switches") - switches_start
+    peak_rss = status_value(proc.pid, "VmHWM")
+    rss_growth = status_value(proc.pid, "VmRSS") - rss_start
+    proc.send_signal(signal.SIGTERM)
+    out, _ = proc.communicate(timeout=10)
+    span = (t1 - t0) / 1e9
+    result = {
+        "cpu": 100.0 * (cpu1 - cpu0) / span,
+        "server": 100.0 * (server1 - server0) / span,
+        "rss": peak_rss / 1024.0,
+        "growth": rss_growth / 1024.0,
+    }
+    if row.probe:
+        present, ticks, uploads = 0, [], [0, 0, 0]
+        for line in out.decode().splitlines():
+            kind, _, value = line.partition(" ")
+            if kind == "present":
+                present = int(value)
+            elif kind == "uploads":
+                uploads = [int(v) for v in value.split()]
+            elif kind == "timer":
+                ticks.append(int(value))
+        inside = [t for t in ticks if t0 <= t < t1]
+        intervals = [(b - a) / 1e6 for a, b in zip(inside, inside[1:])]
+        result.update({
+            "median": statistics.median(intervals) if intervals else float("nan"),
+            "p99": percentile(intervals, 0.99) if intervals else float("nan"),
+            "ticks": len(inside) * seconds / span,
+            "switches": switches / max(1, len(inside)),
+            "startup": (present - spawned) / 1e6 if present else float("nan"),
+            "rects": uploads[1] / uploads[0] if uploads[0] else float("nan"),
+            "kb": 4 * uploads[2] / 1024 / uploads[0] if uploads[0] else float("nan"),
+        })
+    return result
 
 
 def fmt(value, spec):
@@ -173,6 +204,10 @@ def main():
     floor = os.path.join(probe, "x11_floor")
     if os.access(floor, os.X_OK):
         rows.append(Row("floor (empty request)", [floor], False, title="Quorvel floor"))
+    screen = "%dx%d" % FULL_SCREEN
+    for hack in ("quorveldots", "quorvellabels"):
+        rows.append(Row("%s %s" % (hack, screen), [os.path.join(probe, hack + "-probe")], True,
+                        window=FULL_SCREEN))
     if not args.no_peers:
         geometry = ["-geometry", "500x400+10+10", "-delay", "50000"]
         for hack in ("wormhole", "rocks"):
@@ -182,35 +217,47 @@ def main():
                                 title=hack.capitalize()))
             else:
                 print("(no %s: install xscreensaver-data-extra)" % path, file=sys.stderr)
+        rocks = os.path.join(HACKS, "rocks")
+        if os.access(rocks, os.X_OK):
+            rows.append(Row("peer rocks %s" % screen, [rocks, "-delay", "50000"], False,
+                            window=FULL_SCREEN))
 
     if args.only:
         rows = [row for row in rows if args.only in row.name]
 
-    header = ("%-20s %8s %8s %8s %8s %9s %8s %7s %8s %9s %8s %6s" % (
+    header = ("%-24s %8s %8s %8s %8s %9s %8s %7s %8s %9s %8s %6s" % (
         "program", "cpu %", "X cpu %", "RSS MB", "growth", "timer ms", "p99 ms", "ticks",
         "wake/t", "start ms", "rects/f", "KB/f"))
-    print("%d s a run, median of %d runs, Xvfb 1024x768x24, no window manager"
-          % (args.seconds, args.runs))
+    print("%d s a run, median of %d runs, Xvfb 1024x768x24 (%s rows: %sx24), no window manager"
+          % (args.seconds, args.runs, screen, screen))
     print(header)
     totals = {}
+    sizes = {}
     for row in rows:
+        sizes[row.name] = row.window
         runs = [measure(row, args.seconds) for _ in range(args.runs)]
         med = {key: statistics.median(r[key] for r in runs) for key in runs[0]}
         totals[row.name] = med["cpu"] + med["server"]
-        print("%-20s %8s %8s %8s %8s %9s %8s %7s %8s %9s %8s %6s" % (
+        print("%-24s %8s %8s %8s %8s %9s %8s %7s %8s %9s %8s %6s" % (
             row.name, fmt(med["cpu"], ".3f"), fmt(med["server"], ".3f"),
             fmt(med["rss"], ".1f"), fmt(med["growth"], "+.2f"), fmt(med.get("median"), ".2f"),
             fmt(med.get("p99"), ".2f"), fmt(med.get("ticks"), ".0f"),
             fmt(med.get("switches"), ".2f"), fmt(med.get("startup"), ".0f"),
             fmt(med.get("rects"), ".1f"), fmt(med.get("kb"), ".1f")), flush=True)
-    ours = {n: t for n, t in totals.items() if not n.startswith("peer")}
-    peers = {n: t for n, t in totals.items() if n.startswith("peer")}
-    if ours and peers:
+    # Within each window size; at 20 frames a second a frame costs, in ms
+    # of CPU, half the share of a core in per cent.
+    for size in sorted(set(sizes.values()), key=lambda s: s or (0, 0)):
+        ours = {n: t for n, t in totals.items() if sizes[n] == size and not n.startswith("peer")}
+        peers = {n: t for n, t in totals.items() if sizes[n] == size and n.startswith("peer")}
+        if not ours or not peers:
+            continue
         cheapest = min(peers, key=peers.get)
         for name, total in ours.items():
             ratio = total / peers[cheapest] if peers[cheapest] > 0 else float("inf")
-            print("ratio: %s %.3f %% / %s %.3f %% (program + X server) = %.2f"
-                  % (name, total, cheapest, peers[cheapest], ratio))
+            print("ratio: %s %.3f %% (%.3f ms a frame) / %s %.3f %% (%.3f ms) "
+                  "(program + X server) = %.2f"
+                  % (name, total, total * 0.5, cheapest, peers[cheapest],
+                     peers[cheapest] * 0.5, ratio))
 
 
 if __name__ == "__main__":
