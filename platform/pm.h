@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // pm.h: the window-system interface the Quorvel programs are written against.
+// Implemented by the files of platform/core/, on the state in core_state.h.
 //
 // What it offers: a Presentation Manager style API (anchor block, message
 // queue, window class, standard frame window, placement, message loop with

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "bench/probe/probe_display.h"
-#include "shell/hack_display.h"
+#include "screensaver/hack_display.h"
 
 namespace VARIANT_NS {
 

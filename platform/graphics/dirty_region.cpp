@@ -5,40 +5,28 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/graphics/rect.h"
+
 namespace platform {
 namespace {
 
 constexpr int64_t NEAR_GAP = DirtyRegion::NEAR_GAP;
 
-bool isEmpty(const RECTL& r) {
-    return r.xLeft >= r.xRight || r.yBottom >= r.yTop;
-}
-
-RECTL unionOf(const RECTL& a, const RECTL& b) {
-    return RECTL{std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
-                 std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
-}
-
-bool contains(const RECTL& outer, const RECTL& inner) {
-    return outer.xLeft <= inner.xLeft && outer.yBottom <= inner.yBottom &&
-           inner.xRight <= outer.xRight && inner.yTop <= outer.yTop;
-}
-
 // In 64 bits, so that the gap cannot overflow at the ends of the range.
-bool near(const RECTL& a, const RECTL& b) {
-    return int64_t{a.xLeft} <= int64_t{b.xRight} + NEAR_GAP &&
-           int64_t{b.xLeft} <= int64_t{a.xRight} + NEAR_GAP &&
-           int64_t{a.yBottom} <= int64_t{b.yTop} + NEAR_GAP &&
-           int64_t{b.yBottom} <= int64_t{a.yTop} + NEAR_GAP;
+bool near(const Rect& a, const Rect& b) {
+    return int64_t{a.left} <= int64_t{b.right} + NEAR_GAP &&
+           int64_t{b.left} <= int64_t{a.right} + NEAR_GAP &&
+           int64_t{a.bottom} <= int64_t{b.top} + NEAR_GAP &&
+           int64_t{b.bottom} <= int64_t{a.top} + NEAR_GAP;
 }
 
 // The area, as a merge cost only: each side is capped at 2^30 so that the
 // sums of areas cannot overflow; rectangles that large cost the same.
 constexpr int64_t SIDE_CAP = int64_t{1} << 30;
 
-int64_t area(const RECTL& r) {
-    const int64_t width = std::min(int64_t{r.xRight} - r.xLeft, SIDE_CAP);
-    const int64_t height = std::min(int64_t{r.yTop} - r.yBottom, SIDE_CAP);
+int64_t area(const Rect& r) {
+    const int64_t width = std::min(int64_t{r.right} - r.left, SIDE_CAP);
+    const int64_t height = std::min(int64_t{r.top} - r.bottom, SIDE_CAP);
     return width * height;
 }
 
@@ -62,14 +50,14 @@ size_t DirtyRegion::firstNear(const RECTL& r, size_t skip) const {
 }
 
 void DirtyRegion::add(const RECTL& rect) {
-    if (isEmpty(rect)) return;
+    if (Rect(rect).empty()) return;
     // The first kept rectangle near the new one takes it in. No two kept
     // rectangles are near each other, so one that holds the new rectangle is
     // the only one near it: then nothing changes. A frame erases each figure
     // and draws the next one where it was or next to it, so this is the
     // common case.
     if (const size_t target = firstNear(rect); target != NONE) {
-        if (!contains(rects_[target], rect)) grow(target, rect);
+        if (!Rect(rects_[target]).contains(rect)) grow(target, rect);
     } else if (count_ < capacity_) {
         rects_[count_++] = rect;
     } else {
@@ -81,9 +69,9 @@ size_t DirtyRegion::cheapestFor(const RECTL& rect) const {
     // The kept rectangle whose union with the new one adds the fewest pels
     // to its own (the new rectangle's own pels count the same for all).
     size_t target = 0;
-    int64_t best = area(unionOf(rects_[0], rect)) - area(rects_[0]);
+    int64_t best = area(Rect(rects_[0]).united(rect)) - area(rects_[0]);
     for (size_t i = 1; i < count_; ++i) {
-        const int64_t cost = area(unionOf(rects_[i], rect)) - area(rects_[i]);
+        const int64_t cost = area(Rect(rects_[i]).united(rect)) - area(rects_[i]);
         if (cost < best) {
             best = cost;
             target = i;
@@ -95,9 +83,9 @@ size_t DirtyRegion::cheapestFor(const RECTL& rect) const {
 void DirtyRegion::grow(size_t target, const RECTL& rect) {
     // The grown rectangle may now reach others: fold them in, first slot
     // first, until it is near none, so that the kept rectangles stay apart.
-    RECTL grown = unionOf(rects_[target], rect);
+    Rect grown = Rect(rects_[target]).united(rect);
     for (size_t i = firstNear(grown, target); i != NONE; i = firstNear(grown, target)) {
-        grown = unionOf(grown, rects_[i]);
+        grown = grown.united(rects_[i]);
         // The last slot moves into the freed one.
         --count_;
         rects_[i] = rects_[count_];
@@ -107,9 +95,8 @@ void DirtyRegion::grow(size_t target, const RECTL& rect) {
 }
 
 RECTL DirtyRegion::bounds() const {
-    if (count_ == 0) return RECTL{0, 0, 0, 0};
-    RECTL box = rects_[0];
-    for (size_t i = 1; i < count_; ++i) box = unionOf(box, rects_[i]);
+    Rect box;
+    for (size_t i = 0; i < count_; ++i) box = box.united(rects_[i]);
     return box;
 }
 

@@ -10,11 +10,12 @@
 #include <cstdint>
 
 #include "platform/graphics/font.h"
+#include "platform/graphics/rect.h"
 
 namespace platform::raster {
 namespace {
 
-constexpr RECTL EMPTY_RECT{0, 0, 0, 0};
+constexpr RECTL EMPTY_RECT = Rect{};
 
 bool hasPels(const Framebuffer& fb) {
     return fb.width > 0 && fb.height > 0;
@@ -94,6 +95,7 @@ bool visibleRange(const LineAxes& l, int64_t& first, int64_t& last) {
     return first <= last;
 }
 
+// The box of the pels from (x0, y0) to (x1, y1), both included.
 RECTL boxOf(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     return RECTL{static_cast<LONG>(std::min(x0, x1)), static_cast<LONG>(std::min(y0, y1)),
                  static_cast<LONG>(std::max(x0, x1) + 1), static_cast<LONG>(std::max(y0, y1) + 1)};
@@ -196,8 +198,7 @@ using font::CELL_HEIGHT;
 using font::CELL_WIDTH;
 
 RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb) {
-    RECTL box{0, 0, 0, 0};
-    if (text == nullptr || count <= 0 || fb.width <= 0 || fb.height <= 0) return box;
+    if (text == nullptr || count <= 0 || !hasPels(fb)) return EMPTY_RECT;
 
     // 64-bit positions: a string may start near the end of the coordinate
     // range, where cell and row offsets would overflow 32 bits.
@@ -209,13 +210,13 @@ RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, ui
     const int64_t firstNeeded = -x0 - (CELL_WIDTH - 1);
     const int64_t kFirst = firstNeeded <= 0 ? 0 : (firstNeeded + CELL_WIDTH - 1) / CELL_WIDTH;
     const int64_t lastSpan = int64_t{fb.width} - 1 - x0;
-    if (lastSpan < 0) return box;
+    if (lastSpan < 0) return EMPTY_RECT;
     const int64_t kLast = std::min<int64_t>(count - 1, lastSpan / CELL_WIDTH);
 
     // Glyph rows r whose y = topRowY - r lies inside the framebuffer.
     const int64_t rFirst = std::max<int64_t>(0, topRowY - (fb.height - 1));
     const int64_t rLast = std::min<int64_t>(CELL_HEIGHT - 1, topRowY);
-    if (rFirst > rLast) return box;
+    if (rFirst > rLast) return EMPTY_RECT;
 
     int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
     for (int64_t k = kFirst; k <= kLast; ++k) {
@@ -240,25 +241,22 @@ RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, ui
             for (; bits != 0; bits &= bits - 1) row[cellX + 7 - std::countr_zero(bits)] = rgb;
         }
     }
-    if (minX > maxX) return box;
-    return RECTL{static_cast<LONG>(minX), static_cast<LONG>(minY), static_cast<LONG>(maxX + 1),
-                 static_cast<LONG>(maxY + 1)};
+    if (minX > maxX) return EMPTY_RECT;
+    return boxOf(minX, minY, maxX, maxY);
 }
 
 RECTL setPel(Framebuffer& fb, POINTL p, uint32_t rgb) {
     if (!fb.contains(p.x, p.y)) return EMPTY_RECT;
     fb.row(p.y)[p.x] = rgb;
-    return RECTL{p.x, p.y, p.x + 1, p.y + 1};
+    return boxOf(p.x, p.y, p.x, p.y);
 }
 
 RECTL fillRect(Framebuffer& fb, const RECTL& rect, uint32_t rgb) {
-    const LONG left = std::max<LONG>(rect.xLeft, 0);
-    const LONG right = std::min<LONG>(rect.xRight, fb.width);
-    const LONG bottom = std::max<LONG>(rect.yBottom, 0);
-    const LONG top = std::min<LONG>(rect.yTop, fb.height);
-    if (left >= right || bottom >= top) return EMPTY_RECT;
-    for (LONG y = bottom; y < top; ++y) std::fill(fb.row(y) + left, fb.row(y) + right, rgb);
-    return RECTL{left, bottom, right, top};
+    const Rect filled = Rect(rect).clipped(fb.width, fb.height);
+    for (LONG y = filled.bottom; y < filled.top; ++y) {
+        std::fill(fb.row(y) + filled.left, fb.row(y) + filled.right, rgb);
+    }
+    return filled;
 }
 
 bool isKnownMarker(LONG symbol) {

@@ -14,10 +14,10 @@
 #include "engine/random_source.h"
 #include "engine/star_field.h"
 #include "engine/star_window.h"
+#include "platform/core/introspection.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
-#include "platform/trace/introspection.h"
 #include "platform/trace/trace.h"
 #include "tests/support/quorvel_frame.h"
 

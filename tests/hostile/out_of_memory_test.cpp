@@ -11,8 +11,8 @@
 #include <regex>
 #include <string>
 
+#include "platform/core/introspection.h"
 #include "platform/display/virtual/virtual_display.h"
-#include "platform/trace/introspection.h"
 #include "shell/shell.h"
 #include "tests/hostile/child_process.h"
 #include "tests/hostile/failing_allocator.h"

@@ -2,7 +2,7 @@
 // Every call given a null, stale or wrong-kind handle does nothing and fails.
 #include <gtest/gtest.h>
 
-#include "platform/trace/introspection.h"
+#include "platform/core/introspection.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {

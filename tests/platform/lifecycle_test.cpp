@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
+#include "platform/core/introspection.h"
 #include "platform/display/display.h"
-#include "platform/trace/introspection.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {

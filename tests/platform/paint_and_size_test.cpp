@@ -3,7 +3,7 @@
 // paint bracket, and clients larger than the desktop.
 #include <gtest/gtest.h>
 
-#include "platform/trace/introspection.h"
+#include "platform/core/introspection.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {

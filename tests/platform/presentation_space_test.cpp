@@ -3,8 +3,8 @@
 // attributes and ignore what they do not know.
 #include <gtest/gtest.h>
 
+#include "platform/core/introspection.h"
 #include "platform/graphics/raster.h"
-#include "platform/trace/introspection.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {

@@ -2,7 +2,7 @@
 // Timers on the virtual clock: due times, coalescing of late periods, no drift.
 #include <gtest/gtest.h>
 
-#include "platform/trace/introspection.h"
+#include "platform/core/introspection.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {

@@ -15,10 +15,10 @@
 
 #include "engine/star_field.h"
 #include "engine/star_window.h"
+#include "platform/core/introspection.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
-#include "platform/trace/introspection.h"
 #include "tests/robustness/checked_procedure.h"
 #include "tests/support/quorvel_frame.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The screensaver entry's command line and XSCREENSAVER_WINDOW: which window,
 // or why none.
-#include "shell/hack_command.h"
+#include "screensaver/hack_command.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "shell/hack_command.h"
-#include "shell/hack_window.h"
+#include "screensaver/hack_command.h"
+#include "screensaver/hack_window.h"
 #include "shell/shell.h"
 #include "shell/standard_streams.h"
 #include "tests/x11/readback_display.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/core/introspection.h"
 #include "platform/display/virtual/virtual_display.h"
-#include "platform/trace/introspection.h"
 #include "platform/trace/trace.h"
 #include "tools/replay/png_writer.h"
 #include "tools/replay/variants.h"

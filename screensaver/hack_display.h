@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "shell/hack_command.h"
+#include "screensaver/hack_command.h"
 
 namespace VARIANT_NS {
 

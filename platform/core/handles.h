@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// handles.h: the 32-bit handles of the window manager and the graphics layer.
+// handles.h: the 32-bit handles of the window manager core.
 //
 // A handle packs a kind (anchor block, queue, window, device context,
 // presentation space, paint presentation space), the generation of its slot

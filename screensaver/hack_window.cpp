@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The screensaver entry's client window procedure.
-#include "shell/hack_window.h"
+#include "screensaver/hack_window.h"
 
 #include "engine/star_window.h"
 

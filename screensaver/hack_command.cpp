@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Reading the screensaver entry's command line.
-#include "shell/hack_command.h"
+#include "screensaver/hack_command.h"
 
 #include <string.h>
 

@@ -3,9 +3,9 @@
 // position, marker symbol) and the figures, drawn at once into the client's
 // framebuffer through the rasterizer. The pels each figure changed are noted
 // in the window's dirty region, which the queue presents when it goes idle.
+#include "platform/core/core_state.h"
 #include "platform/graphics/raster.h"
 #include "platform/trace/trace_record.h"
-#include "platform/window/window_tree.h"
 
 namespace platform::core {
 

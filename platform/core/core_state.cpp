@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The window tree: the state of the windows, their sizes and framebuffers,
-// invalid regions, and the call of a window procedure.
-#include "platform/window/window_tree.h"
+// The core's state: the windows, their sizes and framebuffers, invalid
+// regions, the failure text, and the call of a window procedure.
+#include "platform/core/core_state.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -65,7 +65,7 @@ void resizeFramebuffer(HWND hwnd, Window& client, SIZEL visible) {
     client.framebuffer = std::move(resized);
     // The display's picture of the client changed size: show all of it.
     client.dirty.clear();
-    noteChanged(client, RECTL{0, 0, visible.cx, visible.cy});
+    noteChanged(client, Rect::ofSize(visible.cx, visible.cy));
 }
 
 }  // namespace
@@ -107,31 +107,17 @@ MRESULT callWindowProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return result;
 }
 
-void invalidate(Window& client, const RECTL& rect) {
-    RECTL clipped{std::max<LONG>(rect.xLeft, 0), std::max<LONG>(rect.yBottom, 0),
-                  std::min<LONG>(rect.xRight, client.size.cx),
-                  std::min<LONG>(rect.yTop, client.size.cy)};
-    if (clipped.xLeft >= clipped.xRight || clipped.yBottom >= clipped.yTop) return;
-    if (!client.invalid) {
-        client.invalid = true;
-        client.invalidRect = clipped;
-        return;
-    }
-    RECTL& bounds = client.invalidRect;
-    bounds.xLeft = std::min(bounds.xLeft, clipped.xLeft);
-    bounds.yBottom = std::min(bounds.yBottom, clipped.yBottom);
-    bounds.xRight = std::max(bounds.xRight, clipped.xRight);
-    bounds.yTop = std::max(bounds.yTop, clipped.yTop);
+void invalidate(Window& client, const Rect& rect) {
+    const Rect clipped = rect.clipped(client.size.cx, client.size.cy);
+    if (clipped.empty()) return;
+    client.invalidRect = client.invalid ? client.invalidRect.united(clipped) : clipped;
+    client.invalid = true;
 }
 
 RECTL invalidRectOf(const Window& client) {
-    if (!client.invalid) return RECTL{};
+    if (!client.invalid) return Rect{};
     // The client may have shrunk since the region was gathered.
-    RECTL rect = client.invalidRect;
-    rect.xRight = std::min(rect.xRight, client.size.cx);
-    rect.yTop = std::min(rect.yTop, client.size.cy);
-    if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return RECTL{};
-    return rect;
+    return client.invalidRect.clipped(client.size.cx, client.size.cy);
 }
 
 RECTL takeInvalidRect(Window& client) {
@@ -153,11 +139,11 @@ void setClientSize(HWND hwnd, SIZEL size) {
     const Framebuffer& old = client->framebuffer;
     // Pels that come onto the desktop without a change of size (the frame
     // moved) have never been painted: they become invalid, as uncovered.
-    RECTL uncovered{};
+    Rect uncovered;
     bool wider = visible.cx > old.width;
     bool taller = visible.cy > old.height;
     if (wider || taller) {
-        uncovered = RECTL{taller ? 0 : old.width, wider ? 0 : old.height, visible.cx, visible.cy};
+        uncovered = Rect{taller ? 0 : old.width, wider ? 0 : old.height, visible.cx, visible.cy};
     }
     if (visible.cx != old.width || visible.cy != old.height) {
         resizeFramebuffer(hwnd, *client, visible);
@@ -173,7 +159,7 @@ void setClientSize(HWND hwnd, SIZEL size) {
 
     client = findClient(hwnd);
     if (client != nullptr && (client->classStyle & CS_SIZEREDRAW) != 0) {
-        invalidate(*client, RECTL{0, 0, client->size.cx, client->size.cy});
+        invalidate(*client, Rect::ofSize(client->size.cx, client->size.cy));
     }
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Slot bookkeeping of the handle tables.
-#include "platform/window/handles.h"
+#include "platform/core/handles.h"
 
 namespace platform {
 

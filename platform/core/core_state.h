@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// window_tree.h: the windows of the window manager core and what every
-// PM-style call needs of them, below both the window manager
-// (window_manager.cpp) and the message loop (message_queue.cpp).
+// core_state.h: the core's state, the windows and handle tables that every
+// PM-style call works on, below the window manager (window_manager.cpp), the
+// message loop (message_queue.cpp) and the presentation space
+// (presentation_space.cpp).
 //
 // One anchor block and one message queue at a time for the process's one
 // thread; windows, device contexts and presentation spaces live in handle
@@ -17,11 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/handles.h"
 #include "platform/display/display.h"
 #include "platform/graphics/dirty_region.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
-#include "platform/window/handles.h"
 
 namespace platform::core {
 
@@ -46,7 +48,7 @@ struct Window {
     // What changed since the last present.
     DirtyRegion dirty;
     bool invalid = false;
-    RECTL invalidRect{};
+    Rect invalidRect;
     std::vector<Timer> timers;
     HDC deviceContext = NULLHANDLE;
 };
@@ -181,7 +183,7 @@ MRESULT callWindowProcedure(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 // makes the whole client invalid.
 void setClientSize(HWND client, SIZEL size);
 // Adds the rectangle, clipped to the client, to the window's invalid region.
-void invalidate(Window& client, const RECTL& rect);
+void invalidate(Window& client, const Rect& rect);
 // The window's invalid region, clipped to the client; empty when valid.
 RECTL invalidRectOf(const Window& client);
 // The same, and the window is valid afterwards.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Read-only views of the window manager's state.
-#include "platform/trace/introspection.h"
+#include "platform/core/introspection.h"
 
 #include <algorithm>
 
-#include "platform/window/window_tree.h"
+#include "platform/core/core_state.h"
 
 namespace platform {
 

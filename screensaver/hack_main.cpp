@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "shell/failure_line.h"
-#include "shell/hack_command.h"
-#include "shell/hack_display.h"
-#include "shell/hack_window.h"
+#include "screensaver/hack_command.h"
+#include "screensaver/hack_display.h"
+#include "screensaver/hack_window.h"
 #include "shell/shell.h"
 #include "shell/standard_streams.h"
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/core_state.h"
 #include "platform/display/display_lifetime.h"
 #include "platform/graphics/raster.h"
 #include "platform/trace/trace_record.h"
-#include "platform/window/window_tree.h"
 
 namespace platform::core {
 
@@ -58,6 +58,21 @@ void destroyFrame(HWND frame) {
     window->destroying = true;
     destroyClient(window->partner);
     releaseWindow(frame);
+}
+
+// A client window of the class, not yet in the window table.
+Window newClient(const WindowClass& windowClass) {
+    Window client;
+    client.isClient = true;
+    client.procedure = windowClass.procedure;
+    client.classStyle = windowClass.style;
+    client.visible = true;
+    // Room for the timers a program starts, so that starting one in a
+    // window procedure does not allocate; taken before the frame opens.
+    client.timers.reserve(4);
+    // A display that takes the whole framebuffer needs only the bounds.
+    client.dirty.setCapacity(state.display->presentsChangedRects() ? DirtyRegion::MAX_RECTS : 1);
+    return client;
 }
 
 }  // namespace
@@ -163,17 +178,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
 
         Window frame;
         frame.visible = (flStyle & WS_VISIBLE) != 0;
-        Window client;
-        client.isClient = true;
-        client.procedure = windowClass->procedure;
-        client.classStyle = windowClass->style;
-        client.visible = true;
-        // Room for the timers a program starts, so that starting one in a
-        // window procedure does not allocate; taken before the frame opens.
-        client.timers.reserve(4);
-        // A display that takes the whole framebuffer needs only the bounds.
-        client.dirty.setCapacity(state.display->presentsChangedRects() ? DirtyRegion::MAX_RECTS
-                                                                       : 1);
+        Window client = newClient(*windowClass);
 
         std::string reason;
         ULONG frameFlags = pflCreateFlags != nullptr ? *pflCreateFlags : 0;

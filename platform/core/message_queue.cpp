@@ -4,8 +4,8 @@
 // window procedure; timers.
 #include <algorithm>
 
+#include "platform/core/core_state.h"
 #include "platform/trace/trace_record.h"
-#include "platform/window/window_tree.h"
 
 namespace platform::core {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The hacks' display for a window they were given: the X11 display.
-#include "shell/hack_display.h"
+#include "screensaver/hack_display.h"
 
 #include <memory>
 
