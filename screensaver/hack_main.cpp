@@ -8,10 +8,10 @@
 
 #include <cstdio>
 
-#include "shell/failure_line.h"
 #include "screensaver/hack_command.h"
 #include "screensaver/hack_display.h"
 #include "screensaver/hack_window.h"
+#include "shell/failure_line.h"
 #include "shell/shell.h"
 #include "shell/standard_streams.h"
 

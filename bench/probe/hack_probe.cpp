@@ -10,9 +10,8 @@ namespace VARIANT_NS {
 
 void installHackDisplay(HackWindow target, uint32_t window) {
     using platform::x11::ShownWindow;
-    const ShownWindow shown{target == HackWindow::Root ? ShownWindow::Kind::Root
-                                                       : ShownWindow::Kind::ById,
-                            window};
+    const ShownWindow shown{
+        target == HackWindow::Root ? ShownWindow::Kind::Root : ShownWindow::Kind::ById, window};
     platform::installDisplay(std::make_unique<probe::ProbeDisplay>(probe::chosenPath(), shown));
 }
 
