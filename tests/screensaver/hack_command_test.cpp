@@ -14,154 +14,93 @@ using VARIANT_NS::HackCommand;
 using VARIANT_NS::HackWindow;
 using Outcome = HackCommand::Outcome;
 
-struct Case {
-    const char* name;
-    std::vector<const char*> args;  // after the program's name
-    const char* screensaverWindow;  // nullptr: unset
-    Outcome outcome;
-    HackWindow target;
-    uint32_t window;
-    const char* subject;  // for Bad: the text complained about (nullptr: none)
-};
-
-HackCommand read(const Case& c) {
-    std::vector<const char*> argv{"quorveldots"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    return VARIANT_NS::readHackCommand(static_cast<int>(argv.size()), argv.data(),
-                                       c.screensaverWindow);
+HackCommand read(std::vector<const char*> args, const char* screensaverWindow) {
+    args.insert(args.begin(), "quorveldots");
+    return VARIANT_NS::readHackCommand(static_cast<int>(args.size()), args.data(),
+                                       screensaverWindow);
 }
 
-TEST(HackCommand, ChoosesTheWindowOrSaysWhyNot) {
-    const Case cases[] = {
-        {"nothing: the own frame", {}, nullptr, Outcome::Run, HackWindow::OwnFrame, 0, nullptr},
-        {"-root", {"-root"}, nullptr, Outcome::Run, HackWindow::Root, 0, nullptr},
-        {"--root", {"--root"}, nullptr, Outcome::Run, HackWindow::Root, 0, nullptr},
-        {"hex id",
-         {"-window-id", "0x1a00003"},
-         nullptr,
-         Outcome::Run,
-         HackWindow::Given,
-         0x1a00003,
-         nullptr},
-        {"upper-case hex",
-         {"--window-id", "0X2B"},
-         nullptr,
-         Outcome::Run,
-         HackWindow::Given,
-         0x2b,
-         nullptr},
-        {"decimal id",
-         {"-window-id", "4194307"},
-         nullptr,
-         Outcome::Run,
-         HackWindow::Given,
-         4194307,
-         nullptr},
-        {"decimal with leading zeros",
-         {"-window-id", "0012"},
-         nullptr,
-         Outcome::Run,
-         HackWindow::Given,
-         12,
-         nullptr},
-        {"the largest id",
-         {"-window-id", "0x1FFFFFFF"},
-         nullptr,
-         Outcome::Run,
-         HackWindow::Given,
-         0x1FFFFFFF,
-         nullptr},
-        {"the daemon's window", {}, "0x600002", Outcome::Run, HackWindow::Given, 0x600002, nullptr},
-        {"the daemon's window goes ahead of -root",
-         {"-root"},
-         "6291458",
-         Outcome::Run,
-         HackWindow::Given,
-         6291458,
-         nullptr},
-        {"-window-id goes ahead of the daemon's window",
+// (name, arguments after the program's name, XSCREENSAVER_WINDOW or nullptr,
+// the window chosen, its id)
+struct Chosen {
+    const char* name;
+    std::vector<const char*> args;
+    const char* env;
+    HackWindow target;
+    uint32_t window;
+};
+
+TEST(HackCommand, ChoosesTheWindow) {
+    const Chosen cases[] = {
+        {"nothing: the own frame", {}, nullptr, HackWindow::OwnFrame, 0},
+        {"-root", {"-root"}, nullptr, HackWindow::Root, 0},
+        {"--root", {"--root"}, nullptr, HackWindow::Root, 0},
+        {"hex id", {"-window-id", "0x1a00003"}, nullptr, HackWindow::Given, 0x1a00003},
+        {"upper-case hex", {"--window-id", "0X2B"}, nullptr, HackWindow::Given, 0x2b},
+        {"decimal id", {"-window-id", "4194307"}, nullptr, HackWindow::Given, 4194307},
+        {"leading zeros", {"-window-id", "0012"}, nullptr, HackWindow::Given, 12},
+        {"the largest id", {"-window-id", "0x1FFFFFFF"}, nullptr, HackWindow::Given, 0x1FFFFFFF},
+        {"the daemon's window", {}, "0x600002", HackWindow::Given, 0x600002},
+        {"the daemon's goes ahead of -root", {"-root"}, "6291458", HackWindow::Given, 6291458},
+        {"-window-id goes ahead of the daemon's",
          {"-window-id", "0x42"},
          "0x600002",
-         Outcome::Run,
          HackWindow::Given,
-         0x42,
-         nullptr},
+         0x42},
         {"the last -window-id",
          {"-window-id", "0x41", "-window-id", "0x42"},
          nullptr,
-         Outcome::Run,
          HackWindow::Given,
-         0x42,
-         nullptr},
-        {"--help", {"--help"}, nullptr, Outcome::Help, HackWindow::OwnFrame, 0, nullptr},
-        {"-help after others",
-         {"-root", "-help"},
-         "bad",
-         Outcome::Help,
-         HackWindow::OwnFrame,
-         0,
-         nullptr},
-        {"unknown option",
-         {"-delay", "10"},
-         nullptr,
-         Outcome::Bad,
-         HackWindow::OwnFrame,
-         0,
-         "-delay"},
-        {"a bare word", {"root"}, nullptr, Outcome::Bad, HackWindow::OwnFrame, 0, "root"},
-        {"three dashes", {"---root"}, nullptr, Outcome::Bad, HackWindow::OwnFrame, 0, "---root"},
-        {"-window-id without its id",
-         {"-window-id"},
-         nullptr,
-         Outcome::Bad,
-         HackWindow::OwnFrame,
-         0,
-         nullptr},
-        {"-window-id abc",
-         {"-window-id", "abc"},
-         nullptr,
-         Outcome::Bad,
-         HackWindow::OwnFrame,
-         0,
-         "abc"},
-        {"a bad -window-id is not passed over for the daemon's",
-         {"-window-id", "abc"},
-         "0x600002",
-         Outcome::Bad,
-         HackWindow::OwnFrame,
-         0,
-         "abc"},
-        {"a bad daemon window", {"-root"}, "abc", Outcome::Bad, HackWindow::OwnFrame, 0, "abc"},
-        {"an empty daemon window", {}, "", Outcome::Bad, HackWindow::OwnFrame, 0, ""},
+         0x42},
     };
-    for (const Case& c : cases) {
+    for (const Chosen& c : cases) {
         SCOPED_TRACE(c.name);
-        const HackCommand got = read(c);
-        EXPECT_EQ(got.outcome, c.outcome);
-        if (c.outcome == Outcome::Run) {
-            EXPECT_EQ(got.target, c.target);
-            EXPECT_EQ(got.window, c.window);
-        }
-        if (c.outcome == Outcome::Bad) {
-            ASSERT_NE(got.problem, nullptr);
-            if (c.subject == nullptr) {
-                EXPECT_EQ(got.subject, nullptr);
-            } else {
-                ASSERT_NE(got.subject, nullptr);
-                EXPECT_STREQ(got.subject, c.subject);
-            }
-        }
+        const HackCommand got = read(c.args, c.env);
+        ASSERT_EQ(got.outcome, Outcome::Run);
+        EXPECT_EQ(got.target, c.target);
+        EXPECT_EQ(got.window, c.window);
     }
 }
 
-TEST(HackCommand, UsageGoesWithTheOptionsThatNeedIt) {
-    const Case unknown{"", {"-fps"}, nullptr, Outcome::Bad, HackWindow::OwnFrame, 0, nullptr};
-    const Case missing{"", {"-window-id"}, nullptr, Outcome::Bad, HackWindow::OwnFrame, 0, nullptr};
-    const Case badId{"",     {"-window-id", "x"}, nullptr, Outcome::Bad, HackWindow::OwnFrame, 0,
-                     nullptr};
-    EXPECT_TRUE(read(unknown).withUsage);
-    EXPECT_TRUE(read(missing).withUsage);
-    EXPECT_FALSE(read(badId).withUsage);
+TEST(HackCommand, HelpGoesAheadOfEverything) {
+    EXPECT_EQ(read({"--help"}, nullptr).outcome, Outcome::Help);
+    EXPECT_EQ(read({"-root", "-help", "-bogus"}, "bad").outcome, Outcome::Help);
+}
+
+// (name, arguments, XSCREENSAVER_WINDOW or nullptr, the text complained
+// about or nullptr, whether the usage goes with the line)
+struct Refused {
+    const char* name;
+    std::vector<const char*> args;
+    const char* env;
+    const char* subject;
+    bool withUsage;
+};
+
+TEST(HackCommand, SaysWhyNot) {
+    const Refused cases[] = {
+        {"unknown option", {"-delay", "10"}, nullptr, "-delay", true},
+        {"a bare word", {"root"}, nullptr, "root", true},
+        {"three dashes", {"---root"}, nullptr, "---root", true},
+        {"-window-id without its id", {"-window-id"}, nullptr, nullptr, true},
+        {"-window-id abc", {"-window-id", "abc"}, nullptr, "abc", false},
+        {"a bad -window-id, not passed over", {"-window-id", "abc"}, "0x6", "abc", false},
+        {"a bad daemon window", {"-root"}, "abc", "abc", false},
+        {"an empty daemon window", {}, "", "", false},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HackCommand got = read(c.args, c.env);
+        ASSERT_EQ(got.outcome, Outcome::Bad);
+        ASSERT_NE(got.problem, nullptr);
+        EXPECT_EQ(got.withUsage, c.withUsage);
+        if (c.subject == nullptr) {
+            EXPECT_EQ(got.subject, nullptr);
+        } else {
+            ASSERT_NE(got.subject, nullptr);
+            EXPECT_STREQ(got.subject, c.subject);
+        }
+    }
 }
 
 TEST(WindowId, RefusesWhatIsNoWindow) {
