@@ -68,10 +68,11 @@ class UnderTheDaemon(unittest.TestCase):
                 wait_until(lambda: star_pels(self.x.screenshot(self.root)) >= 20, STARS_WITHIN,
                            "stars on the screen")
                 print("round %d: stars %.2f s after -activate" % (round_, time.monotonic() - start))
-                # The hack draws into the daemon's window, not a window of its own.
-                out = self.x.tool(["xdotool", "search", "--all", "--pid", str(pids[0]), "--name",
-                                   "."], check=False)
-                self.assertEqual(out.split(), [], "the hack made a window of its own")
+                # The hack draws into the daemon's window, not into a frame
+                # of its own (titled and classed as the programs').
+                for search in (["--name", "^Quorvel$"], ["--class", "^%s$" % hack_name()]):
+                    out = self.x.tool(["xdotool", "search", "--all"] + search, check=False)
+                    self.assertEqual(out.split(), [], "the hack made a window of its own")
 
                 daemon.command("-deactivate")
 

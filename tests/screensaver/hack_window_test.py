@@ -59,6 +59,13 @@ def star_pels(shot):
     return sum(n for colour, n in shot.colours().items() if colour in STAR_COLOURS)
 
 
+def stars_near(shot, x, y_up, radius):
+    """Pels in the stars' colours within radius (both axes) of the pel (y upward):
+    the test's windows start in a colour of their own, which is no star."""
+    return star_pels(shot.crop(max(0, x - radius), max(0, shot.height - 1 - y_up - radius),
+                               2 * radius + 1, 2 * radius + 1))
+
+
 class HackTest(unittest.TestCase):
     DEPTH = 24
 
@@ -167,13 +174,14 @@ class GivenWindow(HackTest):
                 window = self.windows.create(0, 0, *size)
                 proc = self.start(HACK, ["-window-id", hex(window)])
                 middle = (size[0] // 2, size[1] // 2)
-                # Every star leaves the middle at the start and after a
-                # respawn: a cluster stays there.
+                # Every star leaves the middle at the start: in the first
+                # frames a streak of each is near it, more than stars that
+                # cross it later would ever make.
 
                 def clustered():
                     self.alive(proc)
-                    count, _ = lit_near(self.x.screenshot(window), *middle, radius=20)
-                    return count >= 10
+                    near = stars_near(self.x.screenshot(window), *middle, radius=20)
+                    return near >= star_count()
                 wait_until(clustered, 10, "stars at the middle")
                 self.end(proc)
                 self.windows.destroy(window)
@@ -202,7 +210,7 @@ class GivenWindow(HackTest):
         # Still streaks: lines, no pels alone and no strokes meeting as in labels.
         self.assertLess(alone, 0.5)
         self.assertLess(junctions, 3 * star_count() // 5 + 3)
-        count, _ = lit_near(self.x.screenshot(window), 40, 400 - 1 - 40, radius=10)
+        count = stars_near(self.x.screenshot(window), 40, 400 - 1 - 40, radius=10)
         self.assertLess(count, 10, "stars gathered at the press")
         status, _, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
