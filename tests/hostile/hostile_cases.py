@@ -14,7 +14,16 @@ ones under /dev are never given to the tool as a file to write. Cases whose
 needs this machine cannot meet are skipped with a message.
 
 Helpers for `check`: same FILE TEXT, is_gif FILE, is_png FILE,
-no_temps [FOLDER] (no temporary file left), empty_folder.
+no_temps [FOLDER] (no temporary file left), empty_folder. For `cmd`:
+wait_until COMMAND... (runs it until it succeeds), named_temp NAME (a
+temporary beside NAME exists), unnamed_file PID (the process has a file open
+that has no name yet), made_modes STRACE_LOG (the modes that files were
+made with). The append-only and immutable flags that a case
+sets are cleared before its folder is removed.
+
+Cases may also need "strace" (to watch or fail the tool's calls),
+"chattr" (file flags on the scratch folder's file system) and "setpriv"
+(to run the tool as another user).
 """
 
 import argparse
@@ -34,6 +43,10 @@ is_gif() { [ "$(head -c 6 "$1")" = GIF89a ]; }
 is_png() { head -c 4 "$1" | grep -q PNG; }
 no_temps() { ! ls -A "${1:-.}" | grep -q '^\..*\.[a-z0-9]\{6\}$'; }
 empty_folder() { [ -z "$(ls -A)" ]; }
+wait_until() { until "$@"; do sleep 0.05; done; }
+named_temp() { ls -A | grep -qF ".$1."; }
+unnamed_file() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q '/#[0-9]* (deleted)$'; }
+made_modes() { sed -n 's/.*O_\(CREAT\|TMPFILE\).*, 0\([0-7]*\)) = [0-9].*/\2/p' "$1"; }
 """
 
 
@@ -46,7 +59,7 @@ class Case:
     setup: str = ""
     check: str = "true"
     tmpfs: bool = False
-    needs: tuple = ()  # of "mknod", "valgrind"
+    needs: tuple = ()  # of "mknod", "valgrind", "strace", "chattr", "setpriv"
     repeat: int = 1
     timeout: float = 30.0
 
@@ -69,10 +82,25 @@ def _can_mount_tmpfs(scratch):
     return run.returncode == 0
 
 
+def _can_chattr(scratch):
+    probe = os.path.join(scratch, "flags")
+    open(probe, "w").close()
+    ok = subprocess.run(["chattr", "+a", probe], capture_output=True).returncode == 0
+    subprocess.run(["chattr", "-a", probe], capture_output=True)
+    os.unlink(probe)
+    return ok
+
+
+def _remove(folder):
+    if os.path.exists(folder) and shutil.which("chattr"):
+        subprocess.run(["chattr", "-R", "-f", "-ia", folder], capture_output=True)
+    shutil.rmtree(folder, ignore_errors=True)
+
+
 def _run_once(case, env, work):
     folder = os.path.join(work, "case")
     results = os.path.join(work, "results")
-    shutil.rmtree(work, ignore_errors=True)
+    _remove(work)
     os.makedirs(folder)
     os.makedirs(results)
     script = os.path.join(results, "case.sh")
@@ -141,8 +169,14 @@ def main(cases, description):
     scratch = tempfile.mkdtemp(prefix="quorvel-hostile-")
     try:
         available = {"mknod": _can_mknod(scratch), "tmpfs": _can_mount_tmpfs(scratch),
-                     "valgrind": not args.no_valgrind and shutil.which("valgrind") is not None}
+                     "valgrind": not args.no_valgrind and shutil.which("valgrind") is not None,
+                     "strace": shutil.which("strace") is not None,
+                     "chattr": shutil.which("chattr") is not None and _can_chattr(scratch),
+                     "setpriv": shutil.which("setpriv") is not None and os.geteuid() == 0}
         for need, why in (("mknod", "device nodes cannot be made here"),
+                          ("strace", "strace is not installed"),
+                          ("chattr", "file flags cannot be set in the scratch folder"),
+                          ("setpriv", "no setpriv, or not root to run as another user"),
                           ("tmpfs", "unshare -m and mount are not permitted here"),
                           ("valgrind", "valgrind is not installed or cannot run this build")):
             if not available[need]:
@@ -170,4 +204,4 @@ def main(cases, description):
         print("%d failed" % failed)
         return 1 if failed else 0
     finally:
-        shutil.rmtree(scratch, ignore_errors=True)
+        _remove(scratch)

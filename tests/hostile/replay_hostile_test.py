@@ -4,6 +4,7 @@
 overlapping files and odd names: the documented status and one line on
 standard error, and no file of the user's lost or changed."""
 
+import signal
 import sys
 
 from hostile_cases import Case, main
@@ -11,6 +12,112 @@ from hostile_cases import Case, main
 R = '"$TOOL" --variant dots'
 L = '"$TOOL" --variant labels'
 NO_SPACE = "No space left on device"
+
+# Runs what follows in a mount namespace without /proc, where a file with no
+# name could not be given one: the tool makes named temporary files instead.
+NO_PROC = "unshare -m sh -c 'mount -t tmpfs noproc /proc && exec \"$@\"' sh"
+
+# A job in the background starts with SIGINT and SIGQUIT ignored, which the
+# tool leaves as they are: here they end it as they would in the foreground.
+DEFAULT_SIGNALS = "env --default-signal=INT,QUIT"
+
+# A run of minutes: what ends sooner ended before the run or was ended.
+LONG_SCRIPT = "yes 'tick 1000000' | head -n 100 >s.txt"
+OLD_OUTPUTS = "echo old >t.txt; echo old >a.gif; echo old >p.png; " + LONG_SCRIPT
+ALL_OLD = "same t.txt old && same a.gif old && same p.png old && no_temps"
+
+# What the kernel would refuse only at the rename is refused before a run
+# that would take minutes (too long for a GIF), every old file kept.
+REFUSED_BEFORE_THE_RUN = [
+    Case(f"{what} is refused before the run", needs=needs, timeout=10,
+         setup=OLD_OUTPUTS + "; " + setup,
+         cmd=f"{run}{R} --script s.txt --trace t.txt --png {png}",
+         status=2, err=f"^quorvel-replay: --png {png}: {says}$", check=ALL_OLD)
+    for what, needs, setup, run, png, says in (
+        ("an append-only PNG", ("chattr",), "chattr +a p.png", "", "p.png",
+         "cannot be replaced: it is append-only"),
+        ("an immutable PNG", ("chattr",), "chattr +i p.png", "", "p.png",
+         "cannot be replaced: it is immutable"),
+        ("a new PNG in an append-only folder", ("chattr",), "mkdir d; chattr +a d", "", "d/p.png",
+         "cannot be made: its folder is append-only"),
+        ("a PNG that is a bind mount", ("tmpfs",), "echo other >o.png",
+         "unshare -m sh -c 'mount --bind o.png p.png && exec \"$@\"' sh ", "p.png",
+         "cannot be replaced: it is a mount point"),
+        # The scratch folders are opened to the other user, the outputs are
+        # that user's but the PNG, which is someone else's.
+        ("someone else's PNG in a folder with the sticky bit", ("setpriv",),
+         'chmod o+x "$CASE/.." "$CASE/../.."; chmod 1777 .; chown 65534 t.txt a.gif; '
+         "chown 4242 p.png; chmod 666 p.png",
+         "setpriv --reuid=65534 --regid=65534 --clear-groups ", "p.png",
+         "cannot be replaced: it is someone else's in a folder with the sticky bit"),
+    )
+]
+
+
+def put_in_place(named, exchange):
+    """What runs the tool: with named temporary files or not, on a file
+    system that can exchange two names or one that cannot."""
+    run = NO_PROC + " " if named else ""
+    if exchange:
+        return run
+    return f"strace -f -qq -o /dev/null -e inject=renameat2:error=EINVAL {run}"
+
+
+PATHS = [(named, exchange) for named in (False, True) for exchange in (True, False)]
+
+
+def path_name(named, exchange):
+    return "%s temporaries, %s" % ("named" if named else "unnamed",
+                                   "exchanged" if exchange else "no exchange")
+
+
+def needs_of(named, exchange):
+    return (("tmpfs",) if named else ()) + (() if exchange else ("strace",))
+
+
+# Every way of putting the outputs in place: old files replaced (their
+# modes kept), new ones made; and when the PNG, the last, cannot be put in
+# place, the trace and the GIF put back as they were.
+PUT_IN_PLACE = [
+    *[Case(f"outputs put in place ({path_name(named, exchange)})",
+           needs=needs_of(named, exchange),
+           setup="echo old >t.txt; chmod 604 t.txt; echo old >a.gif",
+           cmd=f"echo tick | {put_in_place(named, exchange)}{R} --trace t.txt --gif a.gif "
+               "--png p.png",
+           status=1, err=None,
+           check='grep -q WinTerminate t.txt && [ "$(stat -c %a t.txt)" = 604 ] && '
+                 "is_gif a.gif && is_png p.png && no_temps")
+      for named, exchange in PATHS],
+    *[Case(f"a PNG that cannot be put in place keeps every old file "
+           f"({path_name(named, exchange)})",
+           needs=needs_of(named, exchange) + ("strace",), setup=OLD_OUTPUTS,
+           cmd="echo tick | strace -f -qq -o /dev/null "
+               + (f"-e inject=renameat2:error=EPERM:when=3 {put_in_place(named, True)}"
+                  if exchange else
+                  f"-e inject=renameat2:error=EINVAL -e inject=rename:error=EPERM:when=3 "
+                  f"{put_in_place(named, True)}")
+               + f"{R} --trace t.txt --gif a.gif --png p.png",
+           status=2, err=r"^quorvel-replay: --png p\.png: cannot put it in place: "
+                         r"Operation not permitted; no output was changed$",
+           check=ALL_OLD)
+      for named, exchange in PATHS],
+    Case("a PNG that cannot be put in place takes back the new files made",
+         needs=("strace",), setup="echo old >p.png",
+         cmd="echo tick | strace -f -qq -o /dev/null -e inject=renameat2:error=EPERM "
+             f"{R} --trace t.txt --gif a.gif --png p.png",
+         status=2, err=r"--png p\.png: cannot put it in place: .*; no output was changed$",
+         check='same p.png old && [ "$(ls -A)" = p.png ]'),
+    Case("a root user replaces someone else's file in a folder with the sticky bit",
+         setup="chmod 1777 .; echo old >p.png; chown 4242 p.png",
+         cmd=f"echo tick | {R} --png p.png",
+         status=1, err=None, check='is_png p.png && [ "$(stat -c %u p.png)" = 4242 ]'),
+    Case("a user replaces their own file in a folder with the sticky bit",
+         needs=("setpriv",),
+         setup='chmod o+x "$CASE/.." "$CASE/../.."; chmod 1777 .; echo old >p.png; '
+               "chown 65534 p.png",
+         cmd=f"echo tick | setpriv --reuid=65534 --regid=65534 --clear-groups {R} --png p.png",
+         status=1, err=None, check="is_png p.png && no_temps"),
+]
 
 CASES = [
     # A failed run leaves every path as it was; nothing half-made remains.
@@ -91,6 +198,39 @@ CASES = [
          cmd=f"echo 'tick 90000' | {R} --gif a.gif & p=$!; "
              "sleep 0.5; kill -TERM $p; wait $p 2>wait.err",
          status=143, err=None, check="same a.gif old && no_temps"),
+
+    # Whatever signal ends a run, no temporary file is left.
+    *[Case(f"SIG{name} removes a named temporary and keeps the old picture",
+           tmpfs=True, setup="echo old >p.png; " + LONG_SCRIPT,
+           cmd=f"ulimit -c 0; {DEFAULT_SIGNALS} {NO_PROC} {R} --script s.txt --png p.png & p=$!; "
+               f"wait_until named_temp p.png; kill -{name} $p; wait $p 2>wait.err",
+           status=128 + int(getattr(signal, "SIG" + name)), err=None,
+           check="same p.png old && no_temps")
+      for name in ("HUP", "INT", "QUIT", "TERM", "USR1", "USR2", "ALRM", "VTALRM", "PROF",
+                   "XCPU")],
+    Case("a CPU limit reached removes a named temporary",
+         tmpfs=True, setup="echo old >p.png; " + LONG_SCRIPT,
+         cmd=f"ulimit -c 0; ulimit -S -t 1; {NO_PROC} {R} --script s.txt --png p.png",
+         status=128 + int(signal.SIGXCPU), err=None, check="same p.png old && no_temps"),
+    Case("SIGKILL leaves nothing: the new file has no name until it is put in place",
+         setup="echo old >p.png; " + LONG_SCRIPT,
+         cmd=f"{R} --script s.txt --png p.png & p=$!; "
+             "wait_until unnamed_file $p; kill -KILL $p; wait $p 2>wait.err",
+         status=137, err=None,
+         check='same p.png old && [ "$(ls -A | tr "\\n" " ")" = "p.png s.txt wait.err " ]'),
+
+    # A failed run leaves every path as it was; nothing half-made remains.
+    *REFUSED_BEFORE_THE_RUN,
+    *PUT_IN_PLACE,
+    *[Case(f"the temporary for a replaced file is never wider than it{how}",
+           needs=("strace",) + needs, setup="echo old >p.png; chmod 600 p.png",
+           cmd=f"umask 0; echo tick | strace -f -qq -o st.txt -e trace=openat,fchmod {run}"
+               f"{R} --png p.png",
+           status=1, err=None,
+           check="m=$(made_modes st.txt); [ -n \"$m\" ] && for x in $m; do "
+                 "[ $((0$x & 0177)) -eq 0 ] || exit 1; done; [ \"$(stat -c %a p.png)\" = 600 ]")
+      for how, run, needs in (("", "", ()),
+                              (", named for want of /proc", NO_PROC + " ", ("tmpfs",)))],
 
     # A full disk: the GIF writer never touches a closed stream.
     Case("a GIF on a full disk: status 2 and one line every time",
@@ -183,6 +323,23 @@ CASES = [
          cmd=f"echo 'tick 100000' | {L}", status=1, err=None),
 
     # What the README and the user write is read as documented.
+    Case("a script that starts with a byte-order mark runs",
+         cmd=f"printf '\\357\\273\\277tick 2\\r\\nclose\\r\\n' | {R} --trace t.txt",
+         status=1, err=None, check="[ $(grep -c 'msg WM_TIMER' t.txt) = 2 ]"),
+    Case("zero written with a sign is zero",
+         cmd=f"printf 'click1 -0 -00\\n' | {R} --trace t.txt",
+         status=1, err=None, check="grep -q '^msg WM_BUTTON1DOWN 0 ' t.txt"),
+    Case("a script whose lines end in carriage returns alone is refused, not misread",
+         setup="echo old >t.txt",
+         cmd=f"printf '# the demo\\rtick 3\\rclose\\r' | {R} --trace t.txt",
+         status=2, err=r"^quorvel-replay: standard input, line 1: a carriage return alone ends no",
+         check="same t.txt old && no_temps"),
+    Case("a picture of a client with no pels is refused before the run", timeout=10,
+         setup="echo old >p.png",
+         cmd=f"{{ printf 'tick\\nsize 0 0\\n'; yes 'tick 1000000' | head -n 99; }} | "
+             f"{R} --png p.png",
+         status=2, err=r"^quorvel-replay: standard input, line 2: the --png picture would be 0 x 0",
+         check="same p.png old && no_temps"),
     Case("the README's example script runs",
          cmd="sed -n '/^A script has one action a line/,/^The trace/p' \"$README\" | "
              f"sed -n 's/^    //p' >s.txt; {R} --script s.txt --trace t.txt",

@@ -77,6 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "  tick\t 2  \r\n\tclick1  7\t8\r\n",
                  {act(Kind::Tick, 1, 2), act(Kind::Click1, 2, 7, 8)}},
         GoodCase{"LeadingZerosAreDecimal", "click1 010 0065535", {act(Kind::Click1, 1, 10, 65535)}},
+        GoodCase{"MinusZeroIsZero",
+                 "click1 -0 -000\ntick -0",
+                 {act(Kind::Click1, 1, 0, 0), act(Kind::Tick, 2, 0)}},
+        GoodCase{"ByteOrderMarkAtTheStartSkipped",
+                 "\xef\xbb\xbftick 2\r\nclose\r\n",
+                 {act(Kind::Tick, 1, 2), act(Kind::Close, 2)}},
         GoodCase{"CommentsAfterActions",
                  "tick 20          # twenty periods\nclick1 5 6#touching\nclose # done",
                  {act(Kind::Tick, 1, 20), act(Kind::Click1, 2, 5, 6), act(Kind::Close, 3)}},
@@ -133,6 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"Fraction", "size 10.5 3", 1, "not a decimal number"},
         BadCase{"Exponent", "tick 1e3", 1, "not a decimal number"},
         BadCase{"LoneMinus", "click2 - 3", 1, "not a decimal number"},
+        BadCase{"MinusBeforeAHexadecimalZero", "tick -0x0", 1, "not a decimal number"},
+        BadCase{"NegativeAfterZeros", "tick -001", 1, "\"-001\" is negative"},
+        BadCase{"ByteOrderMarkPastTheStart", "tick\n\xef\xbb\xbftick\n", 2, "unknown action"},
+        BadCase{"CarriageReturnsAloneEndTheLines", "tick\rclose\r", 1,
+                "a carriage return alone ends no line"},
+        // Else the first line's comment would hide the whole script.
+        BadCase{"CarriageReturnsAloneAfterAComment", "# notes\rtick 5\rclose\r", 1,
+                "a carriage return alone"},
+        BadCase{"CarriageReturnAloneAfterALine", "tick\n\ntick 3\r4\n", 3,
+                "a carriage return alone"},
         BadCase{"ActionAfterClose", "close\ntick\n", 2, "nothing can follow the close on line 1"},
         BadCase{"FirstFaultWins", "tick x\njump\n", 1, "not a decimal"},
         BadCase{"CommentEndsTheNumbers", "click1 5 # 6", 1, "too few"}),
@@ -161,6 +177,7 @@ struct LimitCase {
     bool gif;  // frames are counted
     int line;  // 0: accepted
     const char* says;
+    bool png = false;  // the last client is the picture
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) {
@@ -181,6 +198,7 @@ TEST_P(ScriptLimit, HoldsAtTheLineThatPassesIt) {
     replay::ScriptError error;
     replay::ScriptLimits limits;
     limits.countFrames = c.gif;
+    limits.picture = c.png;
     bool read = replay::parseScript(c.text, actions, error, limits);
     if (c.line == 0) {
         EXPECT_TRUE(read) << "line " << error.line << ": " << error.message;
@@ -208,7 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
                   ""},
         LimitCase{"LineAtTheLimit", "tick #" + std::string(4090, 'x') + "\n", false, 0, ""},
         LimitCase{"LinePastTheLimit", "tick\n#" + std::string(4096, 'x') + "\n", false, 2,
-                  "longer than 4096 bytes"}),
+                  "longer than 4096 bytes"},
+        // A long script whose lines end in carriage returns alone is told
+        // so, not called one long line.
+        LimitCase{"CarriageReturnsInALongLine", repeated("tick\r", 1000) + "\n", false, 1,
+                  "a carriage return alone"},
+        LimitCase{"PictureOfNoPels", "size 5 5\ntick\nsize 0 7\ntick\n", false, 3,
+                  "the --png picture would be 0 x 7", true},
+        LimitCase{"PictureOfNoHeight", "size 9 0\nclose\n", false, 1, "9 x 0", true},
+        LimitCase{"PictureAfterTheClientGrowsAgain", "size 0 0\nsize 1 1\n", false, 0, "", true},
+        LimitCase{"NoPelsWithoutAPicture", "size 0 0\n", false, 0, ""}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // Read from a stream: the same reading, and the stream's own limits.
@@ -242,6 +269,8 @@ TEST(ScriptStream, RefusesALongLineAcrossReadsAndTheEndlessScript) {
         {"LongLastLine", "tick\n" + std::string(200000, '\0'), 2, "longer than 4096 bytes"},
         {"LongLineWithNewline", std::string(100000, 'x') + "\n", 1, "longer than 4096 bytes"},
         {"TooLong", repeated("tick\n", 16 * 1024 * 1024 / 5 + 1), 0, "longer than 16 MiB"},
+        {"CarriageReturnsAcrossReads", repeated("tick\r", 20000), 1, "a carriage return alone"},
+        {"PictureOfNoPelsAtTheEnd", "tick\nsize 0 0", 2, "the --png picture would be 0 x 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +278,9 @@ TEST(ScriptStream, RefusesALongLineAcrossReadsAndTheEndlessScript) {
         ASSERT_NE(in, nullptr);
         std::vector<Action> actions;
         replay::ScriptError error;
-        EXPECT_FALSE(replay::readScript(in, actions, error));
+        replay::ScriptLimits limits;
+        limits.picture = true;
+        EXPECT_FALSE(replay::readScript(in, actions, error, limits));
         std::fclose(in);
         EXPECT_EQ(error.line, c.line);
         EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;

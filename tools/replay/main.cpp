@@ -89,6 +89,7 @@ int run(const replay::Options& options, const replay::StandardStreams& closed) {
     replay::ScriptError scriptError;
     replay::ScriptLimits limits;
     limits.countFrames = !options.gif.empty();
+    limits.picture = !options.png.empty() && !options.noWindow;
     if (!replay::readScript(script.file(), actions, scriptError, limits)) {
         std::string where = options.script == "-" ? "standard input" : options.script;
         if (scriptError.line > 0) where += ", line " + std::to_string(scriptError.line);

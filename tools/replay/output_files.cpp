@@ -7,68 +7,18 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
 
+#include "tools/replay/cleanup_names.h"
 #include "tools/replay/output_path.h"
+#include "tools/replay/replace_checks.h"
 
 namespace replay {
 
 namespace {
-
-// The temporary files, for a signal handler to remove: fixed storage, so
-// that the handler touches nothing but what unlink() needs.
-constexpr int MAX_TEMPS = 3;
-constexpr size_t MAX_TEMP_PATH = PATH_MAX + 256;
-char tempPaths[MAX_TEMPS][MAX_TEMP_PATH];
-volatile sig_atomic_t tempInUse[MAX_TEMPS];
-
-constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-// Removes the temporary files, then lets the signal do what it does.
-void removeTempsAndRaise(int sig) {
-    for (int i = 0; i < MAX_TEMPS; ++i) {
-        if (tempInUse[i]) unlink(tempPaths[i]);
-    }
-    raise(sig);  // SA_RESETHAND has put back the default action
-}
-
-void installCleanup() {
-    static bool installed = false;
-    if (installed) return;
-    installed = true;
-    for (int sig : CLEANUP_SIGNALS) {
-        struct sigaction old {};
-        sigaction(sig, nullptr, &old);
-        if (old.sa_handler == SIG_IGN) continue;  // ignored by whoever started us
-        struct sigaction action {};
-        action.sa_handler = removeTempsAndRaise;
-        action.sa_flags = SA_RESETHAND;
-        sigfillset(&action.sa_mask);
-        sigaction(sig, &action, nullptr);
-    }
-}
-
-// While a temporary file is made and entered in the table, no cleanup
-// signal may come between.
-class SignalsHeld {
-public:
-    SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int sig : CLEANUP_SIGNALS) sigaddset(&held, sig);
-        sigprocmask(SIG_BLOCK, &held, &old_);
-    }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-    SignalsHeld(const SignalsHeld&) = delete;
-    SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-    sigset_t old_;
-};
 
 std::string randomSuffix() {
     static std::random_device device;
@@ -135,6 +85,11 @@ bool OutputFiles::locate(Output& out, std::string& error) {
         }
     }
     out.replaces = found.exists && !out.direct;
+    if (!out.direct && !canPutInPlace(out.target, out.replaces, why)) {
+        error = std::string(out.option) + " " + out.path + ": cannot be " +
+                (out.replaces ? "replaced: " : "made: ") + why;
+        return false;
+    }
     if (out.replaces) {
         if (access(out.target.c_str(), W_OK) != 0) {
             error = std::string(out.option) + " " + out.path + ": " + std::strerror(errno);
@@ -194,48 +149,113 @@ bool OutputFiles::check(const Options& options, int scriptFd, const StandardStre
     return true;
 }
 
+namespace {
+
+// The path by which a file with no name is given one.
+std::string fdPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Opens a file with no name in the folder, with the mode (less the umask);
+// -1 when this file system or kernel cannot make one, or when it could not
+// be named later (no /proc), so that the caller makes a named one instead.
+int openUnnamed(const std::string& folder, mode_t mode) {
+    int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    if (access(fdPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string describe(const char* option, const std::string& path) {
+    return std::string(option) + " " + path;
+}
+
+}  // namespace
+
 bool OutputFiles::makeTemp(Output& out, std::string& error) {
-    installCleanup();
-    int slot = 0;
-    while (slot < MAX_TEMPS && tempInUse[slot]) ++slot;
-    // The name part is cut short so that the temporary name stays legal.
-    std::string stem = folderOf(out.target) + "/." + nameOf(out.target).substr(0, 200) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = stem + randomSuffix();
-        if (slot == MAX_TEMPS || temp.size() >= MAX_TEMP_PATH) {
-            error = std::string(out.option) + " " + out.path + ": " + std::strerror(ENAMETOOLONG);
-            return false;
-        }
-        SignalsHeld held;
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            error = std::string(out.option) + " " + out.path +
-                    ": cannot make a file beside it: " + std::strerror(errno);
-            return false;
-        }
-        std::memcpy(tempPaths[slot], temp.c_str(), temp.size() + 1);
-        tempInUse[slot] = 1;
-        out.temp = temp;
-        out.tempSlot = slot;
-        if (out.replaces) {
-            fchmod(fd, out.mode);
-            // Only root may give a file away; others keep the group if they
-            // may, and else the file is theirs, as a new one would be.
-            if (fchown(fd, out.uid, out.gid) != 0) {
-                int kept = fchown(fd, static_cast<uid_t>(-1), out.gid);
-                static_cast<void>(kept);
-            }
-        }
-        out.file = fdopen(fd, "wb");
-        if (out.file == nullptr) {
-            error = std::string(out.option) + " " + out.path + ": " + std::strerror(errno);
+    // Made with no more than the final permission bits, the umask taking
+    // away what it does; the exact bits are set once the owner is.
+    const mode_t mode = out.replaces ? out.mode : 0666;
+    int fd = openUnnamed(folderOf(out.target), mode);
+    if (fd >= 0) {
+        out.unnamedFd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        if (out.unnamedFd < 0) {
+            error = describe(out.option, out.path) + ": " + std::strerror(errno);
             ::close(fd);
             return false;
         }
-        return true;
+    } else {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            std::string name;
+            int slot = -1;
+            CleanupSignalsHeld held;
+            if (!nameBeside(out, name, slot, false)) {
+                error = describe(out.option, out.path) + ": " + std::strerror(errno);
+                return false;
+            }
+            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            if (fd < 0) {
+                int why = errno;
+                forget(name, slot);
+                if (why == EEXIST) continue;
+                error = describe(out.option, out.path) +
+                        ": cannot make a file beside it: " + std::strerror(why);
+                return false;
+            }
+            out.temp = name;
+            out.tempSlot = slot;
+        }
+        if (fd < 0) {
+            error = describe(out.option, out.path) + ": cannot make a file beside it";
+            return false;
+        }
     }
-    error = std::string(out.option) + " " + out.path + ": cannot make a file beside it";
+    if (out.replaces) {
+        // Only root may give a file away; others keep the group if they
+        // may, and else the file is theirs, as a new one would be.
+        if (fchown(fd, out.uid, out.gid) != 0) {
+            int kept = fchown(fd, static_cast<uid_t>(-1), out.gid);
+            static_cast<void>(kept);
+        }
+        fchmod(fd, out.mode);
+    }
+    out.file = fdopen(fd, "wb");
+    if (out.file == nullptr) {
+        error = describe(out.option, out.path) + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+// Picks a free name beside the target (".NAME.XXXXXX") and enters it in the
+// cleanup table; with `link`, gives the unnamed file that name. The caller
+// holds the cleanup signals. False with errno.
+bool OutputFiles::nameBeside(Output& out, std::string& name, int& slot, bool link) {
+    // The name part is cut short so that the name stays legal.
+    std::string stem = folderOf(out.target) + "/." + nameOf(out.target).substr(0, 200) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = stem + randomSuffix();
+        if (access(name.c_str(), F_OK) == 0) continue;
+        slot = claimCleanupName(name);
+        if (slot < 0) return false;
+        if (!link) return true;
+        if (linkat(AT_FDCWD, fdPath(out.unnamedFd).c_str(), AT_FDCWD, name.c_str(),
+                   AT_SYMLINK_FOLLOW) == 0) {
+            return true;
+        }
+        int why = errno;
+        releaseCleanupName(slot);
+        slot = -1;
+        if (why != EEXIST) {
+            errno = why;
+            return false;
+        }
+    }
+    errno = EEXIST;
     return false;
 }
 
@@ -254,7 +274,7 @@ bool OutputFiles::open(std::string& error) {
                                     : ::open(out.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0) out.file = fdopen(fd, "wb");
         if (out.file == nullptr) {
-            error = std::string(out.option) + " " + out.path + ": " + std::strerror(errno);
+            error = describe(out.option, out.path) + ": " + std::strerror(errno);
             if (fd >= 0) ::close(fd);
             return false;
         }
@@ -270,11 +290,14 @@ bool OutputFiles::closeAll(std::string& error) {
         if (out.file == stdout) {
             failed = std::fflush(stdout) != 0 || failed;
         } else {
+            failed = std::fflush(out.file) != 0 || failed;
+            // A new file is on the disk before it takes the old one's name.
+            if (!failed && !out.direct) failed = fsync(fileno(out.file)) != 0;
             failed = std::fclose(out.file) != 0 || failed;
         }
         out.file = nullptr;
         if (failed && ok) {
-            error = std::string(out.option) + " " + out.path +
+            error = describe(out.option, out.path) +
                     ": cannot write: " + std::strerror(errno != 0 ? errno : EIO);
             ok = false;
         }
@@ -282,13 +305,100 @@ bool OutputFiles::closeAll(std::string& error) {
     return ok;
 }
 
+void OutputFiles::forget(std::string& name, int& slot) {
+    releaseCleanupName(slot);
+    name.clear();
+    slot = -1;
+}
+
 void OutputFiles::removeTemp(Output& out) {
-    if (out.temp.empty()) return;
-    SignalsHeld held;
-    unlink(out.temp.c_str());
-    tempInUse[out.tempSlot] = 0;
-    out.temp.clear();
-    out.tempSlot = -1;
+    CleanupSignalsHeld held;
+    if (out.unnamedFd >= 0) {
+        ::close(out.unnamedFd);
+        out.unnamedFd = -1;
+    }
+    if (!out.temp.empty()) {
+        unlink(out.temp.c_str());
+        forget(out.temp, out.tempSlot);
+    }
+}
+
+// Gives the new file the target's path. False with errno, the target as it
+// was.
+bool OutputFiles::putInPlace(Output& out) {
+    const char* target = out.target.c_str();
+    if (!out.replaces) {
+        if (out.unnamedFd >= 0) {
+            // A link fails where anything has taken the path meanwhile.
+            if (linkat(AT_FDCWD, fdPath(out.unnamedFd).c_str(), AT_FDCWD, target,
+                       AT_SYMLINK_FOLLOW) != 0) {
+                return false;
+            }
+        } else if (renameat2(AT_FDCWD, out.temp.c_str(), AT_FDCWD, target, RENAME_NOREPLACE) == 0) {
+            forget(out.temp, out.tempSlot);
+        } else if (errno == EINVAL && rename(out.temp.c_str(), target) == 0) {
+            forget(out.temp, out.tempSlot);
+        } else {
+            return false;
+        }
+        out.placed = Placed::Made;
+        return true;
+    }
+    if (out.unnamedFd >= 0 && out.temp.empty() && !nameBeside(out, out.temp, out.tempSlot, true)) {
+        return false;
+    }
+    if (renameat2(AT_FDCWD, out.temp.c_str(), AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
+        out.placed = Placed::Exchanged;  // the old file has the temporary name now
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // No exchange here: the old file keeps a second name until the end.
+    std::string aside;
+    int asideSlot = -1;
+    if (nameBeside(out, aside, asideSlot, false) && link(target, aside.c_str()) == 0) {
+        if (rename(out.temp.c_str(), target) != 0) {
+            int why = errno;
+            unlink(aside.c_str());
+            forget(aside, asideSlot);
+            errno = why;
+            return false;
+        }
+        out.aside = aside;
+        out.asideSlot = asideSlot;
+        out.placed = Placed::KeptAside;
+    } else {
+        releaseCleanupName(asideSlot);
+        // Nor can the old file be kept: replaced for good.
+        if (rename(out.temp.c_str(), target) != 0) return false;
+        out.placed = Placed::Replaced;
+    }
+    forget(out.temp, out.tempSlot);
+    return true;
+}
+
+// Puts back what was at the target before putInPlace. False when it cannot.
+bool OutputFiles::putBack(Output& out) {
+    const char* target = out.target.c_str();
+    switch (out.placed) {
+        case Placed::No:
+            return true;
+        case Placed::Made:
+            if (unlink(target) != 0) return false;
+            break;
+        case Placed::Exchanged:
+            if (renameat2(AT_FDCWD, out.temp.c_str(), AT_FDCWD, target, RENAME_EXCHANGE) != 0) {
+                return false;
+            }
+            break;  // the temporary name has the new file again
+        case Placed::KeptAside:
+            if (rename(out.aside.c_str(), target) != 0) return false;
+            forget(out.aside, out.asideSlot);
+            break;
+        case Placed::Replaced:
+            return false;
+    }
+    out.placed = Placed::No;
+    return true;
 }
 
 bool OutputFiles::finish(bool gifTaken, bool pngTaken, std::string& error) {
@@ -298,23 +408,60 @@ bool OutputFiles::finish(bool gifTaken, bool pngTaken, std::string& error) {
         return false;
     }
     const bool keep[COUNT] = {true, gifTaken, pngTaken};
+    std::vector<Output*> placing;
     for (int i = 0; i < COUNT; ++i) {
         Output& out = outputs_[i];
-        if (out.temp.empty()) continue;
-        if (!keep[i]) {
+        if (out.unnamedFd < 0 && out.temp.empty()) continue;
+        if (keep[i]) {
+            placing.push_back(&out);
+        } else {
             removeTemp(out);
-            continue;
         }
-        SignalsHeld held;
-        if (rename(out.temp.c_str(), out.target.c_str()) != 0) {
-            error = std::string(out.option) + " " + out.path +
-                    ": cannot put it in place: " + std::strerror(errno);
-            abandon();
-            return false;
+    }
+
+    // No signal may leave some outputs in place and others not.
+    CleanupSignalsHeld held;
+    for (size_t i = 0; i < placing.size(); ++i) {
+        Output& failed = *placing[i];
+        if (putInPlace(failed)) continue;
+        error = describe(failed.option, failed.path) +
+                ": cannot put it in place: " + std::strerror(errno);
+        std::string changed;
+        for (size_t j = i; j-- > 0;) {
+            Output& done = *placing[j];
+            if (putBack(done)) continue;
+            changed += (changed.empty() ? "" : ", ") + describe(done.option, done.path);
+            // An old file that could not be put back stays where it is now.
+            if (done.placed == Placed::Exchanged) {
+                changed += " (its old file is " + done.temp + ")";
+                forget(done.temp, done.tempSlot);
+            }
+            if (done.placed == Placed::KeptAside) {
+                changed += " (its old file is " + done.aside + ")";
+                forget(done.aside, done.asideSlot);
+            }
         }
-        tempInUse[out.tempSlot] = 0;
-        out.temp.clear();
-        out.tempSlot = -1;
+        if (placing.size() > 1) {
+            error += changed.empty() ? "; no output was changed" : "; changed: " + changed;
+        }
+        abandon();
+        return false;
+    }
+    // Every output is in place: the old files go.
+    for (Output* out : placing) {
+        if (out->placed == Placed::Exchanged) {
+            unlink(out->temp.c_str());
+            forget(out->temp, out->tempSlot);
+        }
+        if (out->placed == Placed::KeptAside) {
+            unlink(out->aside.c_str());
+            forget(out->aside, out->asideSlot);
+        }
+        if (out->unnamedFd >= 0) {
+            ::close(out->unnamedFd);
+            out->unnamedFd = -1;
+        }
+        out->placed = Placed::No;
     }
     return true;
 }

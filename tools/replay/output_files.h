@@ -2,17 +2,28 @@
 // output_files.h: where the run's outputs go, and how they get there.
 //
 // Nothing of the user's is lost: a path is never removed unless the run made
-// it, and an old file is replaced only by a complete one.
+// it, an old file is replaced only by a complete one, and the outputs are
+// put in place all together or not at all.
 // - An output that names a regular file, or nothing yet, is written to a
-//   new temporary file beside it (".NAME.XXXXXX", made with O_EXCL) and
-//   renamed onto it only when the whole run has written everything. A
-//   failed or interrupted run (SIGINT, SIGTERM, SIGHUP, SIGQUIT) removes the
-//   temporary files and leaves every path as it was.
+//   new file beside it that has no name (O_TMPFILE), so that nothing is
+//   left whatever ends the run. Where the file system cannot make one, the
+//   file is named ".NAME.XXXXXX" (made with O_EXCL), and a terminating
+//   signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+//   SIGVTALRM, SIGPROF, SIGXCPU) removes it; only SIGKILL can leave it.
+// - When the whole run has written everything, each new file takes its
+//   path: an old file is exchanged with it (RENAME_EXCHANGE) and removed
+//   only once every output is in place. When one cannot be put in place,
+//   those done are put back as they were. Where a file system cannot
+//   exchange, the old file is kept under a second name until the end.
+// - What the kernel would refuse only at that point is refused before the
+//   run: an immutable or append-only file or folder, a file that is a mount
+//   point, someone else's file in a folder with the sticky bit.
 // - A symbolic link is followed to its last target, which is what gets
 //   replaced (or made, when the link dangles); the link itself stays.
 // - A new file gets the mode 0666 less the umask; a replaced one keeps its
-//   permission bits (and, as far as allowed, its owner). A file that may not
-//   be written is refused, as writing it in place would be.
+//   permission bits (and, as far as allowed, its owner). The new file is
+//   made with no more than those bits, never wider for a moment. A file
+//   that may not be written is refused, as writing it in place would be.
 // - Standard output ("-") and anything else that is no regular file (a
 //   terminal, a device, a fifo) is written directly and never removed; so
 //   is a file that is our standard output or error already (/dev/stdout
@@ -56,13 +67,17 @@ public:
 
     // Closes every output and puts in place those written; a picture that
     // was not taken (no window) leaves its path as it was. False with why
-    // when something could not be written: then nothing is put in place.
+    // when something could not be written or put in place: then every path
+    // is as it was, or the line names those that could not be put back.
     bool finish(bool gifTaken, bool pngTaken, std::string& error);
     // Closes every output and removes the temporary files.
     void abandon();
 
 private:
     enum { TRACE, GIF, PNG, COUNT };
+
+    // How an output was put in place, so that it can be put back.
+    enum class Placed { No, Made, Exchanged, KeptAside, Replaced };
 
     struct Output {
         const char* option = "";
@@ -74,14 +89,23 @@ private:
         mode_t mode = 0;  // what a replaced file had
         uid_t uid = 0;
         gid_t gid = 0;
-        std::string temp;   // the temporary file while it exists
-        int tempSlot = -1;  // its place in the table that signals clean up
+        int unnamedFd = -1;  // the new file while it has no name
+        std::string temp;    // the new file's name while it has one beside
+                             // the target (after an exchange: the old file)
+        int tempSlot = -1;   // its place in the table that signals clean up
+        std::string aside;   // the old file kept aside while outputs are put
+        int asideSlot = -1;  // in place where they cannot be exchanged
+        Placed placed = Placed::No;
         std::FILE* file = nullptr;
     };
 
     bool locate(Output& out, std::string& error);
     bool makeTemp(Output& out, std::string& error);
+    bool nameBeside(Output& out, std::string& name, int& slot, bool link);
+    bool putInPlace(Output& out);
+    bool putBack(Output& out);
     bool closeAll(std::string& error);
+    void forget(std::string& name, int& slot);
     void removeTemp(Output& out);
 
     Output outputs_[COUNT];

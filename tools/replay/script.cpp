@@ -76,9 +76,14 @@ size_t splitFields(std::string_view line, std::array<std::string_view, MAX_FIELD
 }
 
 bool readNumber(std::string_view field, uint32_t max, uint32_t& value, std::string& why) {
-    if (field[0] == '-' && field.size() > 1 && isDigit(field[1])) {
-        why = shown(field) + " is negative";
-        return false;
+    std::string_view digits = field.substr(1);
+    if (field[0] == '-' && !digits.empty() && std::all_of(digits.begin(), digits.end(), isDigit)) {
+        // Zero written with a sign ("-0", as some printers write it) is zero.
+        if (digits.find_first_not_of('0') != std::string_view::npos) {
+            why = shown(field) + " is negative";
+            return false;
+        }
+        field = digits;
     }
     uint64_t v = 0;
     for (char c : field) {
@@ -140,6 +145,15 @@ bool isBlankLine(std::string_view line) {
     return true;
 }
 
+// A carriage return with more of the line after it: a file whose lines end
+// in carriage returns alone, read as one line.
+bool endsLinesWithCarriageReturns(std::string_view line) {
+    size_t cr = line.find('\r');
+    return cr != std::string_view::npos && !isBlankLine(line.substr(cr));
+}
+
+constexpr std::string_view BYTE_ORDER_MARK = "\xef\xbb\xbf";
+
 std::string megabytes(size_t bytes) {
     return std::to_string(bytes / (1024 * 1024)) + " MiB";
 }
@@ -149,6 +163,13 @@ std::string megabytes(size_t bytes) {
 bool ScriptParser::addLine(std::string_view line, ScriptError& error) {
     ++lineNumber_;
     error.line = lineNumber_;
+    if (lineNumber_ == 1 && line.starts_with(BYTE_ORDER_MARK)) {
+        line.remove_prefix(BYTE_ORDER_MARK.size());
+    }
+    if (endsLinesWithCarriageReturns(line)) {
+        error.message = "a carriage return alone ends no line: end each line with a newline";
+        return false;
+    }
     if (line.size() > MAX_LINE_BYTES) {
         error.message = "longer than " + std::to_string(MAX_LINE_BYTES) + " bytes";
         return false;
@@ -171,6 +192,12 @@ bool ScriptParser::addLine(std::string_view line, ScriptError& error) {
             ticks_ += action.args[0];
             frames_ += action.args[0];
             break;
+        case Action::Kind::Size:
+            emptySizeLine_ = action.args[0] == 0 || action.args[1] == 0 ? lineNumber_ : 0;
+            emptySize_[0] = action.args[0];
+            emptySize_[1] = action.args[1];
+            ++frames_;
+            break;
         default:
             ++frames_;
             break;
@@ -190,6 +217,17 @@ bool ScriptParser::addLine(std::string_view line, ScriptError& error) {
     return true;
 }
 
+bool ScriptParser::finish(ScriptError& error) {
+    if (limits_.picture && emptySizeLine_ != 0) {
+        error.line = emptySizeLine_;
+        error.message = "the --png picture would be " + std::to_string(emptySize_[0]) + " x " +
+                        std::to_string(emptySize_[1]) + ": it needs a client of at least 1 x 1";
+        return false;
+    }
+    error = ScriptError{};
+    return true;
+}
+
 bool parseScript(std::string_view text, std::vector<Action>& actions, ScriptError& error,
                  const ScriptLimits& limits) {
     ScriptParser parser(limits);
@@ -200,8 +238,8 @@ bool parseScript(std::string_view text, std::vector<Action>& actions, ScriptErro
         if (!parser.addLine(text.substr(start, end - start), error)) return false;
         start = end + 1;
     }
+    if (!parser.finish(error)) return false;
     actions = parser.takeActions();
-    error = ScriptError{};
     return true;
 }
 
@@ -248,8 +286,8 @@ bool readScript(std::FILE* in, std::vector<Action>& actions, ScriptError& error,
         return false;
     }
     if (!line.empty() && !parser.addLine(line, error)) return false;
+    if (!parser.finish(error)) return false;
     actions = parser.takeActions();
-    error = ScriptError{};
     return true;
 }
 

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // script.h: the user's actions that quorvel-replay feeds to a program.
 //
-// One action a line; '#' anywhere starts a comment that runs to the end of
-// the line, and lines left blank are skipped; fields are separated by
-// blanks; numbers are decimal digits only (no sign, no base prefix).
+// One action a line, each ended by a newline (a carriage return before it is
+// a blank, but one alone ends no line and is refused); a UTF-8 byte-order
+// mark at the start is skipped. '#' anywhere starts a comment that runs to
+// the end of the line, and lines left blank are skipped; fields are
+// separated by blanks; numbers are decimal digits only (no sign, no base
+// prefix), but for "-0", which is zero.
 //
 //   tick [N]             N timer periods, default 1, N at most 1000000
 //   click1 X Y           mouse button 1 pressed at client pel (X, Y), y upward
@@ -14,8 +17,10 @@
 //   close                the user closes the window
 //
 // Coordinates and sizes are 0 ... 65535. Nothing may follow close, since the
-// program has ended by then. The whole script is checked before anything
-// runs, and the first fault is reported with its line number.
+// program has ended by then. When a picture is taken at the end, the last
+// size may not leave the client without width or height. The whole script
+// is checked before anything runs, and the first fault is reported with its
+// line number.
 //
 // Limits keep a careless or hostile script from running for days or filling
 // the disk: a line is at most MAX_LINE_BYTES long and a script at most
@@ -57,6 +62,7 @@ struct ScriptError {
 
 struct ScriptLimits {
     bool countFrames = false;  // a GIF is written: MAX_GIF_FRAMES holds
+    bool picture = false;      // a PNG of the last client is written
 };
 
 // Reads a script a line at a time, as the lines come.
@@ -66,6 +72,8 @@ public:
     // The next line, without its newline. False, with its number and why,
     // when it is bad; the parser takes no more lines then.
     bool addLine(std::string_view line, ScriptError& error);
+    // After the last line: what only the whole script shows.
+    bool finish(ScriptError& error);
     // The actions read so far; the parser is empty afterwards.
     std::vector<Action> takeActions() { return std::move(actions_); }
 
@@ -74,6 +82,8 @@ private:
     std::vector<Action> actions_;
     int lineNumber_ = 0;
     int closeLine_ = 0;
+    int emptySizeLine_ = 0;  // the last size, when it leaves no pels
+    uint32_t emptySize_[2] = {0, 0};
     uint64_t ticks_ = 0;
     uint64_t frames_ = 1;  // the one when the program has started
 };

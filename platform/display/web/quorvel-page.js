@@ -5,7 +5,12 @@
 // The desktop is the viewport: frame positions count from its lower-left
 // corner, y upward, in CSS pixels, one pel each. The frame has a title bar
 // (the title, the maximise and close controls its creation flags ask for)
-// and a sizing border; the title bar moves it. A page address with
+// and a sizing border; the title bar moves it. The page's heading takes the
+// top of the desktop: a frame the program places where it would not fit
+// below it is given the largest frame that does, as if the user had sized
+// it. Touch works as the mouse does: a tap is button 1 at that point, a long
+// press button 2 there, and the title bar and the border follow a finger.
+// A page address with
 // ?fixed-clock=SECONDS fixes the program's clock (for tests): the calendar
 // reads SECONDS and the timer moves only at quorvel.tick().
 'use strict';
@@ -13,6 +18,7 @@
   const script = document.currentScript;
   const program = script.dataset.program;
   const desktop = document.getElementById('desktop');
+  const head = document.getElementById('page-head');
 
   // The web display's frame decorations and the creation flags (FCF_*).
   const BORDER = 4;
@@ -25,6 +31,10 @@
   // smallest frame sizing makes.
   const CORNER = 16;
   const MIN_CX = 80, MIN_CY = 40;
+  // A touch held this long without moving is button 2; one that moves
+  // farther than SLOP CSS pixels is no press.
+  const LONG_PRESS_MS = 500;
+  const SLOP = 10;
   // The page's events (platform/display/web/page_input.h): kind, x, y.
   const BUTTON1 = 1, BUTTON2 = 2, RESIZE = 3, CLOSE = 4, TICK = 5;
 
@@ -88,7 +98,7 @@
     canvas.height = 0;
     frame = {element, canvas, context: null, x: 0, y: 0, cx: 0, cy: 0, clientCx: 0, clientCy: 0,
              titleBar: (flags & FCF_TITLEBAR) ? TITLE_BAR : 0, sizable: (flags & FCF_SIZEBORDER) !== 0,
-             restore: null};
+             restore: null, asked: null};
     if (frame.titleBar) {
       const bar = document.createElement('div');
       bar.className = 'title-bar';
@@ -112,6 +122,7 @@
     });
     element.addEventListener('contextmenu', (e) => e.preventDefault());
     canvas.addEventListener('mousedown', press);
+    canvas.addEventListener('pointerdown', touchPress);
     desktop.appendChild(element);
     return true;
   }
@@ -140,10 +151,37 @@
 
   function placeFrame(x, y, cx, cy, clientCx, clientCy, show) {
     layOut(x, y, cx, cy, clientCx, clientCy);
+    frame.asked = {x, y, cx, cy};
+    fitAsked();
     if (show) {
       frame.element.hidden = false;
       frame.element.classList.add('active');
     }
+  }
+
+  // The desktop below the page's heading: where a frame fits.
+  function room() {
+    const top = head === null ? 0 : Math.ceil(head.getBoundingClientRect().bottom);
+    return {cx: desktop.clientWidth, cy: Math.max(desktop.clientHeight - top, 0)};
+  }
+
+  // Along one side: a frame at p of size s in a room of r. One that does not
+  // fit gets the largest size that does with the same margin on the far
+  // side, or the whole room when that would be too small.
+  function fitAlong(p, s, r, least) {
+    if (p >= 0 && p + s <= r) return [p, s];
+    const size = r - 2 * p >= least ? Math.min(s, r - 2 * p) : Math.min(s, r);
+    return [Math.max(Math.min(p, r - size), 0), size];
+  }
+
+  // The program's placement, or the largest frame that fits the room.
+  function fitAsked() {
+    const a = frame.asked;
+    if (a === null || frame.restore) return;
+    const r = room();
+    const [x, cx] = fitAlong(a.x, a.cx, r.cx, MIN_CX);
+    const [y, cy] = fitAlong(a.y, a.cy, r.cy, MIN_CY);
+    if (x !== frame.x || y !== frame.y || cx !== frame.cx || cy !== frame.cy) reshape(x, y, cx, cy);
   }
 
   // The user gives the frame a new outer rectangle: the program hears of
@@ -163,6 +201,7 @@
       reshape(r.x, r.y, r.cx, r.cy);
     } else {
       frame.restore = {x: frame.x, y: frame.y, cx: frame.cx, cy: frame.cy};
+      frame.asked = null;
       reshape(0, 0, desktop.clientWidth, desktop.clientHeight);
     }
   }
@@ -191,6 +230,8 @@
   function drag(e, how) {
     if (e.button !== 0 || frame.restore) return;
     e.preventDefault();
+    // From now on the user places the frame.
+    frame.asked = null;
     const start = {px: e.clientX, py: e.clientY, x: frame.x, y: frame.y, cx: frame.cx, cy: frame.cy};
     const target = e.currentTarget;
     target.setPointerCapture(e.pointerId);
@@ -221,17 +262,65 @@
     target.addEventListener('pointercancel', end);
   }
 
-  // A press on the client: button 1 is the left button, button 2 the right.
+  // Client pel (x, y upward) under a point of the viewport, or null.
+  function clientPoint(clientX, clientY) {
+    const canvas = frame.canvas;
+    const r = canvas.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) return null;
+    const x = Math.floor((clientX - r.left) * canvas.width / r.width);
+    const down = Math.floor((clientY - r.top) * canvas.height / r.height);
+    if (x < 0 || down < 0 || x >= canvas.width || down >= canvas.height) return null;
+    return {x, y: canvas.height - 1 - down};
+  }
+
+  // A mouse press on the client: button 1 is the left button, button 2 the
+  // right. Touches come as pointer events (touchPress).
   function press(e) {
     if (e.button !== 0 && e.button !== 2) return;
     e.preventDefault();
+    if (e.sourceCapabilities && e.sourceCapabilities.firesTouchEvents) return;
+    const at = clientPoint(e.clientX, e.clientY);
+    if (at !== null) post(e.button === 0 ? BUTTON1 : BUTTON2, at.x, at.y);
+  }
+
+  // A touch on the client: lifted before LONG_PRESS_MS it is button 1 where
+  // it came down, held that long button 2 there; moved away, nothing.
+  function touchPress(e) {
+    if (e.pointerType !== 'touch' || !e.isPrimary) return;
+    e.preventDefault();  // no mouse events follow, no selection begins
     const canvas = frame.canvas;
-    const r = canvas.getBoundingClientRect();
-    if (r.width === 0 || r.height === 0) return;
-    const x = Math.floor((e.clientX - r.left) * canvas.width / r.width);
-    const down = Math.floor((e.clientY - r.top) * canvas.height / r.height);
-    if (x < 0 || down < 0 || x >= canvas.width || down >= canvas.height) return;
-    post(e.button === 0 ? BUTTON1 : BUTTON2, x, canvas.height - 1 - down);
+    const at = clientPoint(e.clientX, e.clientY);
+    if (at === null) {
+      // The browser gives the canvas a touch that came down beside it, on
+      // the thin sizing border: that is the border's.
+      if (frame.sizable) drag(e, edgesAt(e));
+      return;
+    }
+    canvas.setPointerCapture(e.pointerId);
+    const start = {x: e.clientX, y: e.clientY};
+    const stop = () => {
+      clearTimeout(timer);
+      canvas.removeEventListener('pointermove', moved);
+      canvas.removeEventListener('pointerup', lifted);
+      canvas.removeEventListener('pointercancel', stop);
+    };
+    const timer = setTimeout(() => {
+      stop();
+      post(BUTTON2, at.x, at.y);
+    }, LONG_PRESS_MS);
+    const moved = (m) => {
+      if (m.pointerId === e.pointerId && Math.hypot(m.clientX - start.x, m.clientY - start.y) > SLOP) {
+        stop();
+      }
+    };
+    const lifted = (u) => {
+      if (u.pointerId !== e.pointerId) return;
+      stop();
+      post(BUTTON1, at.x, at.y);
+    };
+    canvas.addEventListener('pointermove', moved);
+    canvas.addEventListener('pointerup', lifted);
+    canvas.addEventListener('pointercancel', stop);
   }
 
   function present(heap, pels, width, height, rects) {
@@ -292,9 +381,15 @@
     note.hidden = false;
   }
 
-  // A maximised frame follows the viewport.
+  // A maximised frame follows the viewport; one the user has not placed is
+  // fitted again (a phone turned).
   window.addEventListener('resize', () => {
-    if (frame && frame.restore) reshape(0, 0, desktop.clientWidth, desktop.clientHeight);
+    if (frame === null) return;
+    if (frame.restore) {
+      reshape(0, 0, desktop.clientWidth, desktop.clientHeight);
+    } else {
+      fitAsked();
+    }
   });
 
   // The page going away closes the frame: the program ends inside this

@@ -10,9 +10,14 @@
 // canvas is shown at one CSS pixel a pel, so on a zoomed page the browser
 // scales it, without smoothing.
 //
+// A frame that does not fit the viewport below the page's heading is made
+// the largest that does by the page, which then reports the new client size
+// as when the user sizes the frame.
+//
 // The page turns its input into events the display takes (page_input.h): a
-// press of the left button (button 1) or the right one (button 2) on the
-// canvas, a new client size when the user sizes the frame, and a close
+// press of the left button or a tap (button 1), of the right button or a
+// long press (button 2) on the canvas, a new client size when the user sizes
+// the frame, and a close
 // request from the frame's close control or when the page goes away
 // (pagehide). present() copies the changed rectangles into the canvas pels
 // (canvas_pels.h) and the page puts each one on the canvas.

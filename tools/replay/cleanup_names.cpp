@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+// Removing the run's named temporary files when a signal ends it.
+#include "tools/replay/cleanup_names.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace replay {
+
+namespace {
+
+// Each output may have two names at once: its temporary, and the old file
+// kept aside while the outputs are put in place.
+constexpr int MAX_NAMES = 6;
+constexpr size_t MAX_NAME_BYTES = PATH_MAX + 256;
+char names[MAX_NAMES][MAX_NAME_BYTES];
+volatile sig_atomic_t inUse[MAX_NAMES];
+
+// Every signal whose default action ends the process and that a handler may
+// catch; SIGPIPE and SIGXFSZ are ignored, so that writes fail instead.
+constexpr int CLEANUP_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1,
+                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+
+// Removes the files, then lets the signal do what it does.
+void removeAndRaise(int sig) {
+    for (int i = 0; i < MAX_NAMES; ++i) {
+        if (inUse[i]) unlink(names[i]);
+    }
+    raise(sig);  // SA_RESETHAND has put back the default action
+}
+
+void installHandlers() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int sig : CLEANUP_SIGNALS) {
+        struct sigaction old {};
+        sigaction(sig, nullptr, &old);
+        if (old.sa_handler == SIG_IGN) continue;  // ignored by whoever started us
+        struct sigaction action {};
+        action.sa_handler = removeAndRaise;
+        action.sa_flags = SA_RESETHAND;
+        sigfillset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+}  // namespace
+
+int claimCleanupName(const std::string& path) {
+    installHandlers();
+    if (path.size() >= MAX_NAME_BYTES) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    for (int slot = 0; slot < MAX_NAMES; ++slot) {
+        if (inUse[slot]) continue;
+        std::memcpy(names[slot], path.c_str(), path.size() + 1);
+        inUse[slot] = 1;
+        return slot;
+    }
+    errno = ENAMETOOLONG;
+    return -1;
+}
+
+void releaseCleanupName(int slot) {
+    if (slot >= 0 && slot < MAX_NAMES) inUse[slot] = 0;
+}
+
+CleanupSignalsHeld::CleanupSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : CLEANUP_SIGNALS) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &old_);
+}
+
+CleanupSignalsHeld::~CleanupSignalsHeld() {
+    sigprocmask(SIG_SETMASK, &old_, nullptr);
+}
+
+}  // namespace replay
