@@ -49,20 +49,18 @@ class UnderTheDaemon(unittest.TestCase):
         self.addCleanup(self.x.close)
         self.root = int(self.x.tool(["xwininfo", "-root"]).split("Window id:")[1].split()[0], 16)
 
-    def daemon(self, program_line):
-        daemon = ScreensaverDaemon(self.x, program_line)
-        self.addCleanup(daemon.close)
-        return daemon
-
     def test_activate_shows_the_field_and_deactivate_ends_the_hack(self):
-        daemon = self.daemon('"Quorvel" %s -root' % HACK)
+        daemon = ScreensaverDaemon(self.x)
+        self.addCleanup(daemon.close)
+        hack = daemon.reachable(HACK)
+        daemon.write_settings('"Quorvel" %s -root' % hack)
         daemon.start()
         self.assertEqual(star_pels(self.x.screenshot(self.root)), 0, "stars before activation")
         for round_ in (1, 2):
             if True:
                 start = time.monotonic()
                 daemon.command("-activate")
-                pids = wait_until(lambda: daemon.running(HACK), STARS_WITHIN, "the hack to start")
+                pids = wait_until(lambda: daemon.running(hack), STARS_WITHIN, "the hack to start")
                 self.assertEqual(len(pids), 1, "more than one hack running")
                 # A streak of every star is a few pels; most of them show.
                 wait_until(lambda: star_pels(self.x.screenshot(self.root)) >= 20, STARS_WITHIN,
@@ -78,13 +76,13 @@ class UnderTheDaemon(unittest.TestCase):
 
                 def gone():
                     daemon.reap()
-                    return not daemon.running(HACK)
+                    return not daemon.running(hack)
                 wait_until(gone, GONE_WITHIN, "the hack to end")
         log = daemon.log_text()
         # The daemon puts what a hack writes on its own standard error.
         lines = [line for line in log.splitlines() if line.startswith(hack_name() + ":")]
         self.assertEqual(lines, [], log)
-        self.assertIn('"%s' % HACK, log)  # it was launched by the daemon, by that path
+        self.assertIn('"%s' % hack, log)  # it was launched by the daemon, by that path
 
 
 class DescriptionLoader(unittest.TestCase):
@@ -105,8 +103,9 @@ class DescriptionLoader(unittest.TestCase):
         with open(path, "w") as f:
             f.write(text)
         os.chmod(path, 0o644)
-        daemon = ScreensaverDaemon(self.x, "%s -root" % name)
+        daemon = ScreensaverDaemon(self.x)
         self.addCleanup(daemon.close)
+        daemon.write_settings("%s -root" % name)
         reading = "reading /usr/share/xscreensaver/config/%s.xml" % name
         # After it reads the description of the selected hack it selects it
         # in its list.

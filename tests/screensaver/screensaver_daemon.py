@@ -5,7 +5,9 @@ for the hacks' tests.
 The daemon runs with a private home whose ~/.xscreensaver lists one hack,
 in "one" mode, without locking, fading or a splash. It launches no hack for
 root, so when the test runs as root the daemon, its commands and the
-settings tool run as the user nobody (a private home of that user's).
+settings tool run as the user nobody (a private home of that user's), and
+the hack is copied where that user can run it (the build tree may be in a
+folder only root can enter).
 
 The settings tool reads the hacks' descriptions from one fixed folder;
 run_settings() shows it a folder of the test's own, bind-mounted there in a
@@ -65,10 +67,10 @@ def descendants(pid):
 
 
 class ScreensaverDaemon:
-    """xscreensaver on the X session x, with the given line in its programs
-    list ("Label" command args)."""
+    """xscreensaver on the X session x, with a line of write_settings() in
+    its programs list ("Label" command args)."""
 
-    def __init__(self, x, program_line):
+    def __init__(self, x):
         self.x = x
         self.tmp = tempfile.TemporaryDirectory(prefix="quorvel-screensaver-")
         self.home = os.path.join(self.tmp.name, "home")
@@ -78,6 +80,20 @@ class ScreensaverDaemon:
         self.seen = set()  # the hacks' processes running() has found
         self.log_path = os.path.join(self.tmp.name, "daemon.log")
         self.log = None
+        become_subreaper()
+
+    def reachable(self, program):
+        """A copy of the program that the daemon's user can run."""
+        folder = os.path.join(self.tmp.name, "bin")
+        os.makedirs(folder, exist_ok=True)
+        copy = os.path.join(folder, os.path.basename(program))
+        shutil.copy(program, copy)
+        os.chmod(folder, 0o755)
+        os.chmod(copy, 0o755)
+        return copy
+
+    def write_settings(self, program_line):
+        """~/.xscreensaver with the one line in its programs list."""
         with open(os.path.join(self.home, ".xscreensaver"), "w") as f:
             f.write("mode:\t\tone\nselected:\t0\nlock:\t\tFalse\nsplash:\t\tFalse\n"
                     "fade:\t\tFalse\nunfade:\t\tFalse\ntimeout:\t0:30:00\n"
@@ -89,7 +105,6 @@ class ScreensaverDaemon:
                 os.chown(folder, NOBODY, NOBODY)
                 for name in files:
                     os.chown(os.path.join(folder, name), NOBODY, NOBODY)
-        become_subreaper()
 
     def env(self):
         env = self.x.env()
