@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int BAD_COMMAND_STATUS = 2;
+constexpr int RUN_STATUS = 1;
 
 // The usage line on standard output. A reader that has gone, or a full
 // disk, is a failure with its line, never a death by SIGPIPE.
@@ -75,8 +76,16 @@ int main(int argc, char** argv) {
         case HackCommand::Outcome::Run:
             break;
     }
-    // Without a window given, the programs' own frame on their own display.
-    if (command.target == VARIANT_NS::HackWindow::OwnFrame) return VARIANT_NS::runShell();
-    VARIANT_NS::installHackDisplay(command.target, command.window);
-    return VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
+    int status;
+    if (command.target == VARIANT_NS::HackWindow::OwnFrame) {
+        // Without a window given, the programs' own frame on their own display.
+        status = VARIANT_NS::runShell();
+    } else {
+        VARIANT_NS::installHackDisplay(command.target, command.window);
+        status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
+    }
+    // A normal run ends with WinTerminate's TRUE, the programs' status 1; a
+    // screensaver daemon takes any status but 0 from a hack it ended for a
+    // fault of the hack's.
+    return status == RUN_STATUS ? 0 : status;
 }

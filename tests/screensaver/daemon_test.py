@@ -49,6 +49,31 @@ class UnderTheDaemon(unittest.TestCase):
         self.addCleanup(self.x.close)
         self.root = int(self.x.tool(["xwininfo", "-root"]).split("Window id:")[1].split()[0], 16)
 
+    def activate(self, daemon, hack):
+        """-activate: the hack starts, in the daemon's window, and the screen
+        shows its field. Returns its process id."""
+        start = time.monotonic()
+        daemon.command("-activate")
+        pids = wait_until(lambda: daemon.running(hack), STARS_WITHIN, "the hack to start")
+        self.assertEqual(len(pids), 1, "more than one hack running")
+        # A streak of every star is a few pels; most of them show.
+        wait_until(lambda: star_pels(self.x.screenshot(self.root)) >= 20, STARS_WITHIN,
+                   "stars on the screen")
+        print("stars %.2f s after -activate" % (time.monotonic() - start))
+        # Not in a frame of its own, titled and classed as the programs'.
+        for search in (["--name", "^Quorvel$"], ["--class", "^%s$" % hack_name()]):
+            out = self.x.tool(["xdotool", "search", "--all"] + search, check=False)
+            self.assertEqual(out.split(), [], "the hack made a window of its own")
+        return pids[0]
+
+    def deactivate(self, daemon, hack):
+        daemon.command("-deactivate")
+
+        def gone():
+            daemon.reap()
+            return not daemon.running(hack)
+        wait_until(gone, GONE_WITHIN, "the hack to end")
+
     def test_activate_shows_the_field_and_deactivate_ends_the_hack(self):
         daemon = ScreensaverDaemon(self.x)
         self.addCleanup(daemon.close)
@@ -56,33 +81,32 @@ class UnderTheDaemon(unittest.TestCase):
         daemon.write_settings('"Quorvel" %s -root' % hack)
         daemon.start()
         self.assertEqual(star_pels(self.x.screenshot(self.root)), 0, "stars before activation")
-        for round_ in (1, 2):
-            if True:
-                start = time.monotonic()
-                daemon.command("-activate")
-                pids = wait_until(lambda: daemon.running(hack), STARS_WITHIN, "the hack to start")
-                self.assertEqual(len(pids), 1, "more than one hack running")
-                # A streak of every star is a few pels; most of them show.
-                wait_until(lambda: star_pels(self.x.screenshot(self.root)) >= 20, STARS_WITHIN,
-                           "stars on the screen")
-                print("round %d: stars %.2f s after -activate" % (round_, time.monotonic() - start))
-                # The hack draws into the daemon's window, not into a frame
-                # of its own (titled and classed as the programs').
-                for search in (["--name", "^Quorvel$"], ["--class", "^%s$" % hack_name()]):
-                    out = self.x.tool(["xdotool", "search", "--all"] + search, check=False)
-                    self.assertEqual(out.split(), [], "the hack made a window of its own")
 
-                daemon.command("-deactivate")
+        first = self.activate(daemon, hack)
+        # The daemon ends the hack and starts the next, and says how the
+        # first one ended.
+        daemon.command("-cycle")
+        wait_until(lambda: [p for p in daemon.running(hack) if p != first], STARS_WITHIN,
+                   "the next hack")
+        wait_until(lambda: "child pid %d " % first in daemon.log_text(), STARS_WITHIN,
+                   "the daemon to see the first hack end")
+        self.deactivate(daemon, hack)
+        # Once more, from a screen without the daemon's windows.
+        self.activate(daemon, hack)
+        self.deactivate(daemon, hack)
 
-                def gone():
-                    daemon.reap()
-                    return not daemon.running(hack)
-                wait_until(gone, GONE_WITHIN, "the hack to end")
         log = daemon.log_text()
-        # The daemon puts what a hack writes on its own standard error.
-        lines = [line for line in log.splitlines() if line.startswith(hack_name() + ":")]
-        self.assertEqual(lines, [], log)
-        self.assertIn('"%s' % hack, log)  # it was launched by the daemon, by that path
+        self.assertIn('"%s' % hack, log)  # the daemon launched it, by that path
+        # The daemon puts what a hack writes on its own standard error: no
+        # line of the hack's.
+        self.assertEqual([line for line in log.splitlines()
+                          if line.startswith(hack_name() + ":")], [], log)
+        # How the hack it ended went, in its own words: status 0, not a
+        # fault's 2, a signal or its SIGKILL after a wait.
+        ends = [line for line in log.splitlines() if "child pid %d " % first in line]
+        self.assertTrue(ends, log)
+        for line in ends:
+            self.assertTrue(line.endswith("with status 0"), line)
 
 
 class DescriptionLoader(unittest.TestCase):

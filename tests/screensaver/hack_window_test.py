@@ -16,7 +16,7 @@ hack shows exactly its framebuffer there, its field flies out of the middle
 and leaves the window's name, class, size, position, map state and every
 other property as the test set them. Presses into it change nothing. Bad
 input ends it with status 2 and one line; SIGTERM ends it at once, with
-the programs' status and no line, even when its window goes with it.
+status 0 and no line, even when its window goes with it.
 """
 
 import os
@@ -37,7 +37,7 @@ HACK = None
 READBACK_HACK = None
 
 END_WITHIN = 5.0  # seconds: a bound on the wait for the end, not a speed target
-RUN_STATUS = 1  # the programs' status after a close, SIGTERM's included
+RUN_STATUS = 0  # a hack's status after a close, SIGTERM's included
 
 
 def star_count():
