@@ -31,7 +31,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "x11"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near  # noqa: E402
 from test_windows import TestWindows  # noqa: E402
-from x_session import XSession, wait_until  # noqa: E402
+from x_session import XClient, XSession, wait_until  # noqa: E402
 
 HACK = None
 READBACK_HACK = None
@@ -167,6 +167,26 @@ class GivenWindow(HackTest):
                             for line in before[1]]
                 self.assertEqual(window_record(self.x, window), (before[0], expected))
                 self.windows.destroy(window)
+
+    def test_what_another_window_uncovers_is_shown_again(self):
+        window = self.windows.create(100, 100, 400, 300)
+        proc = self.start(READBACK_HACK, ["-window-id", hex(window)])
+        self.shows_stars(window, proc)
+        with XClient(self.x.display) as client:
+            # (x, y, width, height) on the screen: a corner, all of it, a strip.
+            for area in ((50, 50, 200, 150), (90, 90, 420, 320), (300, 100, 20, 300)):
+                # While it covers, GetImage reads the cover's pels.
+                proc.send_signal(signal.SIGUSR2)
+                client.cover(*area, seconds=0.15)
+                time.sleep(0.2)  # the hack shows the part again within a frame
+                proc.send_signal(signal.SIGUSR1)
+                time.sleep(0.3)
+                self.alive(proc)
+        # The window's own colour, which the server fills in first, is gone.
+        self.assertNotIn(0x123456, self.x.screenshot(window).colours())
+        status, out, err = self.end(proc)
+        self.assertEqual((status, err), (RUN_STATUS, ""))
+        self.assertGreater(self.checked_presents(out), 10, out)
 
     def test_the_field_flies_out_of_the_middle(self):
         for size in ((640, 480), (300, 500)):
