@@ -17,7 +17,6 @@ import argparse
 import gzip
 import http.server
 import os
-import statistics
 import sys
 import threading
 import time
@@ -25,9 +24,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 from cdp import Browser  # noqa: E402
+from measure import cpu_seconds_with_ended_threads, median  # noqa: E402
 
 PEERS = os.path.join(HERE, "web-peers")
-TICKS = os.sysconf("SC_CLK_TCK")
 
 PAGES = [
     ("blank page", "/peers/blank.html"),
@@ -74,15 +73,6 @@ def children_of(root):
     return below
 
 
-def cpu_seconds(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) / TICKS
-    except OSError:
-        return None
-
-
 def measured(browser):
     return [pid for pid, cmd in children_of(browser.proc.pid)
             if "--type=renderer" in cmd or "--type=gpu-process" in cmd]
@@ -104,7 +94,7 @@ class Opened:
 
     def start(self):
         self.pids = measured(self.browser)
-        self.before = {pid: cpu_seconds(pid) for pid in self.pids}
+        self.before = {pid: cpu_seconds_with_ended_threads(pid) for pid in self.pids}
         self.frames = self.page.eval("window.quorvel ? quorvel.frames : null")
         self.started = time.monotonic()
 
@@ -112,7 +102,7 @@ class Opened:
         elapsed = time.monotonic() - self.started
         used = 0.0
         for pid in self.pids:
-            after = cpu_seconds(pid)
+            after = cpu_seconds_with_ended_threads(pid)
             if after is not None and self.before[pid] is not None:
                 used += after - self.before[pid]
         rate = None
@@ -150,7 +140,7 @@ def first_frames(origin, path, loads):
             page.send("Network.setCacheDisabled", {"cacheDisabled": True})
             times.append(page.wait_for("window.quorvel && quorvel.firstFrameMs", 30))
             page.close()
-        return statistics.median(times)
+        return median(times)
     finally:
         browser.close()
 
@@ -201,11 +191,11 @@ def main():
           " (to one-pel: median of the runs' ratios, with the lowest and highest):")
     print(f"  {'page':<16} {'% of a core':>11} {'to one-pel':>10} {'range':>11} {'frames/s':>9}")
     for name, _ in pages:
-        median = statistics.median(cpu[name])
+        cpu_median = median(cpu[name])
         ratios = [c / b for c, b in zip(cpu[name], base) if b > 0] or [0]
         spread = f"{min(ratios):.2f}-{max(ratios):.2f}"
-        rate = f"{statistics.median(rates[name]):9.1f}" if rates[name] else " " * 9
-        print(f"  {name:<16} {median:11.2f} {statistics.median(ratios):10.2f} {spread:>11} {rate}")
+        rate = f"{median(rates[name]):9.1f}" if rates[name] else " " * 9
+        print(f"  {name:<16} {cpu_median:11.2f} {median(ratios):10.2f} {spread:>11} {rate}")
     print("Sizes, bytes (gzip -9):")
     for name, raw, packed in sizes(args.site):
         print(f"  {name:<20} {raw:8d} ({packed})")

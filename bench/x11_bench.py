@@ -18,7 +18,7 @@ dearest row with the cheapest peer, CPU of the program and the X server
 together.
 
 WM_TIMER times and the first frame come from bench-only copies of the
-programs (quorvel-*-probe, built from the same code with bench/probe/
+programs (quorvel-*-probe, built from the same code with bench/x11/
 timer_probe.cpp, which records them at the cost of one clock read a tick and
 prints them at the end; its record adds a fixed 128 KB to the resident
 size). The peers are Debian's xscreensaver hacks in a 500 x 400 window at
@@ -34,7 +34,6 @@ each of ours with the cheapest peer of its own window size.
 import argparse
 import os
 import signal
-import statistics
 import sys
 import time
 
@@ -42,9 +41,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "x11"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "screensaver"))
 from test_windows import TestWindows  # noqa: E402
+from measure import cpu_seconds, median, percentile, status_number  # noqa: E402
 from x_session import XSession, wait_until  # noqa: E402
 
-CLOCK_TICK = os.sysconf("SC_CLK_TCK")
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 PERIOD_MS = 50.0
 SETTLE = 1.0
@@ -54,39 +53,6 @@ FULL_SCREEN = (1920, 1080)
 
 class FullScreenSession(XSession):
     SCREEN_WIDTH, SCREEN_HEIGHT = FULL_SCREEN
-
-
-def cpu_seconds(pid):
-    """CPU time of all the process's threads, to the nanosecond where the
-    kernel keeps it (schedstat: the time each thread ran), else in clock ticks
-    (utime + stime), which at 0.3 % of a core over 20 s are only six ticks."""
-    if os.path.exists("/proc/%d/schedstat" % pid):
-        total_ns = 0
-        for task in os.listdir("/proc/%d/task" % pid):
-            try:
-                with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                    total_ns += int(f.read().split()[0])
-            except FileNotFoundError:
-                pass  # a thread that ended meanwhile
-        return total_ns / 1e9
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    # Fields 14 and 15 of the record (utime, stime); the split drops the first two.
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICK
-
-
-def status_value(pid, key):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith(key + ":"):
-                return int(line.split()[1])
-    return 0
-
-
-def percentile(values, share):
-    ordered = sorted(values)
-    index = min(len(ordered) - 1, max(0, int(round(share * (len(ordered) - 1)))))
-    return ordered[index]
 
 
 class Row:
@@ -132,14 +98,14 @@ def measure_in(x, row, argv, seconds):
         x.click(window, 100, 100, 3)  # button 2 of the program: the alternate mode
     time.sleep(SETTLE)
     server_pid = x.server.pid
-    rss_start = status_value(proc.pid, "VmRSS")
-    switches_start = status_value(proc.pid, "voluntary_ctxt_switches")
+    rss_start = status_number(proc.pid, "VmRSS")
+    switches_start = status_number(proc.pid, "voluntary_ctxt_switches")
     cpu0, server0, t0 = cpu_seconds(proc.pid), cpu_seconds(server_pid), time.monotonic_ns()
     time.sleep(seconds)
     cpu1, server1, t1 = cpu_seconds(proc.pid), cpu_seconds(server_pid), time.monotonic_ns()
-    switches = status_value(proc.pid, "voluntary_ctxt_switches") - switches_start
-    peak_rss = status_value(proc.pid, "VmHWM")
-    rss_growth = status_value(proc.pid, "VmRSS") - rss_start
+    switches = status_number(proc.pid, "voluntary_ctxt_switches") - switches_start
+    peak_rss = status_number(proc.pid, "VmHWM")
+    rss_growth = status_number(proc.pid, "VmRSS") - rss_start
     proc.send_signal(signal.SIGTERM)
     out, _ = proc.communicate(timeout=10)
     span = (t1 - t0) / 1e9
@@ -162,7 +128,7 @@ def measure_in(x, row, argv, seconds):
         inside = [t for t in ticks if t0 <= t < t1]
         intervals = [(b - a) / 1e6 for a, b in zip(inside, inside[1:])]
         result.update({
-            "median": statistics.median(intervals) if intervals else float("nan"),
+            "median": median(intervals) if intervals else float("nan"),
             "p99": percentile(intervals, 0.99) if intervals else float("nan"),
             "ticks": len(inside) * seconds / span,
             "switches": switches / max(1, len(inside)),
@@ -190,7 +156,7 @@ def main():
                         help="quorvel-dots on each presentation path as well")
     args = parser.parse_args()
 
-    probe = os.path.join(args.build, "bench", "probe")
+    probe = os.path.join(args.build, "bench", "x11")
     rows = [
         Row("quorvel-dots", [os.path.join(probe, "quorvel-dots-probe")], True),
         Row("quorvel-labels", [os.path.join(probe, "quorvel-labels-probe")], True),
@@ -236,7 +202,7 @@ def main():
     for row in rows:
         sizes[row.name] = row.window
         runs = [measure(row, args.seconds) for _ in range(args.runs)]
-        med = {key: statistics.median(r[key] for r in runs) for key in runs[0]}
+        med = {key: median(r[key] for r in runs) for key in runs[0]}
         totals[row.name] = med["cpu"] + med["server"]
         print("%-24s %8s %8s %8s %8s %9s %8s %7s %8s %9s %8s %6s" % (
             row.name, fmt(med["cpu"], ".3f"), fmt(med["server"], ".3f"),

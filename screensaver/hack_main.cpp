@@ -21,17 +21,11 @@ constexpr int BAD_COMMAND_STATUS = 2;
 constexpr int RUN_STATUS = 1;
 
 // The usage line on standard output. A reader that has gone, or a full
-// disk, is a failure with its line, never a death by SIGPIPE.
+// disk, is a failure with its line.
 int printUsage() {
-    struct sigaction ignore {};
-    struct sigaction before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
     std::printf(VARIANT_NS::HACK_USAGE, program_invocation_short_name);
     std::putchar('\n');
-    bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
-    sigaction(SIGPIPE, &before, nullptr);
-    if (written) return 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     VARIANT_NS::sayFailure(nullptr, "cannot write the usage line");
     return BAD_COMMAND_STATUS;
 }
@@ -64,6 +58,12 @@ void sayBadCommand(const VARIANT_NS::HackCommand& command) {
 
 int main(int argc, char** argv) {
     VARIANT_NS::keepStandardStreamsOpen();
+    // A reader of a standard stream that has gone is a failed write, which
+    // the hack reports with its own status, never a signal that kills it
+    // (runShell keeps it so).
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
     using VARIANT_NS::HackCommand;
     const HackCommand command =
         VARIANT_NS::readHackCommand(argc, argv, getenv("XSCREENSAVER_WINDOW"));

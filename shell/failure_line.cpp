@@ -3,24 +3,18 @@
 #include "shell/failure_line.h"
 
 #include <errno.h>
-#include <signal.h>
 
 #include <cstdio>
 
 namespace VARIANT_NS {
 
 void sayFailure(const char* what, const char* reason) {
-    struct sigaction ignore {};
-    struct sigaction before {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
     if (what != nullptr) {
         std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what, reason);
     } else {
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason);
     }
     std::fflush(stderr);
-    sigaction(SIGPIPE, &before, nullptr);
 }
 
 }  // namespace VARIANT_NS

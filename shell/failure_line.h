@@ -5,9 +5,9 @@
 namespace VARIANT_NS {
 
 // "NAME: WHAT: REASON", or "NAME: REASON" when what is nullptr, where NAME
-// is the name the program was started by. A standard error whose reader has
-// gone does not end the program with SIGPIPE before it can end with its own
-// status.
+// is the name the program was started by. The caller has SIGPIPE ignored,
+// so that a standard error whose reader has gone cannot end the program
+// before it ends with its own status.
 void sayFailure(const char* what, const char* reason);
 
 }  // namespace VARIANT_NS

@@ -26,55 +26,32 @@ compositor with the X11 path plus the compositor's floor.
 
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "wayland"))
-from weston_session import WestonSession, start_xvfb, _stop  # noqa: E402
+from measure import cpu_seconds, median, percentile, status_number  # noqa: E402
+from weston_session import WestonSession, start_xvfb, stop  # noqa: E402
 
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 SETTLE = 1.0
 
 
-def cpu_ns(pid):
-    total = 0
-    for task in os.listdir("/proc/%d/task" % pid):
-        try:
-            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
-                total += int(f.read().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass
-    return total
-
-
-def status_kb(pid, key):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith(key + ":"):
-                return int(line.split()[1])
-    return 0
-
-
-def percentile(values, share):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
-
-
 def measure_span(program_pid, server_pid, seconds):
     time.sleep(SETTLE)
-    p0 = cpu_ns(program_pid) if program_pid else 0
-    s0 = cpu_ns(server_pid)
+    p0 = cpu_seconds(program_pid) if program_pid else 0
+    s0 = cpu_seconds(server_pid)
     t0 = time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - t0
-    p1 = cpu_ns(program_pid) if program_pid else 0
-    s1 = cpu_ns(server_pid)
-    rss = status_kb(program_pid, "VmHWM") / 1024 if program_pid else 0.0
-    return ((p1 - p0) / 1e9 / elapsed * 100, (s1 - s0) / 1e9 / elapsed * 100, rss, t0, t0 + elapsed)
+    p1 = cpu_seconds(program_pid) if program_pid else 0
+    s1 = cpu_seconds(server_pid)
+    rss = status_number(program_pid, "VmHWM") / 1024 if program_pid else 0.0
+    return ((p1 - p0) / elapsed * 100, (s1 - s0) / elapsed * 100, rss, t0, t0 + elapsed)
 
 
 def timer_figures(out, start, end):
@@ -83,7 +60,7 @@ def timer_figures(out, start, end):
     gaps = [(b - a) * 1000 for a, b in zip(ticks, ticks[1:])]
     if not gaps:
         return None
-    return statistics.median(gaps), percentile(gaps, 0.99), len(ticks)
+    return median(gaps), percentile(gaps, 0.99), len(ticks)
 
 
 def run_weston_row(argv, seconds, env_extra=None, frames=False):
@@ -101,7 +78,7 @@ def run_weston_row(argv, seconds, env_extra=None, frames=False):
             proc.terminate()
             out, err = proc.communicate(timeout=10)
         finally:
-            _stop(proc)
+            stop(proc)
         row = dict(program=program, server=server, rss=rss)
         text = out.decode(errors="replace")
         timer = timer_figures(text, start, end) \
@@ -126,19 +103,19 @@ def run_x11_row(argv, seconds):
             try:
                 program, server, rss, _, _ = measure_span(proc.pid, xvfb.pid, seconds)
             finally:
-                _stop(proc)
+                stop(proc)
         finally:
-            _stop(xvfb)
+            stop(xvfb)
     return dict(program=program, server=server, rss=rss)
 
 
 def median_row(rows):
     result = {}
     for key in ("program", "server", "rss"):
-        result[key] = statistics.median(r[key] for r in rows)
+        result[key] = median(r[key] for r in rows)
     timers = [r["timer"] for r in rows if "timer" in r]
     if timers:
-        result["timer"] = tuple(statistics.median(t[i] for t in timers) for i in range(3))
+        result["timer"] = tuple(median(t[i] for t in timers) for i in range(3))
     if any("fps" in r for r in rows):
         result["fps"] = rows[0]["fps"]
     return result

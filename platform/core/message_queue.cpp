@@ -64,6 +64,7 @@ void takeArrivedInput(Queue& queue) {
 bool lookAtDisplay(int64_t deadlineNs) {
     state.arrived.clear();
     bool alive = state.display->waitInput(deadlineNs, state.arrived);
+    if (!alive && !state.display->failure().empty()) failAndEnd(state.display->failure().c_str());
     // A sent WM_SIZE may destroy the queue; the caller looks it up again.
     if (Queue* queue = currentQueue()) takeArrivedInput(*queue);
     return alive;

@@ -6,7 +6,8 @@
 // display only from the thread that runs the message queue.
 //
 // Coordinates given to and by a display are desktop or client pels with y
-// upward; a display that works y-down flips in one place, its blit.
+// upward; a display whose window system counts rows downward flips both
+// ways: the pels it shows and the input it reports (press.h).
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/system_clock.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
 
@@ -83,13 +85,30 @@ public:
     // or the monotonic clock reaches deadlineNs (NO_DEADLINE: no timeout);
     // a deadline in the past only collects what is already there. Returns
     // false when nothing can ever arrive any more (the core then ends its
-    // loop as for WM_QUIT); a real display always returns true.
+    // loop as for WM_QUIT): with failure() set when the display failed.
     virtual bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) = 0;
 
-    // Monotonic time in nanoseconds.
-    virtual int64_t monotonicNs() = 0;
+    // Monotonic time in nanoseconds; the machine's own unless the display
+    // keeps a clock of its own.
+    virtual int64_t monotonicNs() { return systemMonotonicNs(); }
     // Calendar time: seconds since 1970-01-01 00:00:00 UTC and hundredths.
-    virtual void utcNow(int64_t& seconds, int32_t& hundredths) = 0;
+    virtual void utcNow(int64_t& seconds, int32_t& hundredths) {
+        systemUtcNow(seconds, hundredths);
+    }
+
+    // Why the display cannot go on (one line, no trailing newline), once it
+    // has failed; empty until then. A display that fails in any call keeps
+    // the first reason, and its next waitInput returns false.
+    const std::string& failure() const { return failure_; }
+
+protected:
+    void keepFailure(const std::string& reason) {
+        if (failure_.empty()) failure_ = reason;
+    }
+    bool failed() const { return !failure_.empty(); }
+
+private:
+    std::string failure_;
 };
 
 // Installs the display that the next WinInitialize uses. Without one,

@@ -24,7 +24,7 @@
 #include "engine/star_window.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
-#include "tests/robustness/checked_procedure.h"
+#include "tests/hostile/checked_procedure.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/display/virtual/virtual_display.h"
 #include "shell/shell.h"
 #include "tests/hostile/child_process.h"
-#include "tests/hostile/failing_allocator.h"
+#include "tests/support/test_allocator.h"
 
 namespace {
 
@@ -84,8 +84,9 @@ void expectOneLineOrNormalEnd(const ChildEnd& end) {
 TEST(OutOfMemory, FromAnyAllocationOnTheProgramEndsWithOneLineOrRunsOn) {
     // How many allocations a whole run makes, written on standard error.
     ChildEnd counting = runInChild([] {
-        int status = runProgram([] { hostile::failAllocationsFrom(-1); });
-        std::fprintf(stderr, "%lld\n", static_cast<long long>(hostile::allocationsCounted()));
+        int status = runProgram([] { test_allocator::failAllocationsFrom(-1); });
+        std::fprintf(stderr, "%lld\n",
+                     static_cast<long long>(test_allocator::allocationsCounted()));
         return status;
     });
     ASSERT_EQ(counting.status, 1) << counting.err;
@@ -96,7 +97,7 @@ TEST(OutOfMemory, FromAnyAllocationOnTheProgramEndsWithOneLineOrRunsOn) {
     for (int64_t n = 0; n <= total; ++n) {
         SCOPED_TRACE(testing::Message() << "allocations fail from number " << n << " on");
         ChildEnd end =
-            runInChild([n] { return runProgram([n] { hostile::failAllocationsFrom(n); }); });
+            runInChild([n] { return runProgram([n] { test_allocator::failAllocationsFrom(n); }); });
         expectOneLineOrNormalEnd(end);
         endedEarly += end.status == 2 ? 1 : 0;
     }
@@ -111,9 +112,9 @@ TEST(OutOfMemory, AFramebufferThatCannotGrowKeepsTheOldOneAndTheProgramRunsOn) {
     ChildEnd end = runInChild([] {
         // Far more than the old framebuffer (492 x 372 pels, 0.7 MB), far
         // less than the new one (the desktop's 1020 x 764, 3 MB).
-        int status =
-            runProgram([] { hostile::failAllocationsOfAtLeast(2'000'000); }, SIZEL{5000, 5000});
-        hostile::stopFailing();
+        int status = runProgram([] { test_allocator::failAllocationsOfAtLeast(2'000'000); },
+                                SIZEL{5000, 5000});
+        test_allocator::stopFailing();
         std::fprintf(stderr, "%d x %d pels, client %d x %d\n",
                      static_cast<int>(framebufferAfterResize.width),
                      static_cast<int>(framebufferAfterResize.height),
@@ -130,8 +131,8 @@ TEST(OutOfMemory, AFramebufferThatCannotGrowKeepsTheOldOneAndTheProgramRunsOn) {
 // ends with status 2 and one line.
 TEST(OutOfMemory, LentPelsThatCannotGrowEndTheProgramWithOneLine) {
     ChildEnd end = runInChild([] {
-        return runProgram([] { hostile::failAllocationsOfAtLeast(2'000'000); }, SIZEL{5000, 5000},
-                          true);
+        return runProgram([] { test_allocator::failAllocationsOfAtLeast(2'000'000); },
+                          SIZEL{5000, 5000}, true);
     });
     EXPECT_EQ(end.signal, 0);
     EXPECT_EQ(end.status, 2);

@@ -85,5 +85,46 @@ TEST(DisplayCallsTest, OneWaitAndOnePresentPerTimerFrame) {
     WinTerminate(hab);
 }
 
+// A display that fails in present, as a window system that went away: it
+// keeps the reason, and its next wait says nothing can come any more.
+class FailingDisplay : public platform::VirtualDisplay {
+public:
+    void present(const platform::Framebuffer& fb, const RECTL* rects, size_t count) override {
+        VirtualDisplay::present(fb, rects, count);
+        keepFailure("lost the window system");
+        keepFailure("a later fault, which does not count");
+    }
+    bool waitInput(int64_t deadlineNs, std::vector<platform::InputEvent>& out) override {
+        if (failed()) return false;
+        return VirtualDisplay::waitInput(deadlineNs, out);
+    }
+};
+
+TEST(DisplayCallsTest, AFailedDisplayEndsTheLoopWithItsFirstReason) {
+    platform::installDisplay(std::make_unique<FailingDisplay>());
+    CoreTest::received.clear();
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinRegisterClass(hab, "Fails", testWindowProc, CS_SIZEREDRAW, 0);
+    HWND client = NULLHANDLE;
+    ULONG flags = FCF_TITLEBAR;
+    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Fails", "Fails", 0,
+                                    NULLHANDLE, 0, &client);
+    ASSERT_NE(frame, NULLHANDLE);
+    WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    EXPECT_STREQ(WinQueryErrorText(), "");
+    QMSG qmsg;
+    // The first paint is presented; then the loop ends.
+    int messages = 0;
+    while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
+        WinDispatchMsg(hab, &qmsg);
+        ASSERT_LT(++messages, 100);
+    }
+    EXPECT_STREQ(WinQueryErrorText(), "lost the window system");
+    WinDestroyWindow(frame);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+}
+
 }  // namespace
 }  // namespace quorvel_test

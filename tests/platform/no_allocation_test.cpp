@@ -6,32 +6,8 @@
 // shows up over many rounds.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "tests/platform/core_fixture.h"
-
-namespace {
-
-bool counting = false;
-long allocations = 0;
-
-}  // namespace
-
-// The replacements pair malloc with free, which the compiler cannot see.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting) ++allocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/test_allocator.h"
 
 namespace quorvel_test {
 namespace {
@@ -48,7 +24,8 @@ TEST_F(NoAllocationTest, CallsOfAWindowProcedureAllocateNothing) {
     next();                                     // the first WM_PAINT
     received.reserve(received.size() + 20000);  // the test's own record
 
-    counting = true;
+    test_allocator::resetAllocationCount();
+    test_allocator::beginCountingAllocations();
     for (int round = 0; round < 5000; ++round) {
         RECTL update;
         HPS paint = WinBeginPaint(client, NULLHANDLE, &update);
@@ -69,8 +46,8 @@ TEST_F(NoAllocationTest, CallsOfAWindowProcedureAllocateNothing) {
         WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0);
         WinDispatchMsg(hab, &qmsg);
     }
-    counting = false;
-    EXPECT_EQ(allocations, 0);
+    test_allocator::endCountingAllocations();
+    EXPECT_EQ(test_allocator::countedAllocations().allocations, 0u);
     GpiDestroyPS(hps);
 }
 

@@ -15,35 +15,25 @@ import json
 import os
 import shutil
 import subprocess
-import tempfile
-import time
 
-from weston_session import HEIGHT, WIDTH, SessionError, _stop, parse_png, wait_until
+from weston_session import HEIGHT, WIDTH, Session, SessionError, parse_png, wait_until
 
 TOOL_TIMEOUT = 10.0
 BACKGROUND = 0x406080
 
 
-class SwaySession:
+class SwaySession(Session):
     def __init__(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="quorvel-sway-")
+        super().__init__("quorvel-sway-")
         os.chmod(self.tmp.name, 0o755)
         self.runtime = os.path.join(self.tmp.name, "runtime")
         os.mkdir(self.runtime, 0o700)
         self.sway = None
-        self.programs = []
-        self.log = open(os.path.join(self.tmp.name, "sway.log"), "w")
         try:
             self._start()
         except BaseException:
             self.close()
             raise
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     def _start(self):
         config = os.path.join(self.tmp.name, "config")
@@ -61,8 +51,9 @@ class SwaySession:
         if os.geteuid() == 0:
             shutil.chown(self.runtime, "nobody", "nogroup")
             argv = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"] + argv
-        self.sway = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
-                                     stderr=self.log, start_new_session=True)
+        self.sway = self.serve(subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
+                                                stderr=self.log("sway.log"),
+                                                start_new_session=True))
 
         def ready():
             if self.sway.poll() is not None:
@@ -78,11 +69,8 @@ class SwaySession:
         env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket, SWAYSOCK=self.ipc)
         return env
 
-    def start(self, argv):
-        proc = subprocess.Popen(argv, env=self.env(), stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, start_new_session=True)
-        self.programs.append(proc)
-        return proc
+    def start(self, argv, env=None, **options):
+        return self.launch(argv, env or self.env(), **options)
 
     def screenshot(self):
         path = os.path.join(self.tmp.name, "shot.png")
@@ -109,14 +97,3 @@ class SwaySession:
                 walk(child)
         walk(json.loads(result.stdout))
         return found
-
-    def close(self):
-        for proc in self.programs:
-            _stop(proc)
-        self.programs = []
-        if self.sway is not None:
-            _stop(self.sway)
-            self.sway = None
-        self.log.close()
-        time.sleep(0)
-        self.tmp.cleanup()

@@ -1,20 +1,19 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Drives a real Quorvel program on a private weston.
+"""Drives a real Quorvel program on a private weston: what only the Wayland
+display has. What every display does is in tests/behaviour.
 
     wayland_test.py PROGRAM {headless|x11|sway} [unittest options]
     wayland_test.py --probe PRESENT_PROBE [unittest options]
 
 headless: weston's headless backend, which has no seat: the decorated
-window, its client on black in the star colours, the outer size, SIGTERM
-and SIGINT as a close, a compositor that goes away, and no compositor at
-all. x11: weston's X11 backend in a private Xvfb, whose seat xdotool drives:
-button 1, the right button, the maximise control as a resize and the close
-control. sway: a compositor that offers server-side decorations (sway's
-headless backend), which draws the title bar itself; the window's app id
-and title. --probe: the screenshot of the client equals the framebuffer after
-a run of partial presentations. The checks look at the output only, through
-weston-screenshooter.
+window and its outer size, few file descriptors, compositors that fail at
+once. x11: weston's X11 backend in a private Xvfb, whose seat xdotool
+drives: the maximise control as a resize. sway: a compositor that offers
+server-side decorations (sway's headless backend), which draws the title
+bar itself; the window's app id and title. --probe: the screenshot of the
+client equals the framebuffer after a run of partial presentations. The
+checks look at the output only, through weston-screenshooter.
 """
 
 import os
@@ -30,24 +29,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from fake_compositor import FakeCompositor  # noqa: E402
 from sway_session import SwaySession  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near  # noqa: E402
-from weston_session import BACKGROUND, WestonSession, parse_png, wait_until  # noqa: E402
+from pictures import BLACK, STAR_COLOURS  # noqa: E402
+from weston_session import BACKGROUND, WestonSession, wait_until  # noqa: E402
 
 PROGRAM = None
 BACKEND = None
 PROBE = None
 
 EXIT_WITHIN = 1.0
-FOUR_TICKS = 0.2
 OUTER = (500, 400)
 
 
 def program_name():
     return os.path.basename(PROGRAM)
-
-
-def star_count():
-    return 15 if "labels" in program_name() else 50
 
 
 class ProgramOnWeston(unittest.TestCase):
@@ -86,13 +80,6 @@ class ProgramOnWeston(unittest.TestCase):
     def client(self, area):
         return self.w.screenshot().crop(*area)
 
-    def wait_exit(self, proc, start):
-        try:
-            status = proc.wait(timeout=EXIT_WITHIN + 4)
-        except subprocess.TimeoutExpired:
-            self.fail("the program did not end")
-        return status, time.monotonic() - start
-
 
 class Frame(ProgramOnWeston):
     def test_decorated_frame_of_500_by_400_around_the_client(self):
@@ -109,32 +96,8 @@ class Frame(ProgramOnWeston):
         self.assertEqual((width, height + title), OUTER)
         self.assertEqual(shot.pel(left - 30, top + height // 2), BACKGROUND)
 
-    def test_client_animates_on_black_in_the_star_colours(self):
-        _, area = self.launch()
-        seen = []
-        for _ in range(3):
-            client = self.client(area)
-            colours = client.colours()
-            self.assertEqual(set(colours) - STAR_COLOURS - {BLACK}, set())
-            self.assertGreater(colours.get(BLACK, 0), 0.9 * client.width * client.height)
-            self.assertGreater(len(colours), 1)
-            seen.append(client.rows)
-            time.sleep(0.12)
-        self.assertNotEqual(seen[0], seen[-1], "the client does not animate")
-
 
 class Ending(ProgramOnWeston):
-    def test_signals_end_like_a_close_with_status_1(self):
-        for sig in (signal.SIGTERM, signal.SIGINT):
-            with self.subTest(signal.Signals(sig).name):
-                proc, _ = self.launch()
-                start = time.monotonic()
-                proc.send_signal(sig)
-                status, elapsed = self.wait_exit(proc, start)
-                self.assertEqual(status, 1)
-                self.assertLessEqual(elapsed, EXIT_WITHIN)
-                self.assertEqual(proc.stderr.read(), b"")
-
     def test_few_file_descriptors_end_with_status_2_and_one_line(self):
         # However few there are, the program runs or ends with one line:
         # never a crash, never a library's message.
@@ -160,19 +123,6 @@ class Ending(ProgramOnWeston):
                 self.assertEqual(len(lines), 1, err)
                 self.assertTrue(lines[0].startswith(program_name() + ": "), err)
 
-    def test_no_compositor_exits_with_status_2_and_one_line(self):
-        env = self.w.env()
-        cases = [("no such socket", dict(env, WAYLAND_DISPLAY="wayland-nobody-listens")),
-                 ("no window system at all",
-                  {k: v for k, v in env.items() if k != "WAYLAND_DISPLAY"})]
-        for name, case_env in cases:
-            with self.subTest(name):
-                result = subprocess.run([PROGRAM], env=case_env, capture_output=True, timeout=10)
-                self.assertEqual(result.returncode, 2)
-                lines = result.stderr.decode(errors="replace").splitlines()
-                self.assertEqual(len(lines), 1, lines)
-                self.assertRegex(lines[0], "^%s: cannot open a window: .+$" % program_name())
-
 
 class StartUpFaults(unittest.TestCase):
     def test_a_compositor_that_fails_at_once_gives_status_2_and_one_line(self):
@@ -195,75 +145,7 @@ class StartUpFaults(unittest.TestCase):
                     program_name(), reason))
 
 
-class LostCompositor(unittest.TestCase):
-    def test_compositor_killed_ends_with_status_2_and_one_line(self):
-        # At once after start-up, and once the window shows.
-        for delay in (0.0, 0.05, None):
-            with self.subTest(delay=delay), WestonSession(BACKEND) as w:
-                proc = w.start([PROGRAM])
-                if delay is None:
-                    w.client_picture()
-                else:
-                    time.sleep(delay)
-                start = time.monotonic()
-                w.kill_compositor()
-                try:
-                    status = proc.wait(timeout=EXIT_WITHIN + 4)
-                except subprocess.TimeoutExpired:
-                    self.fail("the program hangs without its compositor")
-                err = proc.stderr.read().decode(errors="replace")
-                self.assertEqual(status, 2, err)
-                self.assertLessEqual(time.monotonic() - start, EXIT_WITHIN)
-                lines = err.splitlines()
-                self.assertEqual(len(lines), 1, err)
-                self.assertTrue(lines[0].startswith(program_name() + ": "), err)
-
-
-class Input(ProgramOnWeston):
-    def output_point(self, area, x, y_up):
-        left, top, _, height = area
-        return left + x, top + height - 1 - y_up
-
-    def test_button1_brings_the_stars_to_the_point(self):
-        x, y = 60, 60
-        best = (0, set())
-        for _ in range(5):
-            proc, area = self.launch()
-            self.w.pointer_to(*self.output_point(area, x, y))
-            self.w.xdotool("click", 1)
-            clicked = time.monotonic()
-            captures = []
-            while time.monotonic() - clicked <= FOUR_TICKS:
-                captures.append(self.w.capture())
-            for data in captures:
-                client = parse_png(data).crop(*area)
-                best = max(best, lit_near(client, x, y), key=lambda r: r[0])
-                if best[0] >= star_count() and len(best[1]) >= 3:
-                    return
-            self.stop(proc)
-        self.fail("no cluster of stars near the click point: %d pels, %d colours"
-                  % (best[0], len(best[1])))
-
-    def test_right_button_switches_to_the_alternate_mode_and_back(self):
-        _, area = self.launch()
-        labels = "labels" in program_name()
-
-        def streaks():
-            lit, alone, junctions = figure_shape(self.client(area))
-            return lit > 0 and alone < 0.5 and junctions < 3 * star_count() // 5 + 3
-
-        def alternate():
-            lit, alone, junctions = figure_shape(self.client(area))
-            if labels:
-                return junctions >= star_count()
-            return 0 < lit <= star_count() and alone >= 0.7
-
-        wait_until(streaks, 3, "streaks")
-        self.w.click(*self.output_point(area, 100, 100), 3)
-        wait_until(alternate, 3, "the alternate mode")
-        self.w.click(*self.output_point(area, 100, 100), 3)
-        wait_until(streaks, 3, "streaks again")
-
+class Maximise(ProgramOnWeston):
     def test_maximise_control_resizes_the_client(self):
         proc, (left, top, width, height) = self.launch()
         # libdecor's controls sit at the title bar's right end: close, then
@@ -278,20 +160,9 @@ class Input(ProgramOnWeston):
         title = 400 - height
         self.assertEqual(area, (0, title, 1024, 640 - title))
         self.w.xdotool("mousemove", "--sync", 0, 0)  # the pointer off the client
-        time.sleep(0.1)
-        client = self.client(area)
-        self.assertEqual(set(client.colours()) - STAR_COLOURS - {BLACK}, set())
+        wait_until(lambda: not set(self.client(area).colours()) - STAR_COLOURS - {BLACK}, 2,
+                   "the client in the star colours only, without the pointer")
         self.assertIsNone(proc.poll())
-
-    def test_close_control_ends_with_status_1(self):
-        proc, (left, top, width, _) = self.launch()
-        self.w.pointer_to(left + width - 16, top - 12)
-        start = time.monotonic()
-        self.w.xdotool("click", 1)
-        status, elapsed = self.wait_exit(proc, start)
-        self.assertEqual(status, 1)
-        self.assertLessEqual(elapsed, EXIT_WITHIN)
-        self.assertEqual(proc.stderr.read(), b"")
 
 
 class ServerSideDecorations(unittest.TestCase):
@@ -378,8 +249,8 @@ def main():
     elif len(sys.argv) >= 3 and sys.argv[2] in ("headless", "x11", "sway"):
         PROGRAM = os.path.abspath(sys.argv[1])
         BACKEND = sys.argv[2]
-        tests = {"headless": ["Frame", "Ending", "StartUpFaults", "LostCompositor"],
-                 "x11": ["Input", "LostCompositor"],
+        tests = {"headless": ["Frame", "Ending", "StartUpFaults"],
+                 "x11": ["Maximise"],
                  "sway": ["ServerSideDecorations"]}[BACKEND]
     else:
         sys.exit(__doc__)

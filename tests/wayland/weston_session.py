@@ -13,147 +13,35 @@ when a test fails. Only the Python standard library is used.
 """
 
 import os
-import signal
-import struct
 import subprocess
 import sys
-import tempfile
 import time
-import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import BLACK, Picture  # noqa: E402
+from pictures import BLACK  # noqa: E402
+from png import decode_png as parse_png  # noqa: E402,F401
+from processes import Session, SupportError, start_xvfb, stop, wait_until  # noqa: E402,F401
 
 TOOL_TIMEOUT = 10.0
 WIDTH = 1024
 HEIGHT = 640
 BACKGROUND = 0x406080
 
-
-class SessionError(Exception):
-    pass
+SessionError = SupportError
 
 
-def wait_until(condition, timeout, what, interval=0.01):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise SessionError("timed out after %.1f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
-
-
-def _unfilter(raw, width, height, step):
-    stride = width * step
-    out = bytearray(stride * height)
-    prev = bytearray(stride)
-    pos = 0
-    for y in range(height):
-        kind = raw[pos]
-        line = bytearray(raw[pos + 1:pos + 1 + stride])
-        pos += 1 + stride
-        if kind == 1:
-            for i in range(step, stride):
-                line[i] = (line[i] + line[i - step]) & 0xFF
-        elif kind == 2:
-            for i in range(stride):
-                line[i] = (line[i] + prev[i]) & 0xFF
-        elif kind == 3:
-            for i in range(stride):
-                left = line[i - step] if i >= step else 0
-                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                a = line[i - step] if i >= step else 0
-                b = prev[i]
-                c = prev[i - step] if i >= step else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 0xFF
-        elif kind != 0:
-            raise SessionError("bad PNG filter %d" % kind)
-        out[y * stride:(y + 1) * stride] = line
-        prev = line
-    return out
-
-
-def parse_png(data):
-    """Reads an 8-bit RGB or RGBA PNG, as weston-screenshooter writes it."""
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise SessionError("not a PNG")
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    width, height, depth, colour_type, _, _, interlace = header
-    if depth != 8 or colour_type not in (2, 6) or interlace:
-        raise SessionError("unexpected PNG format %d/%d" % (depth, colour_type))
-    step = 3 if colour_type == 2 else 4
-    pels = _unfilter(zlib.decompress(idat), width, height, step)
-    rows = []
-    for y in range(height):
-        base = y * width * step
-        rows.append([pels[base + x * step] << 16 | pels[base + x * step + 1] << 8
-                     | pels[base + x * step + 2] for x in range(width)])
-    return Picture(width, height, rows)
-
-
-def start_xvfb(log, width=WIDTH, height=HEIGHT):
-    """A private Xvfb on a free display number: (process, display name)."""
-    read_end, write_end = os.pipe()
-    try:
-        proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx24" % (width, height), "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
-            start_new_session=True)
-    finally:
-        os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 15
-    os.set_blocking(read_end, False)
-    try:
-        while not number.endswith(b"\n"):
-            if proc.poll() is not None:
-                raise SessionError("Xvfb exited with status %d" % proc.returncode)
-            if time.monotonic() >= deadline:
-                _stop(proc)
-                raise SessionError("Xvfb did not report a display number")
-            try:
-                chunk = os.read(read_end, 16)
-            except BlockingIOError:
-                time.sleep(0.01)
-                continue
-            if not chunk:
-                raise SessionError("Xvfb closed its display pipe")
-            number += chunk
-    finally:
-        os.close(read_end)
-    return proc, ":" + number.decode().strip()
-
-
-class WestonSession:
+class WestonSession(Session):
     def __init__(self, backend):
         if backend not in ("headless", "x11"):
             raise SessionError("unknown backend " + backend)
+        super().__init__("quorvel-wayland-")
         self.backend = backend
-        self.tmp = tempfile.TemporaryDirectory(prefix="quorvel-wayland-")
         self.runtime = os.path.join(self.tmp.name, "runtime")
         os.mkdir(self.runtime, 0o700)
         self.socket = "wayland-quorvel"
         self.xvfb = None
         self.weston = None
         self.x_display = None
-        self.programs = []
-        self.logs = []
         try:
             if backend == "x11":
                 self._start_xvfb()
@@ -162,23 +50,9 @@ class WestonSession:
             self.close()
             raise
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def _log(self, name):
-        log = open(os.path.join(self.tmp.name, name), "w")
-        self.logs.append(log)
-        return log
-
-    def log_text(self, name):
-        with open(os.path.join(self.tmp.name, name), errors="replace") as f:
-            return f.read()
-
     def _start_xvfb(self):
-        self.xvfb, self.x_display = start_xvfb(self._log("xvfb.log"))
+        self.xvfb, self.x_display = start_xvfb(self.log("xvfb.log"), WIDTH, HEIGHT)
+        self.serve(self.xvfb)
 
     def _start_weston(self):
         config = os.path.join(self.tmp.name, "weston.ini")
@@ -196,9 +70,9 @@ class WestonSession:
         else:
             argv += ["--backend=x11-backend.so", "--use-pixman",
                      "--width=%d" % WIDTH, "--height=%d" % HEIGHT]
-        self.weston = subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
-                                       stderr=self._log("weston.log"),
-                                       start_new_session=True)
+        self.weston = self.serve(subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
+                                                  stderr=self.log("weston.log"),
+                                                  start_new_session=True))
         socket_path = os.path.join(self.runtime, self.socket)
 
         def ready():
@@ -245,12 +119,9 @@ class WestonSession:
         env["DISPLAY"] = self.x_display
         return env
 
-    def start(self, argv, env=None):
-        proc = subprocess.Popen(argv, env=env or self.env(), stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE, start_new_session=True,
-                                cwd=self.tmp.name)
-        self.programs.append(proc)
-        return proc
+    def start(self, argv, env=None, **options):
+        options.setdefault("cwd", self.tmp.name)
+        return self.launch(argv, env or self.env(), **options)
 
     def capture(self):
         """The whole output as weston-screenshooter's PNG (about 30 ms; reading
@@ -323,36 +194,3 @@ class WestonSession:
     def click(self, x, y, button):
         self.pointer_to(x, y)
         self.xdotool("click", button)
-
-    def close(self):
-        for proc in self.programs:
-            _stop(proc)
-        self.programs = []
-        for name in ("weston", "xvfb"):
-            proc = getattr(self, name)
-            if proc is not None:
-                _stop(proc)
-                setattr(self, name, None)
-        for log in self.logs:
-            log.close()
-        self.logs = []
-        self.tmp.cleanup()
-
-
-def _stop(proc):
-    if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            proc.wait(timeout=5)
-    for stream in (proc.stdout, proc.stderr):
-        if stream is not None:
-            stream.close()

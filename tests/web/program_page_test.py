@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""A real Quorvel program as a web page, in headless chromium.
+"""A real Quorvel program as a web page, in headless chromium: what only the
+page has (its frame, title bar, sizing border and controls, its real clock,
+the page going away). What every display does is in tests/behaviour.
 
     program_page_test.py SITE_FOLDER {quorvel-labels|quorvel-dots} [unittest options]
 
@@ -15,14 +17,13 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from pages import Browser, Site, canvas_picture  # noqa: E402
+from pictures import BLACK, STAR_COLOURS  # noqa: E402
 
 SITE = None
 PROGRAM = None
 
-BLACK = 0x000000
-# The eight star colours: white, blue, red, green, yellow, cyan, pink, neutral.
-STAR_COLOURS = {0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC0C0C0}
 WAIT = 10  # seconds for anything the page should do soon
 
 # How many 7 x 7 marker figures of one colour the canvas holds, by symbol.
@@ -91,18 +92,6 @@ class ProgramPage(unittest.TestCase):
         self.page.wait_for(f"quorvel.frames >= {start + count}", WAIT)
         return canvas_picture(self.page)
 
-    def mode(self):
-        """'alternate' or 'streaks', judged from the figures on the canvas."""
-        if labels():
-            markers = self.page.eval(MARKERS)
-            return "alternate" if markers["circles"] + markers["crosses"] >= 3 else "streaks"
-        picture = canvas_picture(self.page)
-        lit = set(picture.lit())
-        alone = sum(1 for (x, y) in lit
-                    if not any((x + dx, y + dy) in lit for dx in (-1, 0, 1) for dy in (-1, 0, 1)
-                               if dx or dy))
-        return "alternate" if len(lit) <= 50 and alone >= 0.8 * len(lit) else "streaks"
-
     def test_the_frame_stands_where_the_shell_places_it_and_the_stars_fly(self):
         frame = self.page.eval("""(() => { const f = document.querySelector('.frame');
             const r = f.getBoundingClientRect(), c = f.querySelector('canvas');
@@ -125,8 +114,8 @@ class ProgramPage(unittest.TestCase):
         colours, pictures = set(), []
         for _ in range(4):
             picture = self.after_frames(2)
-            colours |= picture.colours()
-            pictures.append(picture.rgb)
+            colours |= set(picture.colours())
+            pictures.append(picture.rows)
         self.assertIn(BLACK, colours)
         self.assertGreaterEqual(len(colours & STAR_COLOURS), 3, sorted(map(hex, colours)))
         self.assertLessEqual(colours, STAR_COLOURS | {BLACK}, "a colour not in the palette")
@@ -142,19 +131,6 @@ class ProgramPage(unittest.TestCase):
             near = sum(1 for p in lit if math.dist(p, point) < 120)
             self.assertGreater(len(lit), 0)
             self.assertGreater(near / len(lit), 0.9, "the stars are not around the press")
-
-    def test_button_2_switches_the_mode_and_back_without_a_context_menu(self):
-        self.page.eval("window.addEventListener('contextmenu', (e) => { window.menuRefused ="
-                       " e.defaultPrevented; })")
-        self.after_frames(2)
-        self.assertEqual(self.mode(), "streaks")
-        self.click_client(300, 200, "right")
-        self.after_frames(2)
-        self.assertEqual(self.mode(), "alternate")
-        self.assertIs(self.page.eval("window.menuRefused"), True)
-        self.click_client(300, 200, "right")
-        self.after_frames(2)
-        self.assertEqual(self.mode(), "streaks")
 
     def test_button_1_switches_the_marker(self):
         if not labels():
@@ -229,18 +205,6 @@ class ProgramPage(unittest.TestCase):
         press_maximise()
         self.page.wait_for("quorvel.presented.join() === '492,372'", WAIT)
         self.assertEqual(self.canvas_box()[2:], [492, 372])
-
-    def test_the_close_control_ends_the_program_with_status_1(self):
-        box = self.page.eval("(() => { const r = document.querySelector('.frame .close')"
-                             ".getBoundingClientRect();"
-                             " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
-        self.page.click(*box)
-        self.page.wait_for("quorvel.exitStatus !== null", WAIT)
-        self.assertEqual(self.page.eval("quorvel.exitStatus"), 1)
-        self.assertIsNone(self.page.eval("document.querySelector('.frame')"))
-        text = self.page.eval("document.getElementById('ended').textContent")
-        self.assertIn(f"{PROGRAM} has ended with exit status 1.", text)
-        self.assertTrue(self.page.eval("!document.getElementById('ended').hidden"))
 
     def test_the_page_going_away_closes_the_frame(self):
         # The program's page in a frame of a page that stays, so that what

@@ -128,10 +128,8 @@ class SamePels(unittest.TestCase):
                         expected = self.replay_picture(seed, done)
                         self.assertEqual((canvas.width, canvas.height),
                                          (expected.width, expected.height), done)
-                        if canvas.rgb != expected.rgb:
-                            differ = [(x, y) for y in range(canvas.height)
-                                      for x in range(canvas.width)
-                                      if canvas.pel(x, y) != expected.pel(x, y)]
+                        if canvas != expected:
+                            differ = canvas.differences(expected)
                             self.fail(f"after {done}: {len(differ)} pels differ, first {differ[:5]}"
                                       " (x, row from the top)")
                 finally:

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-"""Drives a real Quorvel program in a private X server.
+"""Drives a real Quorvel program in a private X server: what only the X11
+display has (the frame, its hints and controls, sizing). What every display
+does is in tests/behaviour.
 
     program_window_test.py PROGRAM {icewm|none|none-noshm} [unittest options]
 
@@ -20,7 +22,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near  # noqa: E402
+from pictures import lit_near  # noqa: E402
+from programs import star_count  # noqa: E402
 from x_session import XSession, wait_until  # noqa: E402
 
 PROGRAM = None
@@ -29,14 +32,6 @@ SHARED_MEMORY = True
 
 EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
 FOUR_TICKS = 0.2
-
-
-def program_name():
-    return os.path.basename(PROGRAM)
-
-
-def star_count():
-    return 15 if "labels" in program_name() else 50
 
 
 class ProgramTest(unittest.TestCase):
@@ -101,59 +96,8 @@ class FrameWindow(ProgramTest):
                    [a.lower() for a in self.x.root_atoms("_NET_ACTIVE_WINDOW")],
                    2, "the frame to become active")
 
-    def test_client_shows_black_and_the_eight_star_colours_only(self):
-        _, window = self.launch()
-        for _ in range(3):  # three different frames
-            shot = self.x.screenshot(window)
-            colours = shot.colours()
-            self.assertEqual(set(colours) - STAR_COLOURS - {BLACK}, set())
-            # Black background: the stars cover a small part of the client.
-            self.assertGreater(colours.get(BLACK, 0), 0.9 * shot.width * shot.height)
-            self.assertGreater(len(colours), 1)
 
-
-class Input(ProgramTest):
-    def test_button1_brings_the_stars_to_the_point(self):
-        # The point lies away from the start origin (250, 200) and from the edges.
-        x, y = 60, 60
-        for attempt in range(5):
-            proc, window = self.launch()
-            clicked = time.monotonic()
-            self.x.click(window, x, y, 1)
-            best = (0, set())
-            while True:
-                shot = self.x.screenshot(window)
-                if time.monotonic() - clicked > FOUR_TICKS:
-                    break  # too late to tell: the stars may have moved on
-                best = max(best, lit_near(shot, x, y), key=lambda r: r[0])
-                if best[0] >= star_count() and len(best[1]) >= 3:
-                    return
-            self.stop(proc)
-        self.fail("no cluster of stars near the click point: %d pels, %d colours"
-                  % (best[0], len(best[1])))
-
-    def test_button3_switches_to_the_alternate_mode_and_back(self):
-        _, window = self.launch()
-        labels = "labels" in program_name()
-
-        def streaks():
-            lit, alone, junctions = figure_shape(self.x.screenshot(window))
-            return lit > 0 and alone < 0.5 and junctions < 3 * star_count() // 5 + 3
-
-        def alternate():
-            lit, alone, junctions = figure_shape(self.x.screenshot(window))
-            if labels:
-                # Every label has digits and a marker: many meeting strokes.
-                return junctions >= star_count()
-            # Single pels, apart from the odd star that meets another.
-            return 0 < lit <= star_count() and alone >= 0.7
-
-        wait_until(streaks, 2, "streaks")
-        self.x.click(window, 100, 100, 3)
-        wait_until(alternate, 2, "the alternate mode")
-        self.x.click(window, 100, 100, 3)
-        wait_until(streaks, 2, "streaks again")
-
+class Sizing(ProgramTest):
     def test_resize_gives_the_new_client_size_and_brings_the_origin_inside(self):
         # The start origin (250, 200) lies beyond 200 x 150: it moves to (100, 75).
         for attempt in range(3):
@@ -173,33 +117,6 @@ class Input(ProgramTest):
 
 
 class Ending(ProgramTest):
-    def close_requests(self):
-        requests = [("WM_DELETE_WINDOW", self.x.send_delete_window)]
-        if WINDOW_MANAGER:
-            requests.append(("window manager close", self.x.close_through_window_manager))
-        return requests
-
-    def test_close_request_ends_with_status_1_within_a_second(self):
-        for name, request in self.close_requests():
-            with self.subTest(name):
-                proc, window = self.launch()
-                start = time.monotonic()
-                request(window)
-                status, elapsed = self.wait_exit(proc, start)
-                self.assertEqual(status, 1)
-                self.assertLessEqual(elapsed, EXIT_WITHIN)
-                self.assertEqual(proc.stderr.read(), b"")
-
-    def test_signals_end_like_a_close_with_status_1_within_a_second(self):
-        for sig in (signal.SIGTERM, signal.SIGINT):
-            with self.subTest(signal.Signals(sig).name):
-                proc, _ = self.launch()
-                start = time.monotonic()
-                proc.send_signal(sig)
-                status, elapsed = self.wait_exit(proc, start)
-                self.assertEqual(status, 1)
-                self.assertLessEqual(elapsed, EXIT_WITHIN)
-
     def test_a_second_close_request_while_closing_does_nothing_more(self):
         proc, window = self.launch()
         start = time.monotonic()
@@ -218,46 +135,6 @@ class Ending(ProgramTest):
         wait_until(lambda: self.x.client_size(window) == (320, 240), 5, "the new size")
         self.x.screenshot(window)
         self.assertIsNone(proc.poll())
-
-
-class LostServer(unittest.TestCase):
-    def test_server_going_away_ends_with_status_2_and_one_line(self):
-        with XSession(WINDOW_MANAGER, shared_memory=SHARED_MEMORY) as x:
-            proc = x.start([PROGRAM])
-            window = x.find_window(proc)
-            x.screenshot(window)
-            start = time.monotonic()
-            x.kill_server()
-            try:
-                status = proc.wait(timeout=EXIT_WITHIN + 4)
-            except subprocess.TimeoutExpired:
-                self.fail("the program hangs without its X server")
-            elapsed = time.monotonic() - start
-            err = proc.stderr.read().decode(errors="replace")
-            self.assertEqual(status, 2)
-            self.assertLessEqual(elapsed, EXIT_WITHIN)
-            lines = err.splitlines()
-            self.assertEqual(len(lines), 1, err)
-            self.assertTrue(lines[0].startswith(program_name() + ": "), err)
-
-
-class NoDisplay(unittest.TestCase):
-    def test_without_a_display_exits_with_status_2_and_one_line(self):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        cases = [("DISPLAY unset", env),
-                 # No server listens there: Xvfb's numbers start far below.
-                 ("DISPLAY unreachable", dict(env, DISPLAY=":59999"))]
-        for name, case_env in cases:
-            with self.subTest(name):
-                result = subprocess.run([PROGRAM], env=case_env, capture_output=True,
-                                        timeout=10)
-                self.assertEqual(result.returncode, 2)
-                lines = result.stderr.decode(errors="replace").splitlines()
-                self.assertEqual(len(lines), 1, lines)
-                self.assertRegex(lines[0],
-                                 "^%s: cannot open a window: .+$" % program_name())
-                self.assertEqual(result.stdout, b"")
 
 
 def main():

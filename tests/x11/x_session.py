@@ -12,33 +12,18 @@ ctypes for the one request no tool sends: a bare WM_DELETE_WINDOW.
 import array
 import ctypes
 import os
-import signal
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from pictures import Picture  # noqa: E402
+from processes import Session, SupportError, start_xvfb, stop, wait_until  # noqa: E402,F401
 
 TOOL_TIMEOUT = 10.0  # seconds for any one X tool
 
-
-class XSessionError(Exception):
-    pass
-
-
-def wait_until(condition, timeout, what, interval=0.01):
-    """Calls condition until it returns a true value, at most timeout seconds."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() >= deadline:
-            raise XSessionError("timed out after %.1f s waiting for %s" % (timeout, what))
-        time.sleep(interval)
+XSessionError = SupportError
 
 
 def parse_xwd(data):
@@ -92,7 +77,7 @@ class _XEvent(ctypes.Union):
     _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
 
 
-class XSession:
+class XSession(Session):
     """Xvfb (1024 x 768, 24 bits deep unless asked) and, when asked, IceWM.
     Use as a context manager.
 
@@ -104,16 +89,14 @@ class XSession:
     SCREEN_HEIGHT = 768
 
     def __init__(self, window_manager=None, shared_memory=True, depth=24, server_args=()):
+        super().__init__("quorvel-x11-")
         self.window_manager = window_manager
         self.shared_memory = shared_memory
         self.depth = depth
         self.server_args = list(server_args)
-        self.tmp = tempfile.TemporaryDirectory(prefix="quorvel-x11-")
         self.server = None
         self.wm = None
-        self.programs = []
         self.display = None
-        self.logs = []
         try:
             self._start_server()
             if window_manager == "icewm":
@@ -125,46 +108,11 @@ class XSession:
             raise
 
     # ---- life cycle -----------------------------------------------------------------
-    def _log(self, name):
-        log = open(os.path.join(self.tmp.name, name), "w")
-        self.logs.append(log)
-        return log
-
     def _start_server(self):
-        read_end, write_end = os.pipe()
-        try:
-            # -displayfd: the server picks a free display number and tells us.
-            self.server = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 "%dx%dx%d" % (self.SCREEN_WIDTH, self.SCREEN_HEIGHT, self.depth),
-                 "-nolisten", "tcp", "-noreset"]
-                + ([] if self.shared_memory else ["-extension", "MIT-SHM"])
-                + self.server_args,
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                stderr=self._log("xvfb.log"),
-                start_new_session=True)
-        finally:
-            os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 15
-        os.set_blocking(read_end, False)
-        try:
-            while not number.endswith(b"\n"):
-                if self.server.poll() is not None:
-                    raise XSessionError("Xvfb exited with status %d" % self.server.returncode)
-                if time.monotonic() >= deadline:
-                    raise XSessionError("Xvfb did not report a display number")
-                try:
-                    chunk = os.read(read_end, 16)
-                except BlockingIOError:
-                    time.sleep(0.01)
-                    continue
-                if not chunk:
-                    raise XSessionError("Xvfb closed its display pipe")
-                number += chunk
-        finally:
-            os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        args = ([] if self.shared_memory else ["-extension", "MIT-SHM"]) + self.server_args
+        self.server, self.display = start_xvfb(self.log("xvfb.log"), self.SCREEN_WIDTH,
+                                               self.SCREEN_HEIGHT, self.depth, args)
+        self.serve(self.server)
 
     def _start_icewm(self):
         config = os.path.join(self.tmp.name, "icewm")
@@ -174,10 +122,10 @@ class XSession:
             f.write("ShowTaskBar=0\nShowWorkspaceStatus=0\nShowMoveSizeStatus=0\n")
         env = self.env()
         env["ICEWM_PRIVCFG"] = config
-        self.wm = subprocess.Popen(
+        self.wm = self.serve(subprocess.Popen(
             ["icewm"], env=env, stdout=subprocess.DEVNULL,
-            stderr=self._log("icewm.log"),
-            start_new_session=True)
+            stderr=self.log("icewm.log"),
+            start_new_session=True))
         # The window manager is ready once it has announced itself (EWMH).
         wait_until(lambda: self._wm_check_window(), 15, "IceWM to start")
 
@@ -187,31 +135,10 @@ class XSession:
         out = self.tool(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
         return "window id" in out
 
-    def close(self):
-        for proc in self.programs:
-            _stop(proc)
-        self.programs = []
-        if self.wm is not None:
-            _stop(self.wm)
-            self.wm = None
-        if self.server is not None:
-            _stop(self.server)
-            self.server = None
-        for log in self.logs:
-            log.close()
-        self.logs = []
-        self.tmp.cleanup()
-
     def kill_server(self):
         """Ends the X server at once (a lost connection for its clients)."""
         self.server.kill()
         self.server.wait(timeout=10)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
 
     # ---- programs and tools ------------------------------------------------------------
     def env(self):
@@ -221,11 +148,7 @@ class XSession:
         return env
 
     def start(self, argv, env=None, **options):
-        options.setdefault("stdout", subprocess.PIPE)
-        options.setdefault("stderr", subprocess.PIPE)
-        proc = subprocess.Popen(argv, env=env or self.env(), start_new_session=True, **options)
-        self.programs.append(proc)
-        return proc
+        return self.launch(argv, env or self.env(), **options)
 
     def tool(self, argv, check=True, binary=False):
         result = subprocess.run(argv, env=self.env(), capture_output=True,
@@ -349,26 +272,6 @@ class XSession:
             x11.XFlush(dpy)
         finally:
             x11.XCloseDisplay(dpy)
-
-
-def _stop(proc):
-    """Ends a process this module started, and its process group."""
-    if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            try:
-                os.killpg(proc.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            proc.wait(timeout=5)
-    for stream in (proc.stdout, proc.stderr):
-        if stream is not None:
-            stream.close()
 
 
 class _XAnyEvent(ctypes.Structure):

@@ -14,10 +14,10 @@
 
 #include "platform/graphics/raster.h"
 #include "platform/pm.h"
+#include "platform/text/printable.h"
 #include "tools/replay/command_line.h"
 #include "tools/replay/gif_writer.h"
 #include "tools/replay/output_files.h"
-#include "tools/replay/printable.h"
 #include "tools/replay/replay_driver.h"
 #include "tools/replay/script.h"
 #include "tools/replay/standard_streams.h"
@@ -29,7 +29,7 @@ constexpr int FRAME_DELAY_CS = 5;  // one timer period
 
 // Every message is one line, whatever the user's text in it holds.
 void complain(const std::string& what) {
-    std::fprintf(stderr, "quorvel-replay: %s\n", replay::printable(what).c_str());
+    std::fprintf(stderr, "quorvel-replay: %s\n", platform::printable(what).c_str());
 }
 
 // The colours a framebuffer can hold: those of the default colour table.

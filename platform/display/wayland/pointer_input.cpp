@@ -3,7 +3,7 @@
 
 #include <linux/input-event-codes.h>
 
-#include <algorithm>
+#include "platform/display/press.h"
 
 namespace platform::wayland {
 
@@ -65,14 +65,11 @@ void PointerInput::button(void* data, wl_pointer*, uint32_t, uint32_t, uint32_t 
     auto* self = static_cast<PointerInput*>(data);
     if (!self->inside_ || state != WL_POINTER_BUTTON_STATE_PRESSED || self->out_ == nullptr) return;
     if (button != BTN_LEFT && button != BTN_RIGHT) return;
-    if (self->size_.cx <= 0 || self->size_.cy <= 0) return;
-    const LONG x = std::clamp<LONG>(static_cast<LONG>(self->x_), 0, self->size_.cx - 1);
-    const LONG yDown = std::clamp<LONG>(static_cast<LONG>(self->y_), 0, self->size_.cy - 1);
-    InputEvent event{button == BTN_LEFT ? InputEvent::Kind::Button1Down
-                                        : InputEvent::Kind::Button2Down};
-    event.x = x;
-    event.y = self->size_.cy - 1 - yDown;
-    self->out_->push_back(event);
+    const auto kind =
+        button == BTN_LEFT ? InputEvent::Kind::Button1Down : InputEvent::Kind::Button2Down;
+    if (auto press = pressOnClient(kind, static_cast<LONG>(self->x_), static_cast<LONG>(self->y_),
+                                   self->size_))
+        self->out_->push_back(*press);
 }
 
 }  // namespace platform::wayland

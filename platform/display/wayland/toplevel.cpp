@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/system_clock.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -19,14 +20,10 @@ namespace platform::wayland {
 namespace {
 
 // How long show() waits for the compositor's first configure.
-constexpr int CONFIGURE_WAIT_MS = 5000;
+constexpr int64_t CONFIGURE_WAIT_NS = 5'000'000'000;
 // The largest client side taken from a configure: a compositor that asks
 // for more gets this much (a buffer of 8192 x 8192 pels is 256 MB).
 constexpr int32_t MAX_CLIENT_SIDE = 8192;
-
-int64_t nowMs() {
-    return systemMonotonicNs() / 1'000'000;
-}
 
 // Whether a libdecor plugin loads. libdecor says on stderr when it finds
 // none and falls back on a plugin of its own that crashes (libdecor 0.1), so
@@ -53,9 +50,13 @@ bool libdecorPluginLoads() {
     return loaded;
 }
 
+// The connection libdecor works on: its error callback gets nothing else.
+Connection* decorConnection = nullptr;
+
 void decorError(libdecor*, libdecor_error, const char* message) {
-    endWithFault(std::string("the window's decorations failed: ") +
-                 (message != nullptr ? message : "no reason given"));
+    if (decorConnection == nullptr) return;
+    decorConnection->fail(std::string("the window's decorations failed: ") +
+                          (message != nullptr ? message : "no reason given"));
 }
 
 libdecor_interface makeDecorInterface() {
@@ -105,6 +106,7 @@ bool Toplevel::open(Connection& connection, wl_surface* surface, const char* tit
 }
 
 bool Toplevel::openLibdecor(const char* title, const char* appId, bool resizable) {
+    decorConnection = connection_;
     decor_ = libdecor_new(connection_->display(), &DECOR_INTERFACE);
     connection_->checkAlive();
     if (decor_ == nullptr) return false;
@@ -131,8 +133,11 @@ bool Toplevel::openLibdecor(const char* title, const char* appId, bool resizable
 }
 
 void Toplevel::close() {
-    if (frame_ != nullptr) libdecor_frame_unref(frame_);
-    if (decor_ != nullptr) libdecor_unref(decor_);
+    // libdecor's plugin cannot tear down on a connection that has failed:
+    // what it holds is then left to the end of the process.
+    const bool alive = connection_ == nullptr || !connection_->failed();
+    if (frame_ != nullptr && alive) libdecor_frame_unref(frame_);
+    if (decor_ != nullptr && alive) libdecor_unref(decor_);
     if (serverDecoration_ != nullptr) zxdg_toplevel_decoration_v1_destroy(serverDecoration_);
     if (xdgToplevel_ != nullptr) xdg_toplevel_destroy(xdgToplevel_);
     if (xdgSurface_ != nullptr) xdg_surface_destroy(xdgSurface_);
@@ -208,20 +213,29 @@ SIZEL Toplevel::show(SIZEL wanted, std::string& reason) {
             wl_surface_commit(surface_);
         }
         // The first configure says whether the compositor sets the size.
-        const int64_t giveUp = nowMs() + CONFIGURE_WAIT_MS;
+        const int64_t giveUp = systemMonotonicNs() + CONFIGURE_WAIT_NS;
         wl_display* display = connection_->display();
         while (!configured_) {
             connection_->flush();
-            while (wl_display_prepare_read(display) != 0) connection_->dispatchPending();
+            while (wl_display_prepare_read(display) != 0) {
+                if (!connection_->dispatchPending()) break;
+            }
+            if (connection_->failed()) {
+                reason = connection_->failure();
+                return SIZEL{0, 0};
+            }
             pollfd in{wl_display_get_fd(display), POLLIN, 0};
-            const int64_t left = giveUp - nowMs();
-            const int ready = left > 0 ? poll(&in, 1, static_cast<int>(left)) : 0;
+            const int ready = waitReady(&in, 1, giveUp, CloseSignals::Hold);
             if (ready > 0) {
-                if (wl_display_read_events(display) < 0) endWithFault(faultOf(display));
+                if (wl_display_read_events(display) < 0) connection_->fail(faultOf(display));
             } else {
                 wl_display_cancel_read(display);
             }
             connection_->dispatchPending();
+            if (connection_->failed()) {
+                reason = connection_->failure();
+                return SIZEL{0, 0};
+            }
             if (ready == 0 && !configured_) {
                 reason = "the Wayland compositor did not configure the window";
                 return SIZEL{0, 0};

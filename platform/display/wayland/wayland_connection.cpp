@@ -3,7 +3,7 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/display/posix/ready_wait.h"
+#include "platform/display/system_clock.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -20,7 +22,7 @@ namespace {
 
 // How long a full connection may stay full before the compositor counts as
 // hung.
-constexpr int FLUSH_WAIT_MS = 5000;
+constexpr int64_t FLUSH_WAIT_NS = 5'000'000'000;
 
 // libwayland reports faults on stderr through its log; the display names
 // them itself, once.
@@ -47,7 +49,6 @@ void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* i
         xdg_wm_base_add_listener(g.wmBase, &WM_BASE_LISTENER, nullptr);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && g.seat == nullptr) {
         g.seat = static_cast<wl_seat*>(bind(&wl_seat_interface, 1));
-        g.seatName = name;
     } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0 &&
                g.decorations == nullptr) {
         g.decorations = static_cast<zxdg_decoration_manager_v1*>(
@@ -60,6 +61,33 @@ void globalRemoved(void*, wl_registry*, uint32_t) {}
 const wl_registry_listener REGISTRY_LISTENER{globalAdded, globalRemoved};
 
 }  // namespace
+
+bool compositorListens(std::string& whyNot) {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    if (name == nullptr || *name == '\0') name = "wayland-0";
+    std::string path = name;
+    if (path[0] != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (runtime == nullptr || *runtime == '\0') {
+            whyNot = std::string("cannot connect to the Wayland compositor at ") + name +
+                     ": XDG_RUNTIME_DIR is not set";
+            return false;
+        }
+        path = std::string(runtime) + "/" + name;
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        whyNot = std::string("cannot connect to the Wayland compositor at ") + name + ": " +
+                 std::strerror(errno);
+        return false;
+    }
+    if (!S_ISSOCK(status.st_mode)) {
+        whyNot =
+            std::string("cannot connect to the Wayland compositor at ") + name + ": not a socket";
+        return false;
+    }
+    return true;
+}
 
 std::string faultOf(wl_display* display) {
     const int error = display != nullptr ? wl_display_get_error(display) : 0;
@@ -82,14 +110,6 @@ std::string faultOf(wl_display* display) {
     if (error == EFAULT) return "protocol error reported by the Wayland compositor";
     return std::string("lost the connection to the Wayland compositor") +
            (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
-}
-
-void endWithFault(const std::string& reason) {
-    std::fflush(stdout);
-    std::string line = std::string(program_invocation_short_name) + ": " + reason + "\n";
-    ssize_t ignored = write(STDERR_FILENO, line.data(), line.size());
-    (void)ignored;
-    _exit(2);
 }
 
 Connection::~Connection() {
@@ -130,28 +150,36 @@ bool Connection::open(std::string& reason) {
     return true;
 }
 
-void Connection::flush() {
+bool Connection::flush() {
     while (wl_display_flush(display_) < 0) {
-        if (errno != EAGAIN) endWithFault(faultOf(display_));
+        if (errno != EAGAIN) {
+            fail(faultOf(display_));
+            return false;
+        }
         // The socket is full: wait until the compositor has read some.
         pollfd out{wl_display_get_fd(display_), POLLOUT, 0};
-        const int ready = poll(&out, 1, FLUSH_WAIT_MS);
-        if (ready < 0 && errno != EINTR) endWithFault(faultOf(display_));
-        if (ready == 0) endWithFault("the Wayland compositor stopped reading from the program");
-        if (out.revents & (POLLERR | POLLHUP)) endWithFault(faultOf(display_));
+        const int ready =
+            waitReady(&out, 1, systemMonotonicNs() + FLUSH_WAIT_NS, CloseSignals::Hold);
+        if (ready == 0) {
+            fail("the Wayland compositor stopped reading from the program");
+            return false;
+        }
+        if (ready < 0 || (out.revents & (POLLERR | POLLHUP)) != 0) {
+            fail(faultOf(display_));
+            return false;
+        }
     }
+    return true;
 }
 
-void Connection::roundtrip() {
-    if (wl_display_roundtrip(display_) < 0) endWithFault(faultOf(display_));
-}
-
-void Connection::dispatchPending() {
-    if (wl_display_dispatch_pending(display_) < 0) endWithFault(faultOf(display_));
+bool Connection::dispatchPending() {
+    if (wl_display_dispatch_pending(display_) >= 0) return true;
+    fail(faultOf(display_));
+    return false;
 }
 
 void Connection::checkAlive() {
-    if (wl_display_get_error(display_) != 0) endWithFault(faultOf(display_));
+    if (wl_display_get_error(display_) != 0) fail(faultOf(display_));
 }
 
 }  // namespace platform::wayland

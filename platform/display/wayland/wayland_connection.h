@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // wayland_connection.h: the connection to the compositor and its globals.
 //
-// A lost compositor or a protocol error, at any moment, ends the program
-// with status 2 and one line on stderr that names the reason; libwayland's
-// own messages are kept off stderr. Only the globals the display uses are
+// A lost compositor or a protocol error, at any moment, is the connection's
+// failure: it keeps the first reason, in one line, for the display to give
+// the core; libwayland's own messages are kept off stderr. Only the globals the display uses are
 // bound: wl_compositor, wl_shm, xdg_wm_base, the first wl_seat and, when
 // offered, the decoration manager of xdg-decoration.
 #pragma once
@@ -23,7 +23,6 @@ struct Globals {
     wl_shm* shm = nullptr;
     xdg_wm_base* wmBase = nullptr;
     wl_seat* seat = nullptr;
-    uint32_t seatName = 0;
     zxdg_decoration_manager_v1* decorations = nullptr;
 };
 
@@ -41,25 +40,34 @@ public:
     wl_display* display() const { return display_; }
     const Globals& globals() const { return globals_; }
 
-    // Sends what is queued; ends the program if the compositor is gone.
-    void flush();
-    // Waits for one round trip, dispatching what comes; ends the program on
-    // a fault.
-    void roundtrip();
-    // Dispatches the events already read; ends the program on a fault.
-    void dispatchPending();
-    // Ends the program when the connection has failed (status 2, one line).
+    // Sends what is queued; false, the failure kept, if the compositor is
+    // gone or stopped reading.
+    bool flush();
+    // Dispatches the events already read; false, the failure kept, on a
+    // fault.
+    bool dispatchPending();
+    // Keeps the failure when the connection has failed.
     void checkAlive();
+
+    // Keeps the first reason the connection cannot go on.
+    void fail(const std::string& reason) {
+        if (failure_.empty()) failure_ = reason;
+    }
+    const std::string& failure() const { return failure_; }
+    bool failed() const { return !failure_.empty(); }
 
 private:
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     Globals globals_;
+    std::string failure_;
 };
+
+// Whether a compositor's socket is where WAYLAND_DISPLAY says (without
+// connecting); if not, why, in the words of a failed connection.
+bool compositorListens(std::string& whyNot);
 
 // Why the connection failed, in one line.
 std::string faultOf(wl_display* display);
-// Prints "<program>: <reason>" on stderr and ends the process with status 2.
-[[noreturn]] void endWithFault(const std::string& reason);
 
 }  // namespace platform::wayland

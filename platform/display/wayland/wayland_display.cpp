@@ -3,16 +3,12 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sys/signalfd.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/display/app_identity.h"
-#include "platform/display/system_clock.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/buffer_copy.h"
 
 namespace platform::wayland {
@@ -25,42 +21,25 @@ constexpr int64_t RELEASE_WAIT_NS = 2'000'000'000;
 // How long it may wait before a third buffer is made instead.
 constexpr int64_t GROW_AFTER_NS = 20'000'000;
 
-sigset_t closeSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
 }  // namespace
 
 WaylandDisplay::WaylandDisplay() {
-    // Held back for good: the display ends with the program, and a close
-    // request that comes while it ends must not kill it.
-    const sigset_t set = closeSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    signals_ = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
-    if (signals_ < 0) signalError_ = errno;
     arrived_.reserve(64);
 }
 
 WaylandDisplay::~WaylandDisplay() {
     closeFrame();
-    if (signals_ >= 0) ::close(signals_);
 }
 
-void WaylandDisplay::fail(const std::string& reason) {
-    endWithFault(reason);
+bool WaylandDisplay::broken() {
+    if (connection_.failed()) keepFailure(connection_.failure());
+    return failed();
 }
 
 bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
     if (surface_ != nullptr) return true;
-    if (signals_ < 0) {
-        reason = std::string("cannot watch for SIGINT and SIGTERM: ") + std::strerror(signalError_);
-        return false;
-    }
     if (!connection_.open(reason)) return false;
+    catchCloseSignals();
     surface_ = wl_compositor_create_surface(connection_.globals().compositor);
     const bool resizable = (frameFlags & FCF_SIZEBORDER) != 0;
     if (!toplevel_.open(connection_, surface_, title, appIdentity().appId, resizable, reason)) {
@@ -93,7 +72,7 @@ SIZEL WaylandDisplay::placeFrame(LONG, LONG, LONG cx, LONG cy, bool show) {
     if (show || toplevel_.shown()) {
         std::string reason;
         client = toplevel_.show(SIZEL{std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)}, reason);
-        if (!reason.empty()) fail(reason);
+        if (!reason.empty()) keepFailure(reason);
     } else {
         const SIZEL extra = toplevel_.decorationSize();
         client = SIZEL{std::max<LONG>(cx - extra.cx, 1), std::max<LONG>(cy - extra.cy, 1)};
@@ -117,7 +96,9 @@ Display::LentPels WaylandDisplay::lendPels(SIZEL visible) {
     if (previousLent_) buffers_[next].destroy();
     std::string reason;
     if (!buffers_[next].create(connection_.globals().shm, visible.cx, visible.cy, reason)) {
-        fail(reason);
+        // The core keeps its own pels; the next wait ends the run.
+        keepFailure(reason);
+        return LentPels{};
     }
     current_ = next;
     previousLent_ = buffers_[1 - current_].exists();
@@ -177,32 +158,26 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
 
 void WaylandDisplay::readEvents(int64_t deadlineNs) {
     wl_display* display = connection_.display();
-    while (wl_display_prepare_read(display) != 0) connection_.dispatchPending();
+    while (wl_display_prepare_read(display) != 0) {
+        if (!connection_.dispatchPending()) return;
+    }
     connection_.flush();
-    pollfd fds[2] = {{wl_display_get_fd(display), POLLIN, 0}, {signals_, POLLIN, 0}};
-    timespec timeout{};
-    const timespec* timeoutPtr = nullptr;
-    if (deadlineNs != NO_DEADLINE) {
-        const int64_t left = std::max<int64_t>(deadlineNs - monotonicNs(), 0);
-        timeout = timespec{static_cast<time_t>(left / 1'000'000'000),
-                           static_cast<long>(left % 1'000'000'000)};
-        timeoutPtr = &timeout;
-    }
-    const int ready = ppoll(fds, 2, timeoutPtr, nullptr);
-    if (ready < 0 && errno != EINTR) {
+    pollfd connection{wl_display_get_fd(display), POLLIN, 0};
+    const int ready = waitReady(&connection, 1, deadlineNs, CloseSignals::Wake);
+    if (ready < 0) {
         wl_display_cancel_read(display);
-        fail(std::string("cannot wait for the Wayland compositor: ") + std::strerror(errno));
+        keepFailure(std::string("cannot wait for the Wayland compositor: ") + std::strerror(errno));
+        return;
     }
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-        if (wl_display_read_events(display) < 0) fail(faultOf(display));
-        if ((fds[0].revents & POLLIN) == 0) fail(faultOf(display));
+    if (ready > 0 && (connection.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+        if (wl_display_read_events(display) < 0 || (connection.revents & POLLIN) == 0) {
+            connection_.fail(faultOf(display));
+            return;
+        }
     } else {
         wl_display_cancel_read(display);
     }
-    if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
-        signalfd_siginfo info;
-        while (read(signals_, &info, sizeof info) == sizeof info) closeSignalled_ = true;
-    }
+    if (takeCloseSignal()) closeSignalled_ = true;
     connection_.dispatchPending();
 }
 
@@ -229,13 +204,9 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     if (surface_ == nullptr) {
         // No window: only the clock and the signals.
         if (!connection_.isOpen()) {
-            pollfd fd{signals_, POLLIN, 0};
-            const int64_t left = std::max<int64_t>(deadlineNs - monotonicNs(), 0);
-            timespec timeout{static_cast<time_t>(left / 1'000'000'000),
-                             static_cast<long>(left % 1'000'000'000)};
-            ppoll(&fd, 1, deadlineNs == NO_DEADLINE ? nullptr : &timeout, nullptr);
-            signalfd_siginfo info;
-            while (read(signals_, &info, sizeof info) == sizeof info) closeSignalled_ = true;
+            catchCloseSignals();
+            waitReady(nullptr, 0, deadlineNs, CloseSignals::Wake);
+            if (takeCloseSignal()) closeSignalled_ = true;
             if (closeSignalled_) out.push_back(InputEvent{InputEvent::Kind::Close});
             closeSignalled_ = false;
             return true;
@@ -244,8 +215,10 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     // Events only the display wants (buffer releases, pings, the
     // decorations' own) do not end the wait.
     auto arrived = [&] { return !arrived_.empty() || closeSignalled_ || toplevel_.pending(); };
+    if (broken()) return false;
     readEvents(arrived() ? 0 : deadlineNs);
-    while (!arrived() && monotonicNs() < deadlineNs) readEvents(deadlineNs);
+    while (!broken() && !arrived() && monotonicNs() < deadlineNs) readEvents(deadlineNs);
+    if (broken()) return false;
     ShmBuffers& b = buffers_[current_];
     if (b.swapOwed()) {
         // The core draws next: in a buffer the compositor does not hold.
@@ -255,21 +228,15 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
         const int64_t grow = monotonicNs() + GROW_AFTER_NS;
         std::string reason;
         while (!b.swapToFree(monotonicNs() >= grow, reason)) {
-            if (!reason.empty()) fail(reason);
-            if (monotonicNs() >= giveUp) fail("the Wayland compositor keeps every buffer");
+            if (!reason.empty()) keepFailure(reason);
+            if (monotonicNs() >= giveUp) keepFailure("the Wayland compositor keeps every buffer");
+            if (failed()) return false;
             readEvents(monotonicNs() < grow ? grow : giveUp);
+            if (broken()) return false;
         }
     }
     collect(out);
-    return true;
-}
-
-int64_t WaylandDisplay::monotonicNs() {
-    return systemMonotonicNs();
-}
-
-void WaylandDisplay::utcNow(int64_t& seconds, int32_t& hundredths) {
-    systemUtcNow(seconds, hundredths);
+    return !broken();
 }
 
 }  // namespace platform::wayland

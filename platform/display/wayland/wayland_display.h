@@ -5,14 +5,11 @@
 // shm_buffers.h), lent to the core; present() marks the changed rectangles
 // opaque, damages just them (wl_surface_damage_buffer) and commits.
 //
-// waitInput() is one ppoll on the compositor's connection and a signalfd,
-// to the deadline; it reads only what has arrived. SIGINT and SIGTERM are
-// held back from the display's start on and arrive through the signalfd as
-// one close request, like the close control. A lost compositor or a
-// protocol error ends the program with status 2 and one line on stderr.
+// waitInput() is one wait on the compositor's connection, to the deadline
+// (posix/ready_wait.h); it reads only what has arrived. SIGINT and SIGTERM
+// are one close request, like the close control, once connected. A lost compositor or a
+// protocol error is the display's failure: the next wait returns false.
 #pragma once
-
-#include <signal.h>
 
 #include <vector>
 
@@ -38,8 +35,6 @@ public:
     LentPels lendPels(SIZEL visible) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
-    int64_t monotonicNs() override;
-    void utcNow(int64_t& seconds, int32_t& hundredths) override;
 
     Toplevel::Decorations decorations() const { return toplevel_.decorations(); }
 
@@ -48,7 +43,8 @@ private:
     // dispatches it.
     void readEvents(int64_t deadlineNs);
     void collect(std::vector<InputEvent>& out);
-    [[noreturn]] void fail(const std::string& reason);
+    // Whether the display or its connection has failed; keeps the reason.
+    bool broken();
 
     Connection connection_;
     wl_surface* surface_ = nullptr;
@@ -63,8 +59,6 @@ private:
     bool owedWhole_ = false;
     SIZEL clientSize_{0, 0};
     std::vector<InputEvent> arrived_;
-    int signals_ = -1;
-    int signalError_ = 0;
     bool closeSignalled_ = false;
 };
 

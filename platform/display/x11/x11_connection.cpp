@@ -3,13 +3,15 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "platform/text/printable.h"
 
 namespace platform::x11 {
 
@@ -60,20 +62,9 @@ const char* requestName(uint8_t major) {
     }
 }
 
-// Replaces what would break the one-line rule.
-std::string printable(const char* text, size_t length) {
-    std::string line;
-    for (size_t i = 0; i < length && text[i] != '\0'; ++i) {
-        const unsigned char ch = static_cast<unsigned char>(text[i]);
-        line += (ch < 0x20 || ch == 0x7F) ? ' ' : static_cast<char>(ch);
-    }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
-
 std::string displayName() {
     const char* name = std::getenv("DISPLAY");
-    return name != nullptr ? printable(name, std::strlen(name)) : std::string();
+    return name != nullptr ? printable(name) : std::string();
 }
 
 // While libxcb connects, stderr is a file of ours: what it writes there is
@@ -118,7 +109,11 @@ struct StderrCapture {
             close(STDERR_FILENO);
         }
         active = false;
-        return n > 0 ? printable(text, static_cast<size_t>(n)) : std::string();
+        if (n <= 0) return {};
+        // The library's line ends in a newline, which is not part of the reason.
+        std::string_view said(text, static_cast<size_t>(n));
+        while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.remove_suffix(1);
+        return printable(said);
     }
 };
 
@@ -142,8 +137,6 @@ std::string connectionFault(int code) {
 }
 
 xcb_connection_t* connectToServer(int& screenNumber, std::string& reason) {
-    // From here on a write to a connection that the server closed is EPIPE.
-    signal(SIGPIPE, SIG_IGN);
     const std::string name = displayName();
     if (name.empty()) {
         reason = "no X display (DISPLAY is not set)";
@@ -173,6 +166,14 @@ xcb_connection_t* connectToServer(int& screenNumber, std::string& reason) {
     return nullptr;
 }
 
+bool serverAnswers(std::string& whyNot) {
+    int screen = 0;
+    xcb_connection_t* connection = connectToServer(screen, whyNot);
+    if (connection == nullptr) return false;
+    xcb_disconnect(connection);
+    return true;
+}
+
 std::string describeError(const xcb_generic_error_t& error) {
     char line[160];
     const char* name = error.error_code < sizeof ERROR_NAMES / sizeof ERROR_NAMES[0]
@@ -187,22 +188,6 @@ std::string describeError(const xcb_generic_error_t& error) {
                   name != nullptr ? name : code, request != nullptr ? request : major,
                   error.resource_id);
     return line;
-}
-
-void endProgram(const std::string& reason, int connectionFd) {
-    if (connectionFd != STDERR_FILENO) {
-        std::string line = std::string(program_invocation_short_name) + ": " + reason + "\n";
-        const char* text = line.c_str();
-        size_t left = line.size();
-        while (left > 0) {
-            const ssize_t n = write(STDERR_FILENO, text, left);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text += n;
-            left -= static_cast<size_t>(n);
-        }
-    }
-    _exit(2);
 }
 
 }  // namespace platform::x11

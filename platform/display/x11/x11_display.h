@@ -22,26 +22,47 @@
 // clicks cannot hold a close back.
 //
 // Every X error, a lost connection and a window destroyed by another client
-// end the program with one line and status 2 (x11_connection.h).
+// are the display's failure: the next wait returns false.
+//
+// Given a window it did not make (ShownWindow: the root window, or another
+// client's by its id, as a screensaver daemon gives its hacks), the display
+// draws into it as it finds it (x11_given_window.cpp): it makes, places,
+// sizes, maps, names and decorates nothing and sets no property; it selects
+// only exposures and structure events, takes the window's visual, colour
+// map, depth and size and follows its resizes, and presents through the
+// same WindowPresenter. When such a window is destroyed after a close
+// signal has come, that is the close, not a failure: a daemon ends its hack
+// and then its window.
 #pragma once
 
-#include <signal.h>
 #include <xcb/xcb.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/display/display.h"
 #include "platform/display/x11/frame_hints.h"
 #include "platform/display/x11/window_presenter.h"
+#include "platform/display/x11/x11_atoms.h"
+#include "platform/display/x11/x11_connection.h"
 
 namespace platform::x11 {
+
+// The window the display shows the framebuffer in: a frame window of its
+// own, made, named and placed as the programs' frame; or a window it did
+// not make, the screen's root window or another client's given by its id.
+struct ShownWindow {
+    enum class Kind { OwnFrame, Root, ById };
+    Kind kind = Kind::OwnFrame;
+    uint32_t id = 0;  // ById: the window
+};
 
 class X11Display : public Display {
 public:
     static constexpr size_t MAX_PRESSES = 64;
 
-    explicit X11Display(PresentPath path = PresentPath::Automatic);
+    explicit X11Display(PresentPath path = PresentPath::Automatic, ShownWindow shown = {});
     ~X11Display() override;
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
@@ -52,8 +73,6 @@ public:
     SIZEL visibleClientSize(SIZEL clientSize) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
-    int64_t monotonicNs() override;
-    void utcNow(int64_t& seconds, int32_t& hundredths) override;
 
     // For tests and benchmarks: the connection, the window and what the
     // presentations sent.
@@ -61,30 +80,22 @@ public:
     xcb_window_t window() const { return window_; }
     const PixelFormat& pixelFormat() const { return format_; }
     SIZEL windowSize() const { return windowSize_; }
+    int windowDepth() const { return depth_; }
     const PresentStats& presentStats() const { return presenter_.stats(); }
     bool usesSharedMemory() const { return presenter_.usesSharedMemory(); }
 
 private:
-    enum Atom {
-        WM_PROTOCOLS,
-        WM_DELETE_WINDOW,
-        NET_WM_PING,
-        NET_WM_PID,
-        NET_WM_NAME,
-        UTF8_STRING,
-        MOTIF_WM_HINTS,
-        NET_FRAME_EXTENTS,
-        NET_REQUEST_FRAME_EXTENTS,
-        NET_SUPPORTING_WM_CHECK,
-        NET_WM_ICON,
-        NET_WM_WINDOW_TYPE,
-        NET_WM_WINDOW_TYPE_NORMAL,
-        NET_ACTIVE_WINDOW,
-        ATOM_COUNT,
-    };
-
     bool connect(std::string& reason);
-    bool chooseVisual(std::string& reason);
+    // The pixel format of the visual and colour map the window has; what
+    // names the window in a reason.
+    bool chooseVisual(xcb_visualid_t visualId, xcb_colormap_t colormap, const std::string& what,
+                      std::string& reason);
+    // Takes the root window or the given one (target_): checked, with its
+    // visual and size, its events selected.
+    bool takeGivenWindow(std::string& reason);
+    bool given() const { return target_.kind != ShownWindow::Kind::OwnFrame; }
+    // A cell of the colour map for each colour a program can draw.
+    bool allocateColours(int bitsPerPixel, bool swap, std::string& reason);
     void setProperties(const char* title, ULONG frameFlags);
     void setProperty(xcb_atom_t property, xcb_atom_t type, uint8_t format, const void* data,
                      size_t count);
@@ -97,14 +108,31 @@ private:
     void handleClientMessage(const xcb_client_message_event_t& message);
     void takeQueued();
     void flush();
-    // Checks the connection after a reply or a flush; ends the program if lost.
+    // Checks the connection after a reply or a flush; keeps the failure if lost.
     void checkConnection();
     template <typename Reply>
-    Reply* checked(Reply* reply, xcb_generic_error_t* error);
-    [[noreturn]] void fail(const std::string& reason);
+    // The reply; nullptr, the failure kept, for the error or the lost
+    // connection that took its place.
+    Reply* checked(Reply* reply, xcb_generic_error_t* error) {
+        if (error != nullptr) {
+            keepFailure(describeError(*error));
+            std::free(error);
+            std::free(reply);
+            return nullptr;
+        }
+        if (reply == nullptr) {
+            checkConnection();
+            keepFailure("lost the connection to the X server");
+        }
+        return reply;
+    }
     void finishBatch(std::vector<InputEvent>& out);
 
     PresentPath path_;
+    ShownWindow target_;
+    // A given window another client destroyed after a close signal: nothing
+    // more is drawn, and the errors of what was sent for it are no fault.
+    bool windowGone_ = false;
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     xcb_window_t window_ = 0;
@@ -126,9 +154,6 @@ private:
     SIZEL windowSize_{0, 0};
     SIZEL reportedSize_{0, 0};
     bool resized_ = false;
-    // The signal mask outside the display, which lets SIGINT and SIGTERM through.
-    sigset_t waitMask_{};
-    bool signalsHeld_ = false;
     // What has arrived since the last wait returned.
     std::vector<InputEvent> presses_;
     bool closeArrived_ = false;

@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+// The program's displays, compiled in: which of them a build holds is given
+// by QUORVEL_WITH_X11, QUORVEL_WITH_WAYLAND, QUORVEL_WITH_WEB and
+// QUORVEL_WITH_VIRTUAL (CMakeLists.txt). The programs prefer X11 when the
+// server DISPLAY names answers, else Wayland, so that a user in a Wayland
+// session whose X server (XWayland) answers asks for the native Wayland
+// window by leaving DISPLAY unset or empty: `env -u DISPLAY quorvel-dots`.
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "platform/display/choice/display_table.h"
+#if QUORVEL_WITH_X11
+#include "platform/display/x11/x11_connection.h"
+#include "platform/display/x11/x11_display.h"
+#endif
+#if QUORVEL_WITH_WAYLAND
+#include "platform/display/wayland/wayland_connection.h"
+#include "platform/display/wayland/wayland_display.h"
+#endif
+#if QUORVEL_WITH_WEB
+#include "platform/display/web/web_display.h"
+#endif
+#if QUORVEL_WITH_VIRTUAL
+#include "platform/display/virtual/virtual_display.h"
+#endif
+
+namespace platform {
+
+namespace {
+
+[[maybe_unused]] bool named(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+template <typename D>
+std::unique_ptr<Display> make() {
+    return std::make_unique<D>();
+}
+
+[[maybe_unused]] Availability always(std::string&) {
+    return Availability::Serves;
+}
+
+#if QUORVEL_WITH_X11
+Availability x11Here(std::string& whyNot) {
+    if (!named("DISPLAY")) {
+        whyNot = "no X display (DISPLAY is not set)";
+        return Availability::Unnamed;
+    }
+    return x11::serverAnswers(whyNot) ? Availability::Serves : Availability::Cannot;
+}
+#endif
+
+#if QUORVEL_WITH_WAYLAND
+Availability waylandHere(std::string& whyNot) {
+    if (!named("WAYLAND_DISPLAY")) {
+        whyNot = "no Wayland compositor (WAYLAND_DISPLAY is not set)";
+        return Availability::Unnamed;
+    }
+    return wayland::compositorListens(whyNot) ? Availability::Serves : Availability::Cannot;
+}
+#endif
+
+const DisplayEntry DISPLAYS[] = {
+#if QUORVEL_WITH_X11
+    {"x11", x11Here, make<x11::X11Display>},
+#endif
+#if QUORVEL_WITH_WAYLAND
+    {"wayland", waylandHere, make<wayland::WaylandDisplay>},
+#endif
+#if QUORVEL_WITH_WEB
+    {"web", always, make<web::WebDisplay>},
+#endif
+#if QUORVEL_WITH_VIRTUAL
+    {"virtual", always, make<VirtualDisplay>},
+#endif
+};
+
+}  // namespace
+
+std::unique_ptr<Display> createDefaultDisplay() {
+    return chooseDisplay(DISPLAYS, std::size(DISPLAYS));
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+// Connecting: the screen, the atoms, shared memory, the request size and
+// whether a window manager runs, asked at once for one round trip.
+#include <xcb/shm.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/display/posix/ready_wait.h"
+#include "platform/display/x11/x11_connection.h"
+#include "platform/display/x11/x11_display.h"
+
+namespace platform::x11 {
+
+bool X11Display::connect(std::string& reason) {
+    if (connection_ != nullptr) return true;
+    int screenNumber = 0;
+    connection_ = connectToServer(screenNumber, reason);
+    if (connection_ == nullptr) return false;
+    fd_ = xcb_get_file_descriptor(connection_);
+
+    catchCloseSignals();
+
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
+    if (screens.rem == 0) {
+        reason = "the X server has no screen " + std::to_string(screenNumber);
+        return false;
+    }
+    screen_ = screens.data;
+
+    // Everything asked at once, one round trip for all the answers.
+    xcb_prefetch_extension_data(connection_, &xcb_shm_id);
+    xcb_prefetch_maximum_request_length(connection_);
+    xcb_intern_atom_cookie_t cookies[ATOM_COUNT];
+    requestAtoms(connection_, cookies);
+    const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection_, &xcb_shm_id);
+    sharedMemory_ = shm != nullptr && shm->present;
+    for (int i = 0; i < ATOM_COUNT; ++i) {
+        xcb_generic_error_t* error = nullptr;
+        xcb_intern_atom_reply_t* reply =
+            checked(xcb_intern_atom_reply(connection_, cookies[i], &error), error);
+        if (reply == nullptr) {
+            reason = failure();
+            return false;
+        }
+        atoms_[i] = reply->atom;
+        std::free(reply);
+    }
+    maxRequestBytes_ = static_cast<size_t>(xcb_get_maximum_request_length(connection_)) * 4;
+
+    // A window manager announces itself on the root window (EWMH).
+    xcb_generic_error_t* error = nullptr;
+    xcb_get_property_reply_t* check =
+        checked(xcb_get_property_reply(
+                    connection_,
+                    xcb_get_property(connection_, 0, screen_->root, atoms_[NET_SUPPORTING_WM_CHECK],
+                                     XCB_ATOM_WINDOW, 0, 1),
+                    &error),
+                error);
+    if (check == nullptr) {
+        reason = failure();
+        return false;
+    }
+    windowManager_ = check->type == XCB_ATOM_WINDOW && check->format == 32 &&
+                     xcb_get_property_value_length(check) == 4;
+    std::free(check);
+    // A given window's visual is its own (takeGivenWindow).
+    if (given()) return true;
+    return chooseVisual(screen_->root_visual, screen_->default_colormap, "the X server's screen",
+                        reason);
+}
+
+}  // namespace platform::x11

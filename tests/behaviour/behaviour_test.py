@@ -1,0 +1,186 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""What a real Quorvel program does on every display, driven the same way on
+each: the client shows the stars on black, button 1 pulls them to the
+pointer, button 2 switches the mode and back, a close request or a signal
+ends the program with status 1 within a second, and a lost window system (or
+none at all) ends it with status 2 and one line.
+
+    behaviour_test.py {x11|wayland|web} PROGRAM SETTING [unittest options]
+
+The driver of each display (tests/DISPLAY/DISPLAY_driver.py) starts its
+surroundings, the program in them, presses and close requests, and takes
+pictures of the client; SETTING chooses among its surroundings (x11: icewm,
+none, none-noshm; wayland: headless, x11; web: the folder of the built
+pages). Moments: the tests that must see the client within four ticks of a
+press (run them alone, on a quiet machine).
+"""
+
+import importlib
+import os
+import signal
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from pictures import (BLACK, STAR_COLOURS, cluster_near, shows_alternate,  # noqa: E402
+                      shows_streaks)
+from processes import wait_until  # noqa: E402
+from programs import is_labels, program_name, star_count  # noqa: E402
+
+DRIVER = None
+EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
+FOUR_TICKS = 0.2
+ATTEMPTS = 5  # fresh programs for a moment that a busy machine made the pictures miss
+
+
+class OnDisplay(unittest.TestCase):
+    """The driver's surroundings for each class; a fresh program per test."""
+
+    @classmethod
+    def setUpClass(cls):
+        DRIVER.open()
+
+    @classmethod
+    def tearDownClass(cls):
+        DRIVER.close()
+
+    def launch(self):
+        run = DRIVER.launch()
+        self.addCleanup(DRIVER.stop, run)
+        return run
+
+    def assert_ends(self, run, start, status):
+        ended = DRIVER.wait_exit(run, EXIT_WITHIN + 4)
+        if ended is None:
+            self.fail("the program did not end")
+        self.assertEqual(ended, status)
+        self.assertLessEqual(time.monotonic() - start, EXIT_WITHIN)
+
+
+class Pictures(OnDisplay):
+    def test_client_animates_on_black_in_the_star_colours_only(self):
+        run = self.launch()
+        seen = []
+        for _ in range(3):
+            client = wait_until(lambda: self.next_client(run, seen), 5, "another frame")
+            colours = client.colours()
+            self.assertEqual(set(colours) - STAR_COLOURS - {BLACK}, set())
+            # Black background: the stars cover a small part of the client.
+            self.assertGreater(colours.get(BLACK, 0), 0.9 * client.width * client.height)
+            self.assertGreater(len(colours), 1)
+            seen.append(client.rows)
+
+    @staticmethod
+    def next_client(run, seen):
+        """The client once it differs from the last one seen: it animates."""
+        client = DRIVER.client(run)
+        return client if not seen or client.rows != seen[-1] else None
+
+
+class Modes(OnDisplay):
+    def test_button_2_switches_to_the_alternate_mode_and_back(self):
+        if not DRIVER.has_pointer:
+            self.skipTest("no pointer on this display")
+        run = self.launch()
+        stars, labels = star_count(), is_labels(DRIVER.program)
+        wait_until(lambda: shows_streaks(DRIVER.client(run), stars), 3, "streaks")
+        DRIVER.click(run, 100, 100, 2)
+        wait_until(lambda: shows_alternate(DRIVER.client(run), stars, labels), 3,
+                   "the alternate mode")
+        DRIVER.click(run, 100, 100, 2)
+        wait_until(lambda: shows_streaks(DRIVER.client(run), stars), 3, "streaks again")
+
+
+class Moments(OnDisplay):
+    def test_button_1_brings_the_stars_to_the_point(self):
+        if not DRIVER.has_pointer:
+            self.skipTest("no pointer on this display")
+        # The point lies away from the start origin (250, 200) and from the edges.
+        x, y = 60, 60
+        for _ in range(1 if DRIVER.exact_moments else ATTEMPTS):
+            run = self.launch()
+            for client in DRIVER.clients_after_click(run, x, y, 1, FOUR_TICKS):
+                if cluster_near(client, x, y, star_count()):
+                    return
+            DRIVER.stop(run)
+        self.fail("no cluster of stars near the click point")
+
+
+class Ending(OnDisplay):
+    def test_close_requests_end_with_status_1_within_a_second(self):
+        requests = DRIVER.close_requests()
+        if not requests:
+            self.skipTest("no close request on this display")
+        for name, request in requests:
+            with self.subTest(name):
+                run = self.launch()
+                start = time.monotonic()
+                request(run)
+                self.assert_ends(run, start, 1)
+                self.assertEqual(DRIVER.errors(run), "")
+                DRIVER.check_ended(run, 1)
+
+    def test_signals_end_like_a_close_with_status_1_within_a_second(self):
+        if not DRIVER.has_signals:
+            self.skipTest("no signals on this display")
+        for sig in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal.Signals(sig).name):
+                run = self.launch()
+                start = time.monotonic()
+                DRIVER.send_signal(run, sig)
+                self.assert_ends(run, start, 1)
+                self.assertEqual(DRIVER.errors(run), "")
+
+
+class LostWindowSystem(OnDisplay):
+    def assert_one_line(self, status, err):
+        self.assertEqual(status, 2, err)
+        lines = err.splitlines()
+        self.assertEqual(len(lines), 1, err)
+        self.assertTrue(err.endswith("\n"), err)
+        self.assertTrue(lines[0].startswith(program_name(DRIVER.program) + ": "), err)
+
+    def test_window_system_going_away_ends_with_status_2_and_one_line(self):
+        cases = DRIVER.losses()
+        if not cases:
+            self.skipTest("no window system to lose on this display")
+        for case in cases:
+            with self.subTest(case):
+                status, err, elapsed = DRIVER.lose_window_system(case, EXIT_WITHIN + 4)
+                if status is None:
+                    self.fail("the program hangs without its window system")
+                self.assert_one_line(status, err)
+                self.assertLessEqual(elapsed, EXIT_WITHIN)
+
+    def test_no_window_system_ends_with_status_2_and_one_line(self):
+        cases = DRIVER.absent_window_systems()
+        if not cases:
+            self.skipTest("the display is always there")
+        for name, env in cases:
+            with self.subTest(name):
+                result = subprocess.run([DRIVER.program], env=env, capture_output=True,
+                                        timeout=10)
+                err = result.stderr.decode(errors="replace")
+                self.assert_one_line(result.returncode, err)
+                self.assertRegex(err, "^%s: cannot open a window: .+\n$"
+                                 % program_name(DRIVER.program))
+                self.assertEqual(result.stdout, b"")
+
+
+def main():
+    global DRIVER
+    if len(sys.argv) < 4 or sys.argv[1] not in ("x11", "wayland", "web"):
+        sys.exit(__doc__)
+    display, program, setting = sys.argv[1:4]
+    sys.path.insert(0, os.path.join(HERE, "..", display))
+    module = importlib.import_module(display + "_driver")
+    DRIVER = module.Driver(program, setting)
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

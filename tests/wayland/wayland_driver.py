@@ -1,0 +1,145 @@
+# SPDX-License-Identifier: MIT
+"""The behaviour suite's driver for the Wayland display: the program on a
+private weston, read through weston-screenshooter.
+
+    settings: headless (weston's headless backend: no seat, so no pointer),
+              x11 (weston's X11 backend in a private Xvfb, whose seat
+              xdotool drives: presses and the close control)
+
+Signals and a missing compositor do not depend on the backend: they are
+driven on headless only.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from weston_session import WestonSession, parse_png, wait_until  # noqa: E402
+
+
+class Run:
+    def __init__(self, proc, area):
+        self.proc = proc
+        self.area = area  # (left, top, width, height) of the client on the output
+
+
+class Driver:
+    exact_moments = False
+
+    def __init__(self, program, setting):
+        if setting not in ("headless", "x11"):
+            raise ValueError("unknown setting " + setting)
+        self.program = os.path.abspath(program)
+        self.backend = setting
+        self.has_pointer = setting == "x11"
+        self.has_signals = setting == "headless"
+        self.w = None
+
+    def open(self):
+        self.w = WestonSession(self.backend)
+
+    def close(self):
+        self.w.close()
+
+    def launch(self):
+        proc = self.w.start([self.program])
+
+        def up():
+            if proc.poll() is not None:
+                raise AssertionError("the program ended with status %d: %s" % (
+                    proc.returncode, proc.stderr.read().decode(errors="replace")))
+            shot = self.w.screenshot()
+            area = self.w.client_area(shot)
+            if area is None:
+                return None
+            return area if len(shot.crop(*area).colours()) > 1 else None
+        try:
+            area = wait_until(up, 10, "the window with its first frame", interval=0.05)
+        except BaseException:
+            self.stop(Run(proc, None))
+            raise
+        return Run(proc, area)
+
+    def stop(self, run):
+        if run.proc.poll() is None:
+            run.proc.kill()
+            run.proc.wait(timeout=5)
+
+    def client(self, run):
+        return self.w.screenshot().crop(*run.area)
+
+    def output_point(self, run, x, y_up):
+        left, top, _, height = run.area
+        return left + x, top + height - 1 - y_up
+
+    def click(self, run, x, y_up, button):
+        # The program's button 2 is the right button.
+        self.w.click(*self.output_point(run, x, y_up), {1: 1, 2: 3}[button])
+
+    def clients_after_click(self, run, x, y_up, button, seconds):
+        self.w.pointer_to(*self.output_point(run, x, y_up))
+        self.w.xdotool("click", {1: 1, 2: 3}[button])
+        clicked = time.monotonic()
+        # A capture takes about 30 ms and reading it ten times as long: take
+        # them first, read them after.
+        captures = []
+        while time.monotonic() - clicked <= seconds:
+            captures.append(self.w.capture())
+        for data in captures:
+            yield parse_png(data).crop(*run.area)
+
+    def close_requests(self):
+        if not self.has_pointer:
+            return []
+
+        def close_control(run):
+            # libdecor's close control sits at the title bar's right end.
+            left, top, width, _ = run.area
+            self.w.pointer_to(left + width - 16, top - 12)
+            self.w.xdotool("click", 1)
+        return [("close control", close_control)]
+
+    def send_signal(self, run, sig):
+        run.proc.send_signal(sig)
+
+    def wait_exit(self, run, timeout):
+        try:
+            return run.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def errors(self, run):
+        return run.proc.stderr.read().decode(errors="replace")
+
+    def check_ended(self, run, status):
+        pass
+
+    def losses(self):
+        # At once after start-up, soon after, and once the window shows.
+        return ["killed at once", "killed after 50 ms", "killed once the window shows"]
+
+    def lose_window_system(self, case, timeout):
+        with WestonSession(self.backend) as w:
+            proc = w.start([self.program])
+            if case == "killed once the window shows":
+                w.client_picture()
+            elif case == "killed after 50 ms":
+                time.sleep(0.05)
+            start = time.monotonic()
+            w.kill_compositor()
+            try:
+                status = proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                return None, "", 0
+            elapsed = time.monotonic() - start
+            return status, proc.stderr.read().decode(errors="replace"), elapsed
+
+    def absent_window_systems(self):
+        if self.backend != "headless":
+            return []
+        env = self.w.env()
+        return [("no such socket", dict(env, WAYLAND_DISPLAY="wayland-nobody-listens")),
+                ("no window system at all",
+                 {k: v for k, v in env.items() if k != "WAYLAND_DISPLAY"})]

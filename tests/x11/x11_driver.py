@@ -1,0 +1,120 @@
+# SPDX-License-Identifier: MIT
+"""The behaviour suite's driver for the X11 display: the program in a private
+Xvfb, under IceWM or no window manager, with or without MIT-SHM.
+
+    settings: icewm, none, none-noshm
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from x_session import XSession, wait_until  # noqa: E402
+
+
+class Run:
+    def __init__(self, proc, window):
+        self.proc = proc
+        self.window = window
+
+
+class Driver:
+    has_pointer = True
+    has_signals = True
+    exact_moments = False
+
+    def __init__(self, program, setting):
+        if setting not in ("icewm", "none", "none-noshm"):
+            raise ValueError("unknown setting " + setting)
+        self.program = os.path.abspath(program)
+        self.window_manager = None if setting.startswith("none") else setting
+        self.shared_memory = not setting.endswith("-noshm")
+        self.x = None
+
+    def session(self):
+        return XSession(self.window_manager, shared_memory=self.shared_memory)
+
+    def open(self):
+        self.x = self.session()
+
+    def close(self):
+        self.x.close()
+
+    def launch(self):
+        proc = self.x.start([self.program])
+        run = Run(proc, None)
+        try:
+            run.window = self.x.find_window(proc)
+            # The first frame is up when stars show.
+            wait_until(lambda: len(self.client(run).colours()) > 1, 5, "the first frame")
+        except BaseException:
+            self.stop(run)
+            raise
+        return run
+
+    def stop(self, run):
+        if run.proc.poll() is None:
+            run.proc.kill()
+            run.proc.wait(timeout=5)
+
+    def client(self, run):
+        return self.x.screenshot(run.window)
+
+    def click(self, run, x, y_up, button):
+        # The program's button 2 is the right button, X's button 3.
+        self.x.click(run.window, x, y_up, {1: 1, 2: 3}[button])
+
+    def clients_after_click(self, run, x, y_up, button, seconds):
+        self.click(run, x, y_up, button)
+        clicked = time.monotonic()
+        while True:
+            client = self.client(run)
+            if time.monotonic() - clicked > seconds:
+                return  # too late to tell: the stars may have moved on
+            yield client
+
+    def close_requests(self):
+        requests = [("WM_DELETE_WINDOW", lambda run: self.x.send_delete_window(run.window))]
+        if self.window_manager:
+            requests.append(("window manager close",
+                             lambda run: self.x.close_through_window_manager(run.window)))
+        return requests
+
+    def send_signal(self, run, sig):
+        run.proc.send_signal(sig)
+
+    def wait_exit(self, run, timeout):
+        try:
+            return run.proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def errors(self, run):
+        return run.proc.stderr.read().decode(errors="replace")
+
+    def check_ended(self, run, status):
+        pass
+
+    def losses(self):
+        return ["the X server killed"]
+
+    def lose_window_system(self, case, timeout):
+        with self.session() as x:
+            proc = x.start([self.program])
+            window = x.find_window(proc)
+            x.screenshot(window)
+            start = time.monotonic()
+            x.kill_server()
+            try:
+                status = proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                return None, "", 0
+            elapsed = time.monotonic() - start
+            return status, proc.stderr.read().decode(errors="replace"), elapsed
+
+    def absent_window_systems(self):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        # No server listens at :59999: Xvfb's numbers start far below.
+        return [("DISPLAY unset", env), ("DISPLAY unreachable", dict(env, DISPLAY=":59999"))]
