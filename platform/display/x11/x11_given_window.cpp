@@ -21,7 +21,8 @@ std::string windowName(xcb_window_t window) {
 }  // namespace
 
 bool X11Display::takeGivenWindow(std::string& reason) {
-    const xcb_window_t window = target_.kind == ShownWindow::Kind::Root ? screen_->root : target_.id;
+    const xcb_window_t window =
+        target_.kind == ShownWindow::Kind::Root ? screen_->root : target_.id;
     // Asked at once, one round trip: the events the display needs are
     // selected before the size is read, so no later change goes unseen.
     // Its exposures and its size and end; not its presses: the window is
@@ -37,8 +38,8 @@ bool X11Display::takeGivenWindow(std::string& reason) {
     xcb_generic_error_t* geometryError = nullptr;
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(connection_, geometryCookie, &geometryError);
-    const bool missing = error != nullptr && (error->error_code == XCB_WINDOW ||
-                                              error->error_code == XCB_DRAWABLE);
+    const bool missing =
+        error != nullptr && (error->error_code == XCB_WINDOW || error->error_code == XCB_DRAWABLE);
     if (attributes == nullptr || geometry == nullptr) {
         if (missing) {
             reason = "there is no window " + windowName(window) + " on the X server";
