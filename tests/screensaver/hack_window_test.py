@@ -298,7 +298,10 @@ class BadInput(HackTest):
         # A window of the test's made and gone: its id names nothing now.
         gone = self.windows.create(0, 0, 10, 10)
         self.windows.destroy(gone)
+        input_only = self.windows.create_input_only(0, 0, 50, 50)
         cases = (
+            ("a window that takes no drawing", ["-window-id", hex(input_only)], None,
+             "0x%x" % input_only),
             ("an id that names no window", ["-window-id", hex(gone)], None, "0x%x" % gone),
             ("the largest id", ["-window-id", "0x1FFFFFFF"], None, "0x1fffffff"),
             ("the daemon's variable names none", [], str(gone), "0x%x" % gone),

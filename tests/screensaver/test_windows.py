@@ -11,6 +11,7 @@ CW_BORDER_PIXEL = 1 << 3
 CW_COLORMAP = 1 << 13
 TRUE_COLOR = 4
 INPUT_OUTPUT = 1
+INPUT_ONLY = 2
 
 
 class _VisualInfo(ctypes.Structure):
@@ -96,6 +97,14 @@ class TestWindows:
         self.x11.XSetClassHint(self.dpy, window, ctypes.byref(hint))
         if mapped:
             self.x11.XMapWindow(self.dpy, window)
+        self.x11.XSync(self.dpy, 0)
+        return window
+
+    def create_input_only(self, x, y, width, height):
+        """A window that takes input and no drawing."""
+        window = self.x11.XCreateWindow(self.dpy, self.root, x, y, width, height, 0, 0,
+                                        INPUT_ONLY, None, 0, None)
+        self.x11.XMapWindow(self.dpy, window)
         self.x11.XSync(self.dpy, 0)
         return window
 
