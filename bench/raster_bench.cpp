@@ -122,6 +122,27 @@ void BM_DotsStreakFrameDirtyRegionOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DotsStreakFrameDirtyRegionOnly);
 
+// The dirty region of a frame of quorvel-dots' alternate mode: 50 single
+// pels erased and 50 drawn a pel or two further out, more rectangles than
+// the region keeps, so that most adds merge into the cheapest kept one.
+void BM_DotsAlternateFrameDirtyRegionOnly(benchmark::State& state) {
+    const Streaks<50> streaks = makeStreaks<50>();
+    std::array<RECTL, 100> boxes{};
+    for (size_t k = 0; k < 50; ++k) {
+        const POINTL p = streaks.tails[k];
+        const POINTL q{p.x + (streaks.heads[k].x - p.x) / 8, p.y + (streaks.heads[k].y - p.y) / 8};
+        boxes[k] = RECTL{p.x, p.y, p.x + 1, p.y + 1};
+        boxes[50 + k] = RECTL{q.x, q.y, q.x + 1, q.y + 1};
+    }
+    DirtyRegion dirty;
+    for (auto _ : state) {
+        dirty.clear();
+        for (const RECTL& box : boxes) dirty.add(box);
+        benchmark::DoNotOptimize(dirty.count());
+    }
+}
+BENCHMARK(BM_DotsAlternateFrameDirtyRegionOnly);
+
 // One frame of quorvel-labels in the alternate mode: 15 labels and markers
 // erased and drawn.
 void BM_LabelsAlternateFrame(benchmark::State& state) {

@@ -13,9 +13,10 @@ median and 99th percentile of the interval between WM_TIMER messages, the
 number of ticks in the span, the start-up time from the process start to
 the first frame presented, and the rectangles and kilobytes (4 bytes a pel)
 that a presentation of the changes uploads, on average over the run. The
-figures of each row are the median of the runs. The last line compares our
-dearest row with the cheapest peer, CPU of the program and the X server
-together.
+figures of each row are the median of the runs. The last lines compare each
+of our rows with the cheapest peer and with the floor (a window that gets
+one empty request a frame: the least a 50 ms animation can cost), CPU of
+the program and the X server together.
 
 WM_TIMER times and the first frame come from bench-only copies of the
 programs (quorvel-*-probe, built from the same code with bench/x11/
@@ -27,8 +28,8 @@ the same 50 ms period.
 The screensaver rows run the hacks (bench copies, quorvel*-probe) as the
 daemon runs them, in a full-screen window they did not make: a window of
 1920 x 1080 made by the bench on a screen of that size, named with
--window-id, beside rocks in a window of the same size. The ratios compare
-each of ours with the cheapest peer of its own window size.
+-window-id, beside rocks in a window of the same size. Each of ours is
+compared with the cheapest peer of its own window size.
 """
 
 import argparse
@@ -48,6 +49,7 @@ PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
 PERIOD_MS = 50.0
 SETTLE = 1.0
 HACKS = "/usr/libexec/xscreensaver"
+FLOOR = "floor (empty request)"
 FULL_SCREEN = (1920, 1080)
 
 
@@ -139,6 +141,10 @@ def measure_in(x, row, argv, seconds):
     return result
 
 
+def quotient(a, b):
+    return a / b if b > 0 else float("inf")
+
+
 def fmt(value, spec):
     if value is None or value != value:  # missing or NaN
         return "-"
@@ -159,6 +165,8 @@ def main():
     probe = os.path.join(args.build, "bench", "x11")
     rows = [
         Row("quorvel-dots", [os.path.join(probe, "quorvel-dots-probe")], True),
+        Row("quorvel-dots alt", [os.path.join(probe, "quorvel-dots-probe")], True,
+            alternate=True),
         Row("quorvel-labels", [os.path.join(probe, "quorvel-labels-probe")], True),
         Row("quorvel-labels alt", [os.path.join(probe, "quorvel-labels-probe")], True,
             alternate=True),
@@ -169,7 +177,7 @@ def main():
                             True, env={"QUORVEL_BENCH_PRESENT": path}))
     floor = os.path.join(probe, "x11_floor")
     if os.access(floor, os.X_OK):
-        rows.append(Row("floor (empty request)", [floor], False, title="Quorvel floor"))
+        rows.append(Row(FLOOR, [floor], False, title="Quorvel floor"))
     screen = "%dx%d" % FULL_SCREEN
     for hack in ("quorveldots", "quorvellabels"):
         rows.append(Row("%s %s" % (hack, screen), [os.path.join(probe, hack + "-probe")], True,
@@ -210,20 +218,22 @@ def main():
             fmt(med.get("p99"), ".2f"), fmt(med.get("ticks"), ".0f"),
             fmt(med.get("switches"), ".2f"), fmt(med.get("startup"), ".0f"),
             fmt(med.get("rects"), ".1f"), fmt(med.get("kb"), ".1f")), flush=True)
-    # Within each window size; at 20 frames a second a frame costs, in ms
-    # of CPU, half the share of a core in per cent.
-    for size in sorted(set(sizes.values()), key=lambda s: s or (0, 0)):
-        ours = {n: t for n, t in totals.items() if sizes[n] == size and not n.startswith("peer")}
-        peers = {n: t for n, t in totals.items() if sizes[n] == size and n.startswith("peer")}
-        if not ours or not peers:
-            continue
-        cheapest = min(peers, key=peers.get)
-        for name, total in ours.items():
-            ratio = total / peers[cheapest] if peers[cheapest] > 0 else float("inf")
-            print("ratio: %s %.3f %% (%.3f ms a frame) / %s %.3f %% (%.3f ms) "
-                  "(program + X server) = %.2f"
-                  % (name, total, total * 0.5, cheapest, peers[cheapest],
-                     peers[cheapest] * 0.5, ratio))
+    floor = totals.get(FLOOR)
+    ours = {n: t for n, t in totals.items() if n.startswith("quorvel")}
+    peers = {n: t for n, t in totals.items() if n.startswith("peer")}
+    for name, total in ours.items():
+        # The cheapest peer in a window of the same size.
+        alike = {n: t for n, t in peers.items() if sizes[n] == sizes[name]}
+        cheapest = min(alike, key=alike.get) if alike else None
+        if cheapest is not None:
+            # At 20 frames a second a frame costs, in ms of CPU, half the
+            # share of a core in per cent.
+            print("ratio: %s %.3f %% (%.3f ms a frame) / %s %.3f %% (program + X server) = %.2f"
+                  % (name, total, total / 2, cheapest, peers[cheapest],
+                     quotient(total, peers[cheapest])))
+        if floor is not None:
+            print("floor: %s %.3f %% / floor %.3f %% (program + X server) = %.2f"
+                  % (name, total, floor, quotient(total, floor)))
 
 
 if __name__ == "__main__":

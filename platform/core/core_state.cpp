@@ -23,8 +23,9 @@ MPARAM packSize(SIZEL size) {
 }
 
 // The framebuffer of a client whose part on the desktop is now visible:
-// the display's lent pels when it lends them, else pels of the core's own.
-// Throws std::bad_alloc when the core's pels cannot be had.
+// the display's lent pels when it lends them, else pels of the core's own,
+// and the list of written pels the display asks for. Throws std::bad_alloc
+// when the core's pels or that list cannot be had.
 Framebuffer makeFramebuffer(HWND hwnd, SIZEL visible) {
     Framebuffer fb;
     fb.width = visible.cx;
@@ -39,6 +40,12 @@ Framebuffer makeFramebuffer(HWND hwnd, SIZEL visible) {
     } else {
         fb.pels.assign(static_cast<size_t>(visible.cx) * static_cast<size_t>(visible.cy), 0);
     }
+    if (state.display != nullptr && hwnd == state.displayClient) {
+        fb.written.reserve(state.display->writtenPelsWanted());
+    }
+    // All of a new framebuffer is new to the display, not only what is
+    // drawn into it before the next present.
+    fb.written.passBy();
     return fb;
 }
 

@@ -132,6 +132,7 @@ void presentChanges() {
     if (client == nullptr || client->dirty.empty()) return;
     state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
     client->dirty.clear();
+    client->framebuffer.written.clear();
 }
 
 }  // namespace

@@ -80,6 +80,12 @@ public:
     // the whole framebuffer says no, and the core then keeps only the bounds
     // of what changed (one rectangle), which costs next to nothing a figure.
     virtual bool presentsChangedRects() const { return true; }
+    // How many of the pels written since the last present the framebuffers
+    // of the display's client list (Framebuffer::written), for a present()
+    // that compares pel by pel with its own picture of the window: it may
+    // look at those pels alone while the list is complete, and at the
+    // rectangles when not. 0, none: the rectangles alone.
+    virtual size_t writtenPelsWanted() const { return 0; }
 
     // Appends the input that has arrived to out. Blocks until input arrives
     // or the monotonic clock reaches deadlineNs (NO_DEADLINE: no timeout);
@@ -116,9 +122,10 @@ private:
 void installDisplay(std::unique_ptr<Display> display);
 // The display in use between WinInitialize and WinTerminate, else nullptr.
 Display* currentDisplay();
-// The program's default display, defined by the display library it links
-// (the X11 display or the choice between X11 and Wayland for the programs,
-// the virtual display for headless use).
+// The program's default display: the first of its compiled-in table of
+// displays that can serve here (choice/default_display.cpp): X11 or Wayland
+// for the programs, the page for the web build, the virtual display for
+// headless use.
 std::unique_ptr<Display> createDefaultDisplay();
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/graphics/dirty_region.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "platform/graphics/rect.h"
@@ -30,7 +31,58 @@ int64_t area(const Rect& r) {
     return width * height;
 }
 
+// The bands that hold the rows from low to high (both included); false when
+// some of those rows lie beyond the bands.
+bool bandsOf(int64_t low, int64_t high, size_t& first, size_t& last, LONG bandRows, size_t bands) {
+    if (low < 0 || high >= int64_t{bandRows} * static_cast<int64_t>(bands)) return false;
+    first = static_cast<size_t>(low / bandRows);
+    last = static_cast<size_t>(high / bandRows);
+    return true;
+}
+
+uint64_t slotBit(size_t slot) {
+    return uint64_t{1} << slot;
+}
+
 }  // namespace
+
+void DirtyRegion::clear() {
+    while (count_ > 0) vacate(--count_);
+}
+
+void DirtyRegion::place(size_t slot, const RECTL& rect) {
+    rects_[slot] = rect;
+    // A rectangle is near another whose rows meet its own, its top and
+    // bottom edges included: it reaches the bands of both edges' rows.
+    size_t first = 0, last = 0;
+    if (!bandsOf(rect.yBottom, rect.yTop, first, last, BAND_ROWS, BANDS)) {
+        unbanded_ |= slotBit(slot);
+        return;
+    }
+    for (size_t band = first; band <= last; ++band) bands_[band] |= slotBit(slot);
+}
+
+void DirtyRegion::vacate(size_t slot) {
+    const RECTL& rect = rects_[slot];
+    size_t first = 0, last = 0;
+    if (!bandsOf(rect.yBottom, rect.yTop, first, last, BAND_ROWS, BANDS)) {
+        unbanded_ &= ~slotBit(slot);
+        return;
+    }
+    for (size_t band = first; band <= last; ++band) bands_[band] &= ~slotBit(slot);
+}
+
+uint64_t DirtyRegion::candidatesNear(const RECTL& r) const {
+    const uint64_t kept = count_ == MAX_RECTS ? ~uint64_t{0} : slotBit(count_) - 1;
+    size_t first = 0, last = 0;
+    if (!bandsOf(int64_t{r.yBottom} - NEAR_GAP, int64_t{r.yTop} + NEAR_GAP, first, last, BAND_ROWS,
+                 BANDS)) {
+        return kept;
+    }
+    uint64_t candidates = unbanded_;
+    for (size_t band = first; band <= last; ++band) candidates |= bands_[band];
+    return candidates & kept;
+}
 
 void DirtyRegion::setCapacity(size_t capacity) {
     capacity_ = std::clamp<size_t>(capacity, 1, MAX_RECTS);
@@ -38,13 +90,18 @@ void DirtyRegion::setCapacity(size_t capacity) {
     while (count_ > capacity_) {
         --count_;
         const RECTL last = rects_[count_];
+        vacate(count_);
         grow(cheapestFor(last), last);
     }
 }
 
 size_t DirtyRegion::firstNear(const RECTL& r, size_t skip) const {
-    for (size_t i = 0; i < count_; ++i) {
-        if (i != skip && near(rects_[i], r)) return i;
+    // The candidates in slot order, so that the first near one is found.
+    uint64_t candidates = candidatesNear(r);
+    if (skip != NONE) candidates &= ~slotBit(skip);
+    for (; candidates != 0; candidates &= candidates - 1) {
+        const auto i = static_cast<size_t>(std::countr_zero(candidates));
+        if (near(rects_[i], r)) return i;
     }
     return NONE;
 }
@@ -59,7 +116,7 @@ void DirtyRegion::add(const RECTL& rect) {
     if (const size_t target = firstNear(rect); target != NONE) {
         if (!Rect(rects_[target]).contains(rect)) grow(target, rect);
     } else if (count_ < capacity_) {
-        rects_[count_++] = rect;
+        place(count_++, rect);
     } else {
         grow(cheapestFor(rect), rect);
     }
@@ -84,14 +141,20 @@ void DirtyRegion::grow(size_t target, const RECTL& rect) {
     // The grown rectangle may now reach others: fold them in, first slot
     // first, until it is near none, so that the kept rectangles stay apart.
     Rect grown = Rect(rects_[target]).united(rect);
+    vacate(target);
     for (size_t i = firstNear(grown, target); i != NONE; i = firstNear(grown, target)) {
         grown = grown.united(rects_[i]);
+        vacate(i);
         // The last slot moves into the freed one.
         --count_;
-        rects_[i] = rects_[count_];
-        if (target == count_) target = i;
+        if (target == count_) {
+            target = i;
+        } else if (i != count_) {
+            vacate(count_);
+            place(i, rects_[count_]);
+        }
     }
-    rects_[target] = grown;
+    place(target, grown);
 }
 
 RECTL DirtyRegion::bounds() const {

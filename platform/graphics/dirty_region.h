@@ -8,6 +8,17 @@
 // figures spread over the client (fifty short streaks) keeps a rectangle for
 // each cluster, so presenting uploads little more than the pels that changed:
 // a real display pays per pel uploaded far more than per rectangle.
+//
+// Such a frame adds a hundred small rectangles against tens kept, and most
+// of them are near none: small diagonal figures spread out have boxes that
+// seldom touch. So an add is mostly the search for a near kept rectangle,
+// and that search looks only at the kept rectangles that reach the same
+// rows: the rows are cut into bands of BAND_ROWS, and each band has a bit
+// for each slot whose rectangle reaches it. A small figure's box reaches
+// one band or two, which few others reach; bands suit the boxes better than
+// a sorted order would, since a box merely grows at each merge and stays in
+// much the same bands. What reaches beyond the banded rows is looked at by
+// every search.
 #pragma once
 
 #include <array>
@@ -29,7 +40,7 @@ public:
     // of what changed, for a display that takes the whole framebuffer.
     void setCapacity(size_t capacity);
     void add(const RECTL& rect);  // empty rectangles are ignored
-    void clear() { count_ = 0; }
+    void clear();
     bool empty() const { return count_ == 0; }
     size_t count() const { return count_; }
     const RECTL* rects() const { return rects_.data(); }
@@ -38,8 +49,16 @@ public:
 private:
     static constexpr size_t NONE = MAX_RECTS;
 
+    static constexpr LONG BAND_ROWS = 16;
+    static constexpr size_t BANDS = 128;  // rows 0 to 2047
+
     // The first kept rectangle, other than skip, that is near r; NONE if none.
     size_t firstNear(const RECTL& r, size_t skip = NONE) const;
+    // A slot takes a rectangle, or gives its own up, in the bands too.
+    void place(size_t slot, const RECTL& rect);
+    void vacate(size_t slot);
+    // The slots whose rectangles may be near r: a bit each.
+    uint64_t candidatesNear(const RECTL& r) const;
     // The full list's choice of the kept rectangle that takes a new one.
     size_t cheapestFor(const RECTL& rect) const;
     // The slot's rectangle grows to take rect in, and then every kept one
@@ -47,6 +66,10 @@ private:
     void grow(size_t target, const RECTL& rect);
 
     std::array<RECTL, MAX_RECTS> rects_{};
+    // Bit i of a band: slot i's rectangle reaches its rows; of unbanded_:
+    // it reaches rows beyond the bands.
+    std::array<uint64_t, BANDS> bands_{};
+    uint64_t unbanded_ = 0;
     size_t count_ = 0;
     size_t capacity_ = MAX_RECTS;
 };

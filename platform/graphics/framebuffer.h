@@ -7,8 +7,14 @@
 // (Display::lendPels), in whatever row order it keeps. Only the part of the
 // client that lies on the desktop has pels: width and height may be smaller
 // than the client's reported size.
+//
+// The framebuffer also keeps the list of pels the raster wrote since the
+// last present (WrittenPels), for a display that compares pel by pel with
+// its own picture of the window: a frame of thin figures spread over the
+// client writes far fewer pels than its changed rectangles hold.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,6 +22,52 @@
 #include "platform/pm.h"
 
 namespace platform {
+
+// The pels written since the last clear, in the order written (a pel written
+// twice is there twice), up to a capacity fixed by reserve(); 0, the
+// default, keeps none and is never complete. Past its capacity the list
+// only counts and is no longer complete, and so after passBy() (pels
+// changed without a note); the changed rectangles then tell what changed.
+// A note is a store and an increment behind the one test of the bound, so
+// that the raster's loops pay next to nothing for it, kept or not.
+class WrittenPels {
+public:
+    // Positions are packed in 16 bits each: a framebuffer larger than this
+    // along either axis keeps no list (Framebuffer::writtenComplete).
+    static constexpr LONG MAX_SIDE = 1 << 16;
+
+    // Keeps up to capacity pels from now on and clears the list; throws
+    // std::bad_alloc when the memory cannot be had.
+    void reserve(size_t capacity) {
+        slots_.resize(capacity);
+        capacity_ = capacity;
+        written_ = 0;
+    }
+    void note(LONG x, LONG y) {
+        if (written_ < capacity_) {
+            slots_[written_] = static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
+        }
+        ++written_;
+    }
+    // Pels changed that the list does not hold: incomplete until cleared.
+    void passBy() { written_ = std::max(written_, capacity_ + 1); }
+    void clear() { written_ = 0; }
+
+    bool complete() const { return capacity_ > 0 && written_ <= capacity_; }
+    size_t capacity() const { return capacity_; }
+    // The pels held: all of those written when complete, else the first ones.
+    size_t size() const { return std::min(written_, capacity_); }
+    uint32_t entry(size_t i) const { return slots_[i]; }
+    const uint32_t* entries() const { return slots_.data(); }
+    static LONG xOf(uint32_t entry) { return static_cast<LONG>(entry & 0xFFFF); }
+    static LONG yOf(uint32_t entry) { return static_cast<LONG>(entry >> 16); }
+
+private:
+    // Resized, never shrunk: what a frame does not reach is never touched.
+    std::vector<uint32_t> slots_;
+    size_t capacity_ = 0;
+    size_t written_ = 0;
+};
 
 struct Framebuffer {
     LONG width = 0;   // pels that exist along x
@@ -26,6 +78,8 @@ struct Framebuffer {
     // whose rows run top row first).
     uint32_t* lentOrigin = nullptr;
     ptrdiff_t lentStride = 0;
+    // The pels the raster wrote since the last present.
+    WrittenPels written;
 
     // Pels from one row to the next, y upward.
     ptrdiff_t stride() const { return lentOrigin != nullptr ? lentStride : width; }
@@ -37,6 +91,11 @@ struct Framebuffer {
     }
     uint32_t at(LONG x, LONG y) const { return row(y)[x]; }
     bool contains(LONG x, LONG y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    // Whether written holds every pel that changed since it was cleared.
+    bool writtenComplete() const {
+        return written.complete() && width <= WrittenPels::MAX_SIDE &&
+               height <= WrittenPels::MAX_SIDE;
+    }
 };
 
 }  // namespace platform

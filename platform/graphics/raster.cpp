@@ -149,11 +149,10 @@ RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     int64_t major = firstMajor;
     int64_t minor = firstMinor;
     for (;;) {
-        if (l.xMajor) {
-            fb.row(static_cast<LONG>(minor))[major] = rgb;
-        } else {
-            fb.row(static_cast<LONG>(major))[minor] = rgb;
-        }
+        const LONG x = static_cast<LONG>(l.xMajor ? major : minor);
+        const LONG y = static_cast<LONG>(l.xMajor ? minor : major);
+        fb.row(y)[x] = rgb;
+        fb.written.note(x, y);
         if (major == l.m0 + last) break;
         ++major;
         remainder += twiceMinor;
@@ -183,6 +182,7 @@ RECTL drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
             const int64_t x = int64_t{centre.x} - MARKER_HALF + c;
             if (x < 0 || x >= fb.width) continue;
             row[x] = rgb;
+            fb.written.note(static_cast<LONG>(x), static_cast<LONG>(y));
             minX = std::min(minX, x);
             maxX = std::max(maxX, x);
             minY = std::min(minY, y);
@@ -238,7 +238,11 @@ RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, ui
             maxX = std::max<int64_t>(maxX, cellX + 7 - std::countr_zero(bits));
             minY = std::min<int64_t>(minY, y);
             maxY = std::max<int64_t>(maxY, y);
-            for (; bits != 0; bits &= bits - 1) row[cellX + 7 - std::countr_zero(bits)] = rgb;
+            for (; bits != 0; bits &= bits - 1) {
+                const LONG x = static_cast<LONG>(cellX + 7 - std::countr_zero(bits));
+                row[x] = rgb;
+                fb.written.note(x, y);
+            }
         }
     }
     if (minX > maxX) return EMPTY_RECT;
@@ -248,11 +252,14 @@ RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, ui
 RECTL setPel(Framebuffer& fb, POINTL p, uint32_t rgb) {
     if (!fb.contains(p.x, p.y)) return EMPTY_RECT;
     fb.row(p.y)[p.x] = rgb;
+    fb.written.note(p.x, p.y);
     return boxOf(p.x, p.y, p.x, p.y);
 }
 
 RECTL fillRect(Framebuffer& fb, const RECTL& rect, uint32_t rgb) {
     const Rect filled = Rect(rect).clipped(fb.width, fb.height);
+    // A fill writes whole rows: its rectangle tells what changed.
+    if (!filled.empty()) fb.written.passBy();
     for (LONG y = filled.bottom; y < filled.top; ++y) {
         std::fill(fb.row(y) + filled.left, fb.row(y) + filled.right, rgb);
     }

@@ -8,7 +8,9 @@
 //
 // Coordinates are framebuffer pels, y upward; the framebuffer's extent is the
 // clip. Each operation returns the bounding box of the pels it wrote (right
-// and top exclusive), or an empty rectangle (xLeft >= xRight) when none.
+// and top exclusive), or an empty rectangle (xLeft >= xRight) when none,
+// and notes each pel it writes in the framebuffer's written pels (a fill,
+// which writes whole rows, passes them by).
 #pragma once
 
 #include <array>

@@ -13,9 +13,14 @@ R = '"$TOOL" --variant dots'
 L = '"$TOOL" --variant labels'
 NO_SPACE = "No space left on device"
 
-# Runs what follows in a mount namespace without /proc, where a file with no
-# name could not be given one: the tool makes named temporary files instead.
-NO_PROC = "unshare -m sh -c 'mount -t tmpfs noproc /proc && exec \"$@\"' sh"
+# Runs what follows in a mount namespace where its /proc/self/fd is an empty
+# folder (the shell's, which the tool becomes): a file with no name could not
+# be given one, so the tool makes named temporary files instead.
+NO_PROC = "unshare -m sh -c 'mount -t tmpfs nofd /proc/$$/fd && exec \"$@\"' sh"
+
+# Watches or fails the tool's system calls; a sanitized build's leak check
+# cannot run under ptrace, so it is left out there.
+STRACE = 'ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq'
 
 # A job in the background starts with SIGINT and SIGQUIT ignored, which the
 # tool leaves as they are: here they end it as they would in the foreground.
@@ -60,7 +65,7 @@ def put_in_place(named, exchange):
     run = NO_PROC + " " if named else ""
     if exchange:
         return run
-    return f"strace -f -qq -o /dev/null -e inject=renameat2:error=EINVAL {run}"
+    return f"{STRACE} -o /dev/null -e inject=renameat2:error=EINVAL {run}"
 
 
 PATHS = [(named, exchange) for named in (False, True) for exchange in (True, False)]
@@ -91,7 +96,7 @@ PUT_IN_PLACE = [
     *[Case(f"a PNG that cannot be put in place keeps every old file "
            f"({path_name(named, exchange)})",
            needs=needs_of(named, exchange) + ("strace",), setup=OLD_OUTPUTS,
-           cmd="echo tick | strace -f -qq -o /dev/null "
+           cmd=f"echo tick | {STRACE} -o /dev/null "
                + (f"-e inject=renameat2:error=EPERM:when=3 {put_in_place(named, True)}"
                   if exchange else
                   f"-e inject=renameat2:error=EINVAL -e inject=rename:error=EPERM:when=3 "
@@ -103,7 +108,7 @@ PUT_IN_PLACE = [
       for named, exchange in PATHS],
     Case("a PNG that cannot be put in place takes back the new files made",
          needs=("strace",), setup="echo old >p.png",
-         cmd="echo tick | strace -f -qq -o /dev/null -e inject=renameat2:error=EPERM "
+         cmd=f"echo tick | {STRACE} -o /dev/null -e inject=renameat2:error=EPERM "
              f"{R} --trace t.txt --gif a.gif --png p.png",
          status=2, err=r"--png p\.png: cannot put it in place: .*; no output was changed$",
          check='same p.png old && [ "$(ls -A)" = p.png ]'),
@@ -224,13 +229,13 @@ CASES = [
     *PUT_IN_PLACE,
     *[Case(f"the temporary for a replaced file is never wider than it{how}",
            needs=("strace",) + needs, setup="echo old >p.png; chmod 600 p.png",
-           cmd=f"umask 0; echo tick | strace -f -qq -o st.txt -e trace=openat,fchmod {run}"
+           cmd=f"umask 0; echo tick | {STRACE} -o st.txt -e trace=openat,fchmod {run}"
                f"{R} --png p.png",
            status=1, err=None,
            check="m=$(made_modes st.txt); [ -n \"$m\" ] && for x in $m; do "
                  "[ $((0$x & 0177)) -eq 0 ] || exit 1; done; [ \"$(stat -c %a p.png)\" = 600 ]")
       for how, run, needs in (("", "", ()),
-                              (", named for want of /proc", NO_PROC + " ", ("tmpfs",)))],
+                              (", named for want of /proc/self/fd", NO_PROC + " ", ("tmpfs",)))],
 
     # A full disk: the GIF writer never touches a closed stream.
     Case("a GIF on a full disk: status 2 and one line every time",

@@ -5,12 +5,14 @@
 #include "platform/display/posix/ready_wait.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 #include "platform/display/display.h"
 #include "platform/display/system_clock.h"
@@ -33,18 +35,22 @@ bool blocked(int signal) {
     return sigismember(&mask, signal) == 1;
 }
 
-bool heldBack(int signal) {
-    sigset_t pending;
-    sigpending(&pending);
-    return sigismember(&pending, signal) == 1;
+bool handled(int signal) {
+    struct sigaction action {};
+    sigaction(signal, nullptr, &action);
+    return action.sa_handler != SIG_DFL;
 }
 
-TEST(ReadyWait, HoldsNothingBackUntilTheSignalsAreCaught) {
-    EXPECT_FALSE(blocked(SIGINT));
-    EXPECT_FALSE(blocked(SIGTERM));
+TEST(ReadyWait, CatchesNothingUntilAskedAndBlocksNothing) {
+    EXPECT_FALSE(handled(SIGINT));
+    EXPECT_FALSE(handled(SIGTERM));
     catchCloseSignals();
-    EXPECT_TRUE(blocked(SIGINT));
-    EXPECT_TRUE(blocked(SIGTERM));
+    // Caught, and never blocked: a call stuck inside a library's own wait
+    // must see them.
+    for (int signal : {SIGINT, SIGTERM}) {
+        EXPECT_TRUE(handled(signal)) << signal;
+        EXPECT_FALSE(blocked(signal)) << signal;
+    }
 }
 
 TEST(ReadyWait, ReportsWhatIsReady) {
@@ -80,22 +86,79 @@ TEST(ReadyWait, EndsAtTheDeadline) {
     EXPECT_GE(systemMonotonicNs(), deadline);
 }
 
-TEST(ReadyWait, EitherCloseSignalEndsTheLoopsWaitOnly) {
+// Run in a child process, as a close signal ends a process in the end:
+// 0 when every check holds, else the number of the one that failed.
+int closeSignalChecks(int signal) {
     catchCloseSignals();
+    // Noted at once, wherever the process is.
+    kill(getpid(), signal);
+    if (!closeSignalPending()) return 3;
+    Pipe idle;
+    pollfd fd{idle.fds[0], POLLIN, 0};
+    // A wait inside a call runs to its deadline and leaves it for the loop.
+    const int64_t deadline = systemMonotonicNs() + 1'000'000;
+    if (waitReady(&fd, 1, deadline, CloseSignals::Hold) != 0) return 4;
+    if (systemMonotonicNs() < deadline) return 5;
+    // The loop's wait, without a deadline, ends on it.
+    if (waitReady(&fd, 1, NO_DEADLINE, CloseSignals::Wake) != 0) return 6;
+    if (!takeCloseSignal() || closeSignalPending()) return 7;
+    return 0;
+}
+
+TEST(ReadyWait, EitherCloseSignalEndsTheLoopsWaitOnly) {
     for (int signal : {SIGINT, SIGTERM}) {
-        // Sent outside any wait: held back, the process lives on.
-        ASSERT_EQ(kill(getpid(), signal), 0);
-        Pipe idle;
-        pollfd fd{idle.fds[0], POLLIN, 0};
-        // A wait that holds it back runs to its deadline and leaves it
-        // for the loop.
-        EXPECT_EQ(waitReady(&fd, 1, systemMonotonicNs() + 1'000'000, CloseSignals::Hold), 0);
-        EXPECT_TRUE(heldBack(signal)) << signal;
-        // The loop's wait, without a deadline, ends on it.
-        EXPECT_EQ(waitReady(&fd, 1, NO_DEADLINE, CloseSignals::Wake), 0);
-        EXPECT_TRUE(takeCloseSignal()) << signal;
-        EXPECT_FALSE(closeSignalPending()) << signal;
+        EXPECT_EXIT(_exit(closeSignalChecks(signal)), testing::ExitedWithCode(0), "") << signal;
     }
+}
+
+// Ways for a process to be stuck: in a wait inside a call without a
+// deadline, in a library's own poll, in a read that is restarted.
+void stuckInAWait() {
+    Pipe idle;
+    pollfd fd{idle.fds[0], POLLIN, 0};
+    waitReady(&fd, 1, NO_DEADLINE, CloseSignals::Hold);
+}
+void stuckInPoll() {
+    Pipe idle;
+    pollfd fd{idle.fds[0], POLLIN, 0};
+    while (poll(&fd, 1, -1) < 0) {
+    }
+}
+void stuckInRead() {
+    Pipe idle;
+    char byte;
+    static_cast<void>(read(idle.fds[0], &byte, 1));
+}
+
+void closedWhileStuck(void (*stuck)()) {
+    catchCloseSignals();
+    alarm(10);  // a test that would hang ends by SIGALRM instead
+    kill(getpid(), SIGTERM);
+    stuck();
+    _exit(3);
+}
+
+// However the process is stuck after a close signal (a window system that
+// hangs), it ends with status 1 soon after, as a close does.
+TEST(ReadyWait, ACloseSignalEndsAStuckProcessWithStatus1) {
+    const std::pair<const char*, void (*)()> cases[] = {
+        {"a wait inside a call", stuckInAWait},
+        {"a library's own poll", stuckInPoll},
+        {"a restarted read", stuckInRead},
+    };
+    for (const auto& [name, stuck] : cases) {
+        EXPECT_EXIT(closedWhileStuck(stuck), testing::ExitedWithCode(1), "") << name;
+    }
+}
+
+void alarmed() {
+    catchCloseSignals();
+    raise(SIGALRM);
+    _exit(3);
+}
+
+TEST(ReadyWait, SomeoneElsesAlarmStillEndsTheProcessAsItWould) {
+    EXPECT_EXIT(alarmed(), testing::KilledBySignal(SIGALRM), "");
 }
 
 std::atomic<bool> otherSignalRan{false};

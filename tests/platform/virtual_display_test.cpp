@@ -223,23 +223,54 @@ TEST(VirtualDisplayTest, PresentCountsAndHandsOverTheFramebuffer) {
 namespace quorvel_test {
 namespace {
 
-// Screen mode: the screen takes only the rectangles presented, and must
-// then equal the framebuffer, or the process ends with SIGABRT.
+// Screen mode: the screen takes only the rectangles presented, or only the
+// written pels while their list is complete, and must then equal the
+// framebuffer, or the process ends with SIGABRT.
 struct ScreenCase {
     const char* name;
     std::vector<RECTL> presented;  // after the pels at (2, 1) and (6, 3) changed
+    size_t listed;                 // written pels the framebuffer keeps
+    std::vector<POINTL> written;   // the pels noted as written
     bool dies;
     const char* said;
 };
 
 TEST(VirtualDisplayTest, ScreenModeShowsOnlyWhatIsPresented) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<POINTL> both{{2, 1}, {6, 3}};
+    const std::vector<RECTL> each{{2, 1, 3, 2}, {6, 3, 7, 4}};
     const ScreenCase cases[] = {
-        {"every change", {{2, 1, 3, 2}, {6, 3, 7, 4}}, false, ""},
-        {"a rectangle around both", {{0, 0, 8, 4}}, false, ""},
-        {"only the first", {{2, 1, 3, 2}}, true, "the screen differs from the framebuffer"},
-        {"none", {}, true, "the screen differs from the framebuffer"},
-        {"outside", {{0, 0, 9, 4}}, true, "a rectangle lies outside the framebuffer"},
+        {"every change", each, 0, {}, false, ""},
+        {"a rectangle around both", {{0, 0, 8, 4}}, 0, {}, false, ""},
+        {"only the first", {{2, 1, 3, 2}}, 0, {}, true, "the screen differs from the framebuffer"},
+        {"none", {}, 0, {}, true, "the screen differs from the framebuffer"},
+        {"outside", {{0, 0, 9, 4}}, 0, {}, true, "a rectangle lies outside the framebuffer"},
+        {"both written", each, 8, both, false, ""},
+        {"both written, and a pel that did not change",
+         each,
+         8,
+         {{2, 1}, {6, 3}, {0, 0}},
+         false,
+         ""},
+        {"one written",
+         {{0, 0, 8, 4}},
+         8,
+         {{6, 3}},
+         true,
+         "the screen differs from the framebuffer"},
+        {"both written, one outside the rectangles",
+         {{2, 1, 3, 2}},
+         8,
+         both,
+         true,
+         "a changed pel lies outside the changed rectangles"},
+        {"more written than listed: the rectangles", each, 1, both, false, ""},
+        {"more written than listed, one rectangle",
+         {{6, 3, 7, 4}},
+         1,
+         both,
+         true,
+         "the screen differs from the framebuffer"},
     };
     for (const ScreenCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,8 +283,10 @@ TEST(VirtualDisplayTest, ScreenModeShowsOnlyWhatIsPresented) {
             fb.pels.assign(32, 0);
             const RECTL all{0, 0, 8, 4};
             display.present(fb, &all, 1);
+            if (c.listed > 0) fb.written.reserve(c.listed);
             fb.pels[1 * 8 + 2] = 0xFFFFFF;
             fb.pels[3 * 8 + 6] = 0x00FF00;
+            for (const POINTL& p : c.written) fb.written.note(p.x, p.y);
             display.present(fb, c.presented.data(), c.presented.size());
             std::exit(0);
         };

@@ -4,6 +4,7 @@
 // kept slots, and the invariant that no two kept rectangles are near.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -183,6 +184,98 @@ TEST(DirtyRegionNearTest, RandomAddsKeepRectanglesApartAcrossTheRange) {
         }
         expectApartAndHolding(region, added);
         if (::testing::Test::HasFailure()) return;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The merge rule as a plain search of every kept rectangle in slot order,
+// with no index: what the region's bands must find the same, slot for slot.
+class EverySlotSearched {
+public:
+    explicit EverySlotSearched(size_t capacity) : capacity_(capacity) {}
+    void add(const RECTL& rect) {
+        if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return;
+        if (const size_t target = firstNear(rect, NONE); target != NONE) {
+            if (!holds(rects_[target], rect)) grow(target, rect);
+        } else if (rects_.size() < capacity_) {
+            rects_.push_back(rect);
+        } else {
+            size_t target = 0;
+            for (size_t i = 1; i < rects_.size(); ++i) {
+                if (growth(rects_[i], rect) < growth(rects_[target], rect)) target = i;
+            }
+            grow(target, rect);
+        }
+    }
+    const std::vector<RECTL>& rects() const { return rects_; }
+
+private:
+    static constexpr size_t NONE = SIZE_MAX;
+    static RECTL unite(const RECTL& a, const RECTL& b) {
+        return {std::min(a.xLeft, b.xLeft), std::min(a.yBottom, b.yBottom),
+                std::max(a.xRight, b.xRight), std::max(a.yTop, b.yTop)};
+    }
+    static int64_t area(const RECTL& r) {
+        const int64_t cap = int64_t{1} << 30;
+        return std::min(int64_t{r.xRight} - r.xLeft, cap) *
+               std::min(int64_t{r.yTop} - r.yBottom, cap);
+    }
+    static int64_t growth(const RECTL& kept, const RECTL& r) {
+        return area(unite(kept, r)) - area(kept);
+    }
+    size_t firstNear(const RECTL& r, size_t skip) const {
+        for (size_t i = 0; i < rects_.size(); ++i) {
+            if (i != skip && near(rects_[i], r)) return i;
+        }
+        return NONE;
+    }
+    void grow(size_t target, const RECTL& rect) {
+        RECTL grown = unite(rects_[target], rect);
+        for (size_t i = firstNear(grown, target); i != NONE; i = firstNear(grown, target)) {
+            grown = unite(grown, rects_[i]);
+            rects_[i] = rects_.back();
+            rects_.pop_back();
+            if (target == rects_.size()) target = i;
+        }
+        rects_[target] = grown;
+    }
+
+    std::vector<RECTL> rects_;
+    size_t capacity_;
+};
+
+// Small figures whose edges fall on a lattice of 8 pels, so that many touch,
+// about the rows where bands meet, below the first band and past the last
+// one, and tall ones across many bands; frame after frame in one region
+// (cleared between frames), kept to each capacity.
+TEST(DirtyRegionNearTest, TheBandsFindWhatASearchOfEverySlotFinds) {
+    const uint32_t seed = raster_test::testSeed();
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<LONG> row(-5, 262), column(0, 40), small(1, 3), kind(0, 9);
+    for (const size_t capacity : {DirtyRegion::MAX_RECTS, size_t{7}, size_t{1}}) {
+        SCOPED_TRACE(::testing::Message() << "capacity " << capacity);
+        DirtyRegion region;
+        region.setCapacity(capacity);
+        for (int frame = 0; frame < 40; ++frame) {
+            EverySlotSearched model(capacity);
+            region.clear();
+            for (int n = 0; n < 150; ++n) {
+                const LONG x = 8 * column(rng), y = 8 * row(rng);
+                const LONG height = 8 * (kind(rng) == 0 ? 20 * small(rng) : small(rng));
+                const RECTL rect{x, y, x + 8 * small(rng), y + height};
+                region.add(rect);
+                model.add(rect);
+                ASSERT_EQ(region.count(), model.rects().size()) << "add " << n;
+                for (size_t i = 0; i < region.count(); ++i) {
+                    ASSERT_TRUE(same(region.rects()[i], model.rects()[i]))
+                        << "add " << n << ", slot " << i;
+                }
+            }
+        }
     }
 }
 

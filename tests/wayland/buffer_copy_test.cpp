@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The flip between the framebuffer's rows (y upward) and a wl_shm buffer's
 // (top row first), the X byte of shown pels, and the rectangles a buffer
-// has missed.
+// has missed, as rectangles or as written pels.
 #include "platform/display/wayland/buffer_copy.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,15 @@
 
 namespace {
 
+using platform::WrittenPels;
 using platform::wayland::clipTo;
+using platform::wayland::copyPels;
 using platform::wayland::copyRect;
 using platform::wayland::isEmpty;
+using platform::wayland::MissedPels;
 using platform::wayland::MissedRects;
 using platform::wayland::setOpaque;
+using platform::wayland::setOpaquePels;
 
 constexpr LONG W = 6;
 constexpr LONG H = 5;
@@ -65,6 +69,34 @@ TEST(BufferCopyTest, CopyRectCopiesOnlyTheRectangle) {
     }
 }
 
+// The pels noted at the corners and inside, and only they, flipped.
+TEST(BufferCopyTest, WrittenPelsAreMadeOpaqueAndCopiedOneByOne) {
+    platform::Framebuffer fb;
+    fb.width = W;
+    fb.height = H;
+    fb.pels.assign(W * H, 0);
+    fb.written.reserve(8);
+    const std::vector<POINTL> noted{{0, 0}, {W - 1, H - 1}, {2, 3}, {0, H - 1}};
+    for (const POINTL& p : noted) fb.written.note(p.x, p.y);
+    auto isNoted = [&](LONG x, LONG y) {
+        for (const POINTL& p : noted) {
+            if (p.x == x && p.y == y) return true;
+        }
+        return false;
+    };
+    std::vector<uint32_t> buffer(W * H, 0x123456);
+    setOpaquePels(buffer.data(), W, H, fb.written.entries(), fb.written.size());
+    std::vector<uint32_t> to(W * H, 0);
+    copyPels(buffer.data(), to.data(), W, H, fb.written.entries(), fb.written.size());
+    for (LONG y = 0; y < H; ++y) {
+        for (LONG x = 0; x < W; ++x) {
+            EXPECT_EQ(pel(buffer, x, y), isNoted(x, y) ? 0xFF123456u : 0x00123456u)
+                << x << "," << y;
+            EXPECT_EQ(pel(to, x, y), isNoted(x, y) ? 0xFF123456u : 0u) << x << "," << y;
+        }
+    }
+}
+
 TEST(BufferCopyTest, ClipKeepsWhatLiesInTheBuffer) {
     EXPECT_TRUE(isEmpty(clipTo(RECTL{W, 0, W + 3, 2}, W, H)));
     EXPECT_TRUE(isEmpty(clipTo(RECTL{-4, -4, 0, 0}, W, H)));
@@ -85,6 +117,47 @@ TEST(MissedRectsTest, ANewBufferHasMissedAllAndAFullListBecomesAll) {
     EXPECT_EQ(missed.count, MissedRects::CAPACITY);
     missed.add(RECTL{1, 1, 2, 2});
     EXPECT_TRUE(missed.whole);
+}
+
+// A buffer's missed pels: incomplete when new, then complete while the
+// frames' lists fit and are known; a frame beyond the room, or one whose
+// pels are not known, leaves them incomplete until the buffer is brought up
+// to date.
+TEST(MissedPelsTest, CompleteOnlyWhileEveryFramesPelsAreHeld) {
+    platform::Framebuffer fb;
+    fb.width = W;
+    fb.height = H;
+    fb.written.reserve(MissedPels::CAPACITY);
+    for (LONG i = 0; i < 10; ++i) fb.written.note(i % W, i % H);
+    MissedPels missed;
+    missed.entries.reserve(MissedPels::CAPACITY);
+    missed.add(&fb.written);
+    EXPECT_FALSE(missed.complete);  // a new buffer has missed all
+    missed.clear();
+    missed.add(&fb.written);
+    missed.add(&fb.written);
+    EXPECT_TRUE(missed.complete);
+    EXPECT_EQ(missed.entries.size(), 20U);
+    missed.add(nullptr);
+    EXPECT_FALSE(missed.complete);
+    missed.clear();
+    // Up to the capacity, and then one more frame.
+    fb.written.clear();
+    for (size_t i = 0; i < MissedPels::CAPACITY / 2; ++i) fb.written.note(1, 1);
+    missed.add(&fb.written);
+    missed.add(&fb.written);
+    EXPECT_TRUE(missed.complete);
+    EXPECT_EQ(missed.entries.size(), MissedPels::CAPACITY);
+    fb.written.clear();
+    fb.written.note(2, 2);
+    missed.add(&fb.written);
+    EXPECT_FALSE(missed.complete);
+    EXPECT_LE(missed.entries.capacity(), MissedPels::CAPACITY);  // nothing allocated
+    // Without the memory for any, none is ever complete.
+    MissedPels none;
+    none.clear();
+    none.add(&fb.written);
+    EXPECT_FALSE(none.complete);
 }
 
 }  // namespace

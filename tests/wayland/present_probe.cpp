@@ -5,9 +5,10 @@
 //     present_probe FILE
 //
 // Opens the frame, draws a first picture and then a run of frames that each
-// change a few rectangles (filled, erased, single pels), presenting each and
-// waiting a little between them, so that every frame is drawn in a buffer
-// brought up to date from the one shown before. Then writes the framebuffer
+// change a few rectangles (filled, erased, single pels) or draw a few lines,
+// whose written pels the framebuffer lists, presenting each and waiting a
+// little between them, so that every frame is drawn in a buffer brought up
+// to date from the one shown before, by rectangles or by written pels. Then writes the framebuffer
 // to FILE (rows top first, one little-endian 0x00RRGGBB word a pel), says
 // "ready WIDTH HEIGHT" on stdout and waits for a close (status 1).
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include "platform/display/app_identity.h"
 #include "platform/display/wayland/wayland_display.h"
+#include "platform/graphics/raster.h"
 
 namespace platform {
 
@@ -34,7 +36,7 @@ using platform::Framebuffer;
 
 constexpr uint32_t PALETTE[] = {0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00,
                                 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC0C0C0};
-constexpr int FRAMES = 40;
+constexpr int FRAMES = 80;
 
 uint32_t seed = 2026;
 uint32_t nextRandom(uint32_t below) {
@@ -43,8 +45,7 @@ uint32_t nextRandom(uint32_t below) {
 }
 
 void fill(Framebuffer& fb, const RECTL& r, uint32_t colour) {
-    for (LONG y = r.yBottom; y < r.yTop; ++y)
-        for (LONG x = r.xLeft; x < r.xRight; ++x) fb.row(y)[x] = colour;
+    platform::raster::fillRect(fb, r, colour);
 }
 
 // A rectangle of up to 40 x 40 pels away from the edges, which stay black.
@@ -88,9 +89,25 @@ int main(int argc, char** argv) {
     }
     std::vector<platform::InputEvent> input;
     const RECTL whole{0, 0, fb.width, fb.height};
+    fb.written.reserve(display.writtenPelsWanted());
+    fb.written.passBy();
     display.present(fb, &whole, 1);
+    fb.written.clear();
     for (int frame = 0; frame < FRAMES; ++frame) {
         RECTL changed[3];
+        if (frame % 4 != 3) {
+            // Three lines, in colours or black, across what came before.
+            for (RECTL& box : changed) {
+                const RECTL r = someRect(fb);
+                const uint32_t colour = frame % 5 == 0 ? 0 : PALETTE[nextRandom(8)];
+                box = platform::raster::drawLine(fb, {r.xLeft, r.yBottom}, {r.xRight, r.yTop},
+                                                 colour);
+            }
+            display.present(fb, changed, 3);
+            fb.written.clear();
+            display.waitInput(display.monotonicNs() + 15'000'000, input);
+            continue;
+        }
         changed[0] = someRect(fb);
         fill(fb, changed[0], PALETTE[nextRandom(8)]);
         changed[1] = someRect(fb);
@@ -101,6 +118,7 @@ int main(int argc, char** argv) {
         changed[2].yTop = changed[2].yBottom + 1;
         fill(fb, changed[2], PALETTE[nextRandom(8)]);
         display.present(fb, changed, 3);
+        fb.written.clear();
         display.waitInput(display.monotonicNs() + 15'000'000, input);
     }
     FILE* out = std::fopen(argv[1], "wb");

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 #include <utility>
+#include <vector>
+
+#include "platform/graphics/dirty_region.h"
+#include "platform/graphics/raster.h"
 
 namespace {
 
@@ -159,6 +164,61 @@ TEST(ChangedPels, StagedPelsAreTheServersPixelValues) {
     EXPECT_EQ(image[0][1], 0);
     EXPECT_EQ(image[1][2], 0xF800);
     EXPECT_EQ(image[0][3], 0);  // padding left alone
+}
+
+// Frames of streaks erased and drawn again one step on, crossing and
+// sharing pels, in more colours than four bits hold, with now and then a
+// frame that writes more pels than the list holds, or a fill: frame after
+// frame, what is found is what a comparison of the whole framebuffer finds,
+// and the shadow then shows exactly the framebuffer.
+TEST(ChangedPels, TheWrittenPelsOrElseTheRectanglesFindEveryChange) {
+    const LONG width = 64, height = 40;
+    constexpr size_t CAPACITY = 300;
+    Framebuffer fb = canvas(width, height);
+    fb.written.reserve(CAPACITY);
+    Fixture found(width, height), whole(width, height);
+    DirtyRegion dirty;
+    std::mt19937 random(7);
+    struct Streak {
+        POINTL tail, head;
+        uint32_t rgb;
+    };
+    std::vector<Streak> streaks(30, Streak{{width / 2, height / 2}, {width / 2, height / 2}, 0});
+    const RECTL all{0, 0, width, height};
+    int byWritten = 0, byRects = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        SCOPED_TRACE(::testing::Message() << "frame " << frame);
+        // Every seventh frame takes long steps: more pels than the list holds.
+        const LONG reach = frame % 7 == 3 ? 40 : 7;
+        for (const Streak& s : streaks) dirty.add(raster::drawLine(fb, s.tail, s.head, 0));
+        for (Streak& s : streaks) {
+            s.tail = s.head;
+            s.head = POINTL{s.tail.x + static_cast<LONG>(random() % (2 * reach + 1)) - reach,
+                            s.tail.y + static_cast<LONG>(random() % (2 * reach + 1)) - reach};
+            s.rgb = 0x0F0F0FU * static_cast<uint32_t>(random() % 20 + 1);  // 20 colours
+            dirty.add(raster::drawLine(fb, s.tail, s.head, s.rgb));
+        }
+        if (frame % 11 == 5) dirty.add(raster::fillRect(fb, RECTL{3, 3, 9, 6}, 0xFF0000));
+        (fb.writtenComplete() ? byWritten : byRects) += 1;
+        found.log.clear();
+        whole.log.clear();
+        EXPECT_EQ(findChanges(fb, dirty.rects(), dirty.count(), found.colours, found.shadow, 3,
+                              found.log),
+                  findChangedPels(fb, &all, 1, whole.colours, whole.shadow, 3, whole.log));
+        EXPECT_EQ(found.logged(), whole.logged());
+        for (LONG y = 0; y < height; ++y) {
+            for (LONG x = 0; x < width; ++x) {
+                ASSERT_EQ(found.colours.pixel(found.shadow.get(x, height - 1 - y)),
+                          found.format.pixelOf(fb.at(x, y)))
+                    << "at " << x << ", " << y;
+            }
+        }
+        dirty.clear();
+        fb.written.clear();
+    }
+    EXPECT_GT(byWritten, 40);
+    EXPECT_GT(byRects, 8);
+    EXPECT_TRUE(found.shadow.wide());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "platform/display/choice/display_table.h"
 #if QUORVEL_WITH_X11
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/x11/x11_connection.h"
 #include "platform/display/x11/x11_display.h"
 #endif
@@ -47,15 +48,31 @@ std::unique_ptr<Display> make() {
 #if QUORVEL_WITH_X11
 Availability x11Here(std::string& whyNot) {
     if (!named("DISPLAY")) {
-        whyNot = "no X display (DISPLAY is not set)";
+        whyNot = std::string("no X display (DISPLAY is ") +
+                 (std::getenv("DISPLAY") == nullptr ? "not set)" : "empty)");
         return Availability::Unnamed;
     }
+#if QUORVEL_WITH_WAYLAND
+    const bool compositorNamed = named("WAYLAND_DISPLAY") || std::getenv("WAYLAND_SOCKET");
+#else
+    const bool compositorNamed = false;
+#endif
+    // With no other window system to choose, the server may take as long
+    // as it takes (a slow remote one): the display's own connection tells
+    // why, if it fails.
+    if (!compositorNamed) return Availability::Serves;
+    // A close signal while the server is asked, which may not answer, is
+    // a close too.
+    catchCloseSignals();
     return x11::serverAnswers(whyNot) ? Availability::Serves : Availability::Cannot;
 }
 #endif
 
 #if QUORVEL_WITH_WAYLAND
 Availability waylandHere(std::string& whyNot) {
+    // A connection handed down by the compositor that started the program:
+    // libwayland takes it before any socket.
+    if (std::getenv("WAYLAND_SOCKET") != nullptr) return Availability::Serves;
     if (!named("WAYLAND_DISPLAY")) {
         whyNot = "no Wayland compositor (WAYLAND_DISPLAY is not set)";
         return Availability::Unnamed;

@@ -2,9 +2,9 @@
 #include "platform/display/posix/ready_wait.h"
 
 #include <errno.h>
-#include <pthread.h>
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -16,31 +16,62 @@ namespace platform {
 namespace {
 
 volatile sig_atomic_t closeSignalled = 0;
+volatile sig_atomic_t ending = 0;  // the grace after a close signal has begun
 bool caught = false;
-// The signal mask outside the displays, which lets the close signals through.
+pid_t caughtBy = 0;
+timer_t graceTimer;
+sigset_t closeSet;
+// The signal mask outside the displays, less the close signals.
 sigset_t wakeMask;
+
+// The end of the grace: the process could not end by itself.
+extern "C" void endAfterGrace(int sig, siginfo_t* info, void*) {
+    if (info != nullptr && info->si_code == SI_TIMER) _exit(1);
+    // Someone else's SIGALRM: what it would have done.
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
 
 extern "C" void noteCloseSignal(int) {
     closeSignalled = 1;
+    if (ending) return;
+    ending = 1;
+    const itimerspec grace{{0, 0}, {0, static_cast<long>(CLOSE_GRACE_NS)}};
+    timer_settime(graceTimer, 0, &grace, nullptr);
 }
 
 }  // namespace
 
 void catchCloseSignals() {
-    if (caught) return;
+    // A timer is the process's own: a child made by fork makes its own.
+    if (caught && caughtBy == getpid()) return;
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGALRM;
+    if (timer_create(CLOCK_MONOTONIC, &event, &graceTimer) == 0) {
+        struct sigaction grace {};
+        grace.sa_sigaction = endAfterGrace;
+        grace.sa_flags = SA_SIGINFO;
+        sigemptyset(&grace.sa_mask);
+        sigaction(SIGALRM, &grace, nullptr);
+    }
+    // Without the timer a close signal is still noted; only a hung window
+    // system could then keep the process.
     struct sigaction action {};
     action.sa_handler = noteCloseSignal;
+    action.sa_flags = SA_RESTART;  // a ppoll still ends; a read or write goes on
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
-    sigset_t closeSet;
     sigemptyset(&closeSet);
     sigaddset(&closeSet, SIGINT);
     sigaddset(&closeSet, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &closeSet, &wakeMask);
+    // The loop's wait lets through what the process lets through now.
+    pthread_sigmask(SIG_BLOCK, nullptr, &wakeMask);
     sigdelset(&wakeMask, SIGINT);
     sigdelset(&wakeMask, SIGTERM);
     caught = true;
+    caughtBy = getpid();
 }
 
 bool closeSignalPending() {
@@ -61,8 +92,18 @@ bool takeCloseSignal() {
 
 int waitReady(pollfd* fds, size_t count, int64_t deadlineNs, CloseSignals signals) {
     const bool wake = signals == CloseSignals::Wake && caught;
+    // For the loop's wait the close signals are held from the look at the
+    // flag to the ppoll, which lets them through: one that comes between
+    // ends the ppoll at once instead of being missed.
+    sigset_t outside;
+    sigemptyset(&outside);
+    if (wake) pthread_sigmask(SIG_BLOCK, &closeSet, &outside);
+    int ready = 0;
     for (;;) {
-        if (wake && closeSignalled != 0) return 0;
+        if (wake && closeSignalled != 0) {
+            ready = 0;
+            break;
+        }
         timespec timeout{};
         const timespec* timeoutPtr = nullptr;
         if (deadlineNs != NO_DEADLINE) {
@@ -71,10 +112,16 @@ int waitReady(pollfd* fds, size_t count, int64_t deadlineNs, CloseSignals signal
                                static_cast<long>(left % 1'000'000'000)};
             timeoutPtr = &timeout;
         }
-        const int ready = ppoll(fds, count, timeoutPtr, wake ? &wakeMask : nullptr);
+        ready = ppoll(fds, count, timeoutPtr, wake ? &wakeMask : nullptr);
         // Another signal's handler ran: the wait goes on to its end.
-        if (ready >= 0 || errno != EINTR) return ready;
+        if (ready >= 0 || errno != EINTR) break;
     }
+    if (wake) {
+        const int saved = errno;
+        pthread_sigmask(SIG_SETMASK, &outside, nullptr);
+        errno = saved;
+    }
+    return ready;
 }
 
 }  // namespace platform

@@ -3,12 +3,15 @@
 // one ppoll until file descriptors are ready or the monotonic clock reaches
 // a deadline, and takes SIGINT and SIGTERM as one close request.
 //
-// Once caught, a close signal never ends the process: it is held back
-// outside the waits that let it wake them, so one that comes at any other
-// time ends the next such wait at once, and it stays held back to the end
-// of the process (a close request that comes while the program ends must
-// not kill it). Nothing is held back before catchCloseSignals(): a display
-// catches them once it is connected.
+// A close signal is noted, and wakes the loop's wait (Wake), at once if it
+// came before. Every other wait, and every call into a window system's
+// library, goes on when one comes: the loop takes it when the call returns.
+// A call that does not return, because the window system hangs (a stopped
+// server, a grab, a socket that accepts and never answers, a full
+// connection), cannot keep the process: CLOSE_GRACE_NS after a close
+// signal, if the process is still running, it ends with status 1, as a
+// close does. Nothing is caught before catchCloseSignals(): a display
+// catches them before it connects.
 #pragma once
 
 #include <poll.h>
@@ -17,6 +20,9 @@
 #include <cstdint>
 
 namespace platform {
+
+// How long a process has to end after a close signal.
+constexpr int64_t CLOSE_GRACE_NS = 500'000'000;
 
 // Whether a close signal may end the wait.
 enum class CloseSignals {

@@ -56,8 +56,9 @@ struct VirtualDisplay::State {
     std::vector<uint32_t> screen;
     SIZEL screenSize{};
 
-    // Copies the rectangles of fb onto the screen; false when one of them
-    // is not inside the framebuffer.
+    // Copies the rectangles of fb onto the screen, or only its written pels
+    // when their list is complete; false when a rectangle is not inside the
+    // framebuffer, or a written pel that changed lies in none of them.
     bool copyToScreen(const Framebuffer& fb, const RECTL* rects, size_t count);
     // The first pel (x, y upward) where the screen and fb differ; false if none.
     bool firstDifference(const Framebuffer& fb, LONG& x, LONG& y) const;
@@ -79,6 +80,30 @@ bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const RECTL* rec
             r.xLeft >= r.xRight || r.yBottom >= r.yTop) {
             return false;
         }
+    }
+    if (fb.writtenComplete()) {
+        // As a display that compares pel by pel does: only the written pels
+        // are looked at, and then every pel that changed must be among them
+        // (the check after the copy) and inside the rectangles, which the
+        // other displays go by.
+        for (size_t i = 0; i < fb.written.size(); ++i) {
+            const LONG x = WrittenPels::xOf(fb.written.entry(i));
+            const LONG y = WrittenPels::yOf(fb.written.entry(i));
+            if (!fb.contains(x, y)) return false;
+            uint32_t& shown =
+                screen[static_cast<size_t>(fb.height - 1 - y) * static_cast<size_t>(fb.width) +
+                       static_cast<size_t>(x)];
+            if (shown == fb.at(x, y)) continue;
+            const bool covered = std::any_of(rects, rects + count, [&](const RECTL& r) {
+                return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+            });
+            if (!covered) return false;
+            shown = fb.at(x, y);
+        }
+        return true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const RECTL& r = rects[i];
         for (LONG y = r.yBottom; y < r.yTop; ++y) {
             std::copy(
                 fb.row(y) + r.xLeft, fb.row(y) + r.xRight,
@@ -255,7 +280,10 @@ void VirtualDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
     if (state_->checksScreen) {
         LONG x = 0, y = 0;
         if (!state_->copyToScreen(fb, rects, count)) {
-            state_->screenFault("a rectangle lies outside the framebuffer", x, y);
+            state_->screenFault(fb.writtenComplete()
+                                    ? "a changed pel lies outside the changed rectangles"
+                                    : "a rectangle lies outside the framebuffer",
+                                x, y);
         }
         if (state_->firstDifference(fb, x, y)) {
             state_->screenFault("the screen differs from the framebuffer", x, y);
@@ -266,6 +294,10 @@ void VirtualDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
 
 bool VirtualDisplay::presentsChangedRects() const {
     return state_->checksScreen;
+}
+
+size_t VirtualDisplay::writtenPelsWanted() const {
+    return state_->checksScreen ? SCREEN_WRITTEN_PELS : 0;
 }
 
 bool VirtualDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {

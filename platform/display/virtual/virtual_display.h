@@ -28,8 +28,11 @@
 // own, into which present() copies only the rectangles it is given, as a
 // window system would, and after every present, and whenever the core waits
 // with nothing to do, the screen must equal the framebuffer; else the
-// process ends with one line on standard error and SIGABRT. In this mode the
-// display also lends the core its pels, as below.
+// process ends with one line on standard error and SIGABRT. While the
+// framebuffer's list of written pels is complete, the screen takes only
+// those pels, as the X11 display's comparison does, and each that changed
+// must lie inside the rectangles. In this mode the display also lends the
+// core its pels, as below.
 //
 // After lendPelsTopRowFirst() the display lends the core the client's pels
 // (see Display::lendPels) stored top row first, as a window system's image
@@ -49,6 +52,9 @@ public:
     static constexpr LONG DESKTOP_CY = 768;
     static constexpr LONG BORDER = 4;
     static constexpr LONG TITLE_BAR = 20;
+    // The written pels the screen mode asks for: as many as the X11
+    // display does, so that the same frames take the same path.
+    static constexpr size_t SCREEN_WRITTEN_PELS = 2048;
 
     // Called when the core waits for input; returns false when it has nothing
     // more to give (the display then behaves as without a handler).
@@ -95,6 +101,7 @@ public:
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
     // Only the screen mode looks at the rectangles.
     bool presentsChangedRects() const override;
+    size_t writtenPelsWanted() const override;
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
     int64_t monotonicNs() override;
     void utcNow(int64_t& seconds, int32_t& hundredths) override;

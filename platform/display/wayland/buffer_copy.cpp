@@ -21,6 +21,25 @@ void copyRect(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG 
     }
 }
 
+void setOpaquePels(uint32_t* top, ptrdiff_t rowPels, LONG height, const uint32_t* entries,
+                   size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const LONG x = WrittenPels::xOf(entries[i]);
+        const LONG y = WrittenPels::yOf(entries[i]);
+        top[(height - 1 - y) * rowPels + x] |= 0xFF000000u;
+    }
+}
+
+void copyPels(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG height,
+              const uint32_t* entries, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const LONG x = WrittenPels::xOf(entries[i]);
+        const LONG y = WrittenPels::yOf(entries[i]);
+        const ptrdiff_t at = (height - 1 - y) * rowPels + x;
+        toTop[at] = fromTop[at];
+    }
+}
+
 RECTL clipTo(const RECTL& rect, LONG width, LONG height) {
     RECTL clipped{std::max<LONG>(rect.xLeft, 0), std::max<LONG>(rect.yBottom, 0),
                   std::min(rect.xRight, width), std::min(rect.yTop, height)};

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
 
 namespace platform::wayland {
@@ -22,6 +23,13 @@ void setOpaque(uint32_t* top, ptrdiff_t rowPels, LONG height, const RECTL& rect)
 // Copies the rectangle from one buffer to another of the same layout.
 void copyRect(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG height,
               const RECTL& rect);
+
+// The same for single pels, each an entry as WrittenPels packs it
+// (framebuffer coordinates inside the buffer).
+void setOpaquePels(uint32_t* top, ptrdiff_t rowPels, LONG height, const uint32_t* entries,
+                   size_t count);
+void copyPels(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG height,
+              const uint32_t* entries, size_t count);
 
 // The rectangle clipped to a width x height buffer; empty when nothing is left.
 RECTL clipTo(const RECTL& rect, LONG width, LONG height);

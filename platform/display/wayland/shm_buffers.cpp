@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "platform/display/wayland/buffer_copy.h"
 
@@ -24,6 +25,16 @@ void MissedRects::add(const RECTL& rect) {
 void MissedRects::clear() {
     count = 0;
     whole = false;
+}
+
+void MissedPels::add(const WrittenPels* written) {
+    if (!complete) return;
+    if (written == nullptr || written->size() > entries.capacity() - entries.size()) {
+        complete = false;
+        return;
+    }
+    // Within the capacity: nothing is allocated.
+    for (size_t i = 0; i < written->size(); ++i) entries.push_back(written->entry(i));
 }
 
 ShmBuffers::~ShmBuffers() {
@@ -50,6 +61,7 @@ bool ShmBuffers::create(wl_shm* shm, LONG width, LONG height, std::string& reaso
     draw_ = 0;
     drawTop_ = buffers_[0].top;
     buffers_[0].missed.clear();  // all black, as the core expects
+    buffers_[0].missedPels.clear();
     swapOwed_ = false;
     return true;
 }
@@ -80,6 +92,11 @@ bool ShmBuffers::addBuffer(std::string& reason) {
     static const wl_buffer_listener listener{released};
     wl_buffer_add_listener(b.buffer, &listener, &b);
     b.missed = MissedRects{};  // a new buffer has seen nothing
+    try {
+        b.missedPels.entries.reserve(MissedPels::CAPACITY);
+    } catch (const std::bad_alloc&) {
+        // Its rectangles serve alone.
+    }
     ++count_;
     return true;
 }
@@ -98,11 +115,12 @@ void ShmBuffers::destroy() {
     swapOwed_ = false;
 }
 
-wl_buffer* ShmBuffers::commitDraw(const RECTL* rects, size_t count) {
+wl_buffer* ShmBuffers::commitDraw(const RECTL* rects, size_t count, const WrittenPels* written) {
     Buffer& shown = buffers_[draw_];
     for (size_t i = 0; i < count_; ++i) {
         if (i == draw_) continue;
         for (size_t r = 0; r < count; ++r) buffers_[i].missed.add(rects[r]);
+        buffers_[i].missedPels.add(written);
     }
     shown.held = true;
     swapOwed_ = true;
@@ -154,11 +172,15 @@ bool ShmBuffers::swapToFree(bool mayGrow, std::string& reason) {
     const uint32_t* from = shown.top;
     if (free.missed.whole) {
         std::memcpy(drawTop_, from, bytes_);
+    } else if (free.missedPels.complete) {
+        copyPels(from, drawTop_, width_, height_, free.missedPels.entries.data(),
+                 free.missedPels.entries.size());
     } else {
         for (size_t r = 0; r < free.missed.count; ++r)
             copyRect(from, drawTop_, width_, height_, free.missed.rects[r]);
     }
     free.missed.clear();
+    free.missedPels.clear();
     draw_ = next;
     swapOwed_ = false;
     return true;

@@ -5,9 +5,10 @@
 // client keeps its size. A buffer given to the compositor is not drawn in
 // again until the compositor releases it: after a commit, the next free
 // buffer's pages are moved to the drawing address (mremap moves the page
-// tables, so nothing is copied or faulted in), and the rectangles that
-// changed since that buffer was last drawn are copied into it from the one
-// just committed. Two buffers suffice when the compositor releases the
+// tables, so nothing is copied or faulted in), and the pels that changed
+// since that buffer was last drawn are copied into it from the one just
+// committed: the pels written, while their list is complete, else the
+// changed rectangles. Two buffers suffice when the compositor releases the
 // shown one once it has the next; a third is made only when both are held.
 #pragma once
 
@@ -17,7 +18,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
 
 namespace platform::wayland {
@@ -31,6 +34,25 @@ struct MissedRects {
 
     void add(const RECTL& rect);
     void clear();
+};
+
+// Pels a buffer has not seen yet, from the written pels of the frames
+// committed since it was last drawn; while complete, copying these brings
+// it up to date, for far fewer pels than the rectangles hold. Past its
+// capacity, or after a frame whose written pels were not known, it is not
+// complete and the rectangles count.
+struct MissedPels {
+    static constexpr size_t CAPACITY = 4096;  // two frames of written pels
+    // Reserved to CAPACITY when the buffer is made; without that memory,
+    // none are kept and the rectangles serve.
+    std::vector<uint32_t> entries;
+    bool complete = false;
+    // written: a frame's complete list, or nullptr when it is not known.
+    void add(const WrittenPels* written);
+    void clear() {
+        entries.clear();
+        complete = true;
+    }
 };
 
 class ShmBuffers {
@@ -56,8 +78,9 @@ public:
 
     // The draw buffer, to attach; it is then held until the compositor
     // releases it. The rectangles changed since the last commit are
-    // recorded for the other buffers.
-    wl_buffer* commitDraw(const RECTL* rects, size_t count);
+    // recorded for the other buffers, and so are the pels written when
+    // their complete list is given (nullptr: not known).
+    wl_buffer* commitDraw(const RECTL* rects, size_t count, const WrittenPels* written);
     // Whether a commit is waiting for a free buffer to draw in next.
     bool swapOwed() const { return swapOwed_; }
     // Moves a free buffer to the drawing address, making one when all are
@@ -72,6 +95,7 @@ private:
         uint32_t* top = nullptr;  // where its pages are mapped now
         bool held = false;
         MissedRects missed;
+        MissedPels missedPels;
     };
     static void released(void* data, wl_buffer* buffer);
     bool addBuffer(std::string& reason);

@@ -13,6 +13,7 @@
 
 #include "platform/display/posix/ready_wait.h"
 #include "platform/display/system_clock.h"
+#include "platform/text/printable.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -65,25 +66,23 @@ const wl_registry_listener REGISTRY_LISTENER{globalAdded, globalRemoved};
 bool compositorListens(std::string& whyNot) {
     const char* name = std::getenv("WAYLAND_DISPLAY");
     if (name == nullptr || *name == '\0') name = "wayland-0";
+    const std::string at = "cannot connect to the Wayland compositor at " + printable(name);
     std::string path = name;
     if (path[0] != '/') {
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime == nullptr || *runtime == '\0') {
-            whyNot = std::string("cannot connect to the Wayland compositor at ") + name +
-                     ": XDG_RUNTIME_DIR is not set";
+            whyNot = at + ": XDG_RUNTIME_DIR is not set";
             return false;
         }
         path = std::string(runtime) + "/" + name;
     }
     struct stat status {};
     if (stat(path.c_str(), &status) != 0) {
-        whyNot = std::string("cannot connect to the Wayland compositor at ") + name + ": " +
-                 std::strerror(errno);
+        whyNot = at + ": " + std::strerror(errno);
         return false;
     }
     if (!S_ISSOCK(status.st_mode)) {
-        whyNot =
-            std::string("cannot connect to the Wayland compositor at ") + name + ": not a socket";
+        whyNot = at + ": not a socket";
         return false;
     }
     return true;
@@ -127,13 +126,19 @@ Connection::~Connection() {
 bool Connection::open(std::string& reason) {
     if (display_ != nullptr) return true;
     wl_log_set_handler_client(quietLog);
+    // libwayland takes a connection WAYLAND_SOCKET names before any socket
+    // WAYLAND_DISPLAY names, and unsets it: both are read first.
+    const char* handed = std::getenv("WAYLAND_SOCKET");
+    const std::string socketVariable =
+        handed != nullptr ? "WAYLAND_SOCKET=" + printable(handed) : std::string();
     const char* name = std::getenv("WAYLAND_DISPLAY");
+    const std::string where = printable(name != nullptr && *name != '\0' ? name : "wayland-0");
     errno = 0;
     display_ = wl_display_connect(nullptr);
     if (display_ == nullptr) {
         const int error = errno;
-        reason = std::string("cannot connect to the Wayland compositor at ") +
-                 (name != nullptr && *name != '\0' ? name : "wayland-0") +
+        reason = std::string("cannot connect to the Wayland compositor ") +
+                 (handed != nullptr ? "through " + socketVariable : "at " + where) +
                  (error != 0 ? std::string(": ") + std::strerror(error) : std::string());
         return false;
     }
@@ -141,13 +146,14 @@ bool Connection::open(std::string& reason) {
     wl_registry_add_listener(registry_, &REGISTRY_LISTENER, &globals_);
     if (wl_display_roundtrip(display_) < 0) {
         reason = faultOf(display_);
-        return false;
-    }
-    if (globals_.compositor == nullptr || globals_.shm == nullptr || globals_.wmBase == nullptr) {
+    } else if (globals_.compositor == nullptr || globals_.shm == nullptr ||
+               globals_.wmBase == nullptr) {
         reason = "the Wayland compositor offers no wl_compositor, wl_shm or xdg_wm_base";
-        return false;
+    } else {
+        return true;
     }
-    return true;
+    if (handed != nullptr) reason += " (connected through " + socketVariable + ")";
+    return false;
 }
 
 bool Connection::flush() {

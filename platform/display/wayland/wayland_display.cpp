@@ -15,10 +15,7 @@ namespace platform::wayland {
 
 namespace {
 
-// How long a commit may wait for the compositor to give a buffer back
-// before the program gives up on it.
-constexpr int64_t RELEASE_WAIT_NS = 2'000'000'000;
-// How long it may wait before a third buffer is made instead.
+// How long a commit may wait for a buffer back before a third is made.
 constexpr int64_t GROW_AFTER_NS = 20'000'000;
 
 }  // namespace
@@ -38,8 +35,10 @@ bool WaylandDisplay::broken() {
 
 bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
     if (surface_ != nullptr) return true;
-    if (!connection_.open(reason)) return false;
+    // Caught before connecting: a compositor that never answers cannot
+    // keep the program from a close.
     catchCloseSignals();
+    if (!connection_.open(reason)) return false;
     surface_ = wl_compositor_create_surface(connection_.globals().compositor);
     const bool resizable = (frameFlags & FCF_SIZEBORDER) != 0;
     if (!toplevel_.open(connection_, surface_, title, appIdentity().appId, resizable, reason)) {
@@ -121,12 +120,17 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
     const LONG width = b.width();
     const LONG height = b.height();
     const RECTL whole{0, 0, width, height};
+    const bool lent = fb.lentOrigin == b.drawTop() + (height - 1) * b.rowPels();
+    // The pels written, while their list is complete, are all that changed in
+    // the buffer: only they need the opaque byte, and only they are copied
+    // forward into the next buffer.
+    const bool byWrittenPels =
+        lent && !owedWhole_ && fb.writtenComplete() && fb.width == width && fb.height == height;
     if (owedWhole_) {
         rects = &whole;
         count = 1;
         owedWhole_ = false;
     }
-    const bool lent = fb.lentOrigin == b.drawTop() + (height - 1) * b.rowPels();
     size_t shown = 0;
     for (size_t i = 0; i < count; ++i) {
         const RECTL rect = clipTo(rects[i], std::min(width, fb.width), std::min(height, fb.height));
@@ -138,7 +142,7 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
                           b.drawTop() + (height - 1 - y) * b.rowPels() + rect.xLeft);
             }
         }
-        setOpaque(b.drawTop(), b.rowPels(), height, rect);
+        if (!byWrittenPels) setOpaque(b.drawTop(), b.rowPels(), height, rect);
         const int32_t top = height - rect.yTop;
         const int32_t w = rect.xRight - rect.xLeft;
         const int32_t h = rect.yTop - rect.yBottom;
@@ -151,7 +155,11 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         ++shown;
     }
     if (shown == 0) return;
-    wl_surface_attach(surface_, b.commitDraw(rects, count), 0, 0);
+    const WrittenPels* written = byWrittenPels ? &fb.written : nullptr;
+    if (written != nullptr) {
+        setOpaquePels(b.drawTop(), b.rowPels(), height, fb.written.entries(), fb.written.size());
+    }
+    wl_surface_attach(surface_, b.commitDraw(rects, count, written), 0, 0);
     wl_surface_commit(surface_);
     connection_.flush();
 }
@@ -223,15 +231,17 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     if (b.swapOwed()) {
         // The core draws next: in a buffer the compositor does not hold.
         // The one shown before comes back once the compositor has the
-        // latest; only if it is late, a third is made.
-        const int64_t giveUp = monotonicNs() + RELEASE_WAIT_NS;
+        // latest; only if it is late, a third is made. A compositor that
+        // holds them all (stopped, busy, a suspended session) holds the
+        // frames back with them, for as long as the connection lives; a
+        // close, or a new size (new buffers), ends the wait.
         const int64_t grow = monotonicNs() + GROW_AFTER_NS;
         std::string reason;
         while (!b.swapToFree(monotonicNs() >= grow, reason)) {
             if (!reason.empty()) keepFailure(reason);
-            if (monotonicNs() >= giveUp) keepFailure("the Wayland compositor keeps every buffer");
             if (failed()) return false;
-            readEvents(monotonicNs() < grow ? grow : giveUp);
+            if (closeSignalled_ || toplevel_.pending()) break;
+            readEvents(monotonicNs() < grow ? grow : NO_DEADLINE);
             if (broken()) return false;
         }
     }

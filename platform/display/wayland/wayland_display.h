@@ -7,8 +7,11 @@
 //
 // waitInput() is one wait on the compositor's connection, to the deadline
 // (posix/ready_wait.h); it reads only what has arrived. SIGINT and SIGTERM
-// are one close request, like the close control, once connected. A lost compositor or a
-// protocol error is the display's failure: the next wait returns false.
+// are one close request, like the close control, from before connecting. A
+// compositor that holds every buffer (stopped, busy, a suspended session)
+// holds the frames back for as long as the connection lives. A lost
+// compositor or a protocol error is the display's failure: the next wait
+// returns false.
 #pragma once
 
 #include <vector>
@@ -23,6 +26,10 @@ namespace platform::wayland {
 
 class WaylandDisplay : public Display {
 public:
+    // A frame of quorvel-dots writes about 700 pels, one of quorvel-labels'
+    // alternate mode about 1,250; the missed pels of a buffer hold two.
+    static constexpr size_t WRITTEN_PELS = MissedPels::CAPACITY / 2;
+
     WaylandDisplay();
     ~WaylandDisplay() override;
     WaylandDisplay(const WaylandDisplay&) = delete;
@@ -34,6 +41,8 @@ public:
     SIZEL visibleClientSize(SIZEL clientSize) override;
     LentPels lendPels(SIZEL visible) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    // The written pels are what a frame copies forward into the next buffer.
+    size_t writtenPelsWanted() const override { return WRITTEN_PELS; }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
 
     Toplevel::Decorations decorations() const { return toplevel_.decorations(); }

@@ -94,7 +94,8 @@ PointLog::PointLog()
 }
 
 void PointLog::clear() {
-    for (size_t i = 0; i < count_; ++i) perColour_[colourOf_[i]] = 0;
+    for (size_t i = 0; i < usedCount_; ++i) perColour_[used_[i]] = 0;
+    usedCount_ = 0;
     count_ = 0;
     overflowed_ = false;
     runs_.clear();
@@ -103,11 +104,12 @@ void PointLog::clear() {
 void PointLog::group() {
     runs_.clear();
     if (overflowed_) return;
-    std::array<size_t, MAX_COLOURS> next{};
+    // Where the next point of each colour used goes.
+    std::array<size_t, MAX_COLOURS> next;
     size_t first = 0;
-    for (size_t c = 0; c < MAX_COLOURS; ++c) {
-        if (perColour_[c] == 0) continue;
-        runs_.push_back(Run{static_cast<uint8_t>(c), first, perColour_[c]});
+    for (size_t i = 0; i < usedCount_; ++i) {
+        const uint8_t c = used_[i];
+        runs_.push_back(Run{c, first, perColour_[c]});
         next[c] = first;
         first += perColour_[c];
     }
@@ -163,6 +165,36 @@ size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
         }
     }
     return changed;
+}
+
+size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shadow,
+                       int32_t rowOffset, PointLog& log) {
+    const WrittenPels& written = fb.written;
+    const size_t count = written.size();
+    // As above: the shadow's bytes are asked for all at once first.
+    for (size_t i = 0; i < count; ++i) {
+        const LONG x = WrittenPels::xOf(written.entry(i));
+        const LONG row = fb.height - 1 - WrittenPels::yOf(written.entry(i));
+        __builtin_prefetch(shadow.rowStart(row) + (shadow.wide() ? x : x / 2));
+    }
+    size_t changed = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const LONG x = WrittenPels::xOf(written.entry(i));
+        const LONG y = WrittenPels::yOf(written.entry(i));
+        const LONG shadowRow = fb.height - 1 - y;
+        const uint8_t colour = colours.indexOf(fb.at(x, y));
+        if (shadow.get(x, shadowRow) != colour && shadow.set(x, shadowRow, colour)) {
+            ++changed;
+            log.add(static_cast<int16_t>(x), static_cast<int16_t>(shadowRow + rowOffset), colour);
+        }
+    }
+    return changed;
+}
+
+size_t findChanges(const Framebuffer& fb, const RECTL* rects, size_t count, ColourTable& colours,
+                   Shadow& shadow, int32_t rowOffset, PointLog& log) {
+    if (fb.writtenComplete()) return findWrittenPels(fb, colours, shadow, rowOffset, log);
+    return findChangedPels(fb, rects, count, colours, shadow, rowOffset, log);
 }
 
 size_t findLitPels(const Shadow& shadow, LONG x, LONG row, LONG width, LONG height,

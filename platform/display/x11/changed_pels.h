@@ -8,10 +8,11 @@
 // with eight and black never needs more), a byte a pel after; rows top
 // first. Index 0 is black, the window's background, which is what the server
 // shows wherever it has cleared the window (after a resize or an exposure).
-// Comparing the framebuffer with it inside the changed rectangles that the
-// core hands over finds exactly the pels that changed since the last
-// presentation: a pel drawn over in the colour it already had is not sent
-// again.
+// Comparing the framebuffer with it at the pels written since the last
+// presentation (Framebuffer::written), or inside the changed rectangles that
+// the core hands over when that list is not complete, finds exactly the pels
+// that changed since the last presentation: a pel drawn over in the colour
+// it already had is not sent again.
 //
 // The pels to send are logged, up to MAX_POINTS of them, and grouped by
 // colour so that each colour goes in one point request. A log that overflows
@@ -151,13 +152,14 @@ public:
         }
         logged_[count_] = xcb_point_t{x, y};
         colourOf_[count_] = colour;
-        ++perColour_[colour];
+        if (perColour_[colour]++ == 0) used_[usedCount_++] = colour;
         ++count_;
         return true;
     }
     bool overflowed() const { return overflowed_; }
     size_t size() const { return count_; }
-    // Sorts the points by colour: one run per colour used.
+    // Sorts the points by colour: one run per colour used, in the order the
+    // colours came.
     void group();
     const std::vector<Run>& runs() const { return runs_; }
     const xcb_point_t* points() const { return grouped_.get(); }
@@ -168,6 +170,10 @@ private:
     std::unique_ptr<uint8_t[]> colourOf_;
     std::unique_ptr<xcb_point_t[]> grouped_;
     std::array<size_t, MAX_COLOURS> perColour_{};
+    // The colours the points use, in the order they came: a frame's few
+    // colours are all that clear() and group() look at.
+    std::array<uint8_t, MAX_COLOURS> used_{};
+    size_t usedCount_ = 0;
     std::vector<Run> runs_;
     size_t count_ = 0;
     bool overflowed_ = false;
@@ -180,6 +186,18 @@ private:
 // corner). Returns the number of pels that differed.
 size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
                        ColourTable& colours, Shadow& shadow, int32_t rowOffset, PointLog& log);
+
+// The same at the pels of the framebuffer's complete list of written pels
+// (Framebuffer::writtenComplete), all inside the framebuffer, which has the
+// shadow's size: a pel written twice is found alike the second time.
+size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shadow,
+                       int32_t rowOffset, PointLog& log);
+
+// What a presentation compares: the written pels while their list is
+// complete (far fewer than the changed rectangles of thin figures hold),
+// else the rectangles.
+size_t findChanges(const Framebuffer& fb, const RECTL* rects, size_t count, ColourTable& colours,
+                   Shadow& shadow, int32_t rowOffset, PointLog& log);
 
 // Logs the pels of the shadow that are not black inside a rectangle of it
 // (shadow pels, rows from the top): what the server does not show by itself

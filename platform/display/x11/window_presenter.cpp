@@ -130,6 +130,8 @@ void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t 
     if (stats_.firstPresentNs == 0) stats_.firstPresentNs = systemMonotonicNs();
     const int32_t rowOffset = windowHeight - fb.height;
     RECTL all{0, 0, fb.width, fb.height};
+    log_.clear();
+    size_t changed = 0;
     if (resized || fb.width != shadow_.width() || fb.height != shadow_.height()) {
         // The server has cleared the window: all black, and all of the
         // framebuffer to compare with it.
@@ -137,14 +139,15 @@ void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t 
         if (!shadow_.reset(fb.width, fb.height)) return;
         rects = &all;
         count = 1;
-    }
-    log_.clear();
-    const size_t changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
-    if (rects == &all && !blackBackground_) {
-        // Whatever the server shows there, the shadow, now the framebuffer,
-        // goes whole.
-        put(Area{0, 0, fb.width, fb.height}, rowOffset);
-        return;
+        changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
+        if (!blackBackground_) {
+            // Whatever the server shows there, the shadow, now the
+            // framebuffer, goes whole.
+            put(Area{0, 0, fb.width, fb.height}, rowOffset);
+            return;
+        }
+    } else {
+        changed = findChanges(fb, rects, count, colours_, shadow_, rowOffset, log_);
     }
     areas_.clear();
     for (size_t i = 0; i < count; ++i) {

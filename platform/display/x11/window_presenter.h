@@ -2,8 +2,9 @@
 // window_presenter.h: the framebuffer's changes onto the X window.
 //
 // Each presentation compares the framebuffer with the shadow of what the
-// window shows (changed_pels.h) inside the changed rectangles and sends
-// the pels that differ: as one PolyPoint request per colour, through a
+// window shows (changed_pels.h) at the pels written since the last one, or
+// inside the changed rectangles when the framebuffer's list of them is not
+// complete, and sends the pels that differ: as one PolyPoint request per colour, through a
 // graphics context per colour made once, when the log of changed pels holds
 // them; else the rectangles are put whole.
 // A put goes through an image shared with the server (MIT-SHM) when it will
@@ -50,6 +51,13 @@ struct PresentStats {
 
 class WindowPresenter {
 public:
+    // The written pels a presentation looks at (Display::writtenPelsWanted):
+    // a frame of quorvel-dots writes about 700 pels, one of quorvel-labels'
+    // alternate mode about 1,250; a larger one, such as the first paint,
+    // falls back to the rectangles.
+    static constexpr size_t WRITTEN_PELS = 2048;
+    static_assert(WRITTEN_PELS <= PointLog::MAX_POINTS, "the changes of a complete list fit");
+
     WindowPresenter();
     ~WindowPresenter();
     WindowPresenter(const WindowPresenter&) = delete;

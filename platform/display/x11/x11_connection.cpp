@@ -137,11 +137,13 @@ std::string connectionFault(int code) {
 }
 
 xcb_connection_t* connectToServer(int& screenNumber, std::string& reason) {
-    const std::string name = displayName();
-    if (name.empty()) {
-        reason = "no X display (DISPLAY is not set)";
+    const char* raw = std::getenv("DISPLAY");
+    if (raw == nullptr || *raw == '\0') {
+        reason =
+            std::string("no X display (DISPLAY is ") + (raw == nullptr ? "not set)" : "empty)");
         return nullptr;
     }
+    const std::string name = displayName();
     StderrCapture capture;
     if (!capture.begin()) {
         reason =
@@ -164,14 +166,6 @@ xcb_connection_t* connectToServer(int& screenNumber, std::string& reason) {
             reason += ": " + std::string(std::strerror(savedErrno));
     }
     return nullptr;
-}
-
-bool serverAnswers(std::string& whyNot) {
-    int screen = 0;
-    xcb_connection_t* connection = connectToServer(screen, whyNot);
-    if (connection == nullptr) return false;
-    xcb_disconnect(connection);
-    return true;
 }
 
 std::string describeError(const xcb_generic_error_t& error) {

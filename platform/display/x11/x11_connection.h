@@ -10,6 +10,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <string>
 
 namespace platform::x11 {
@@ -18,8 +19,13 @@ namespace platform::x11 {
 // one-line reason when there is none.
 xcb_connection_t* connectToServer(int& screenNumber, std::string& reason);
 
-// Whether the X server DISPLAY names accepts a connection (silently, as
-// connectToServer); if not, why.
+// How long the X server may take to accept a connection before it counts
+// as one that does not answer (stopped, or a socket that never answers).
+constexpr int64_t SERVER_ANSWER_NS = 500'000'000;
+
+// Whether the X server DISPLAY names accepts a connection within
+// SERVER_ANSWER_NS (silently, as connectToServer); if not, why. It is asked
+// from a child process, which is ended when it has no answer by then.
 bool serverAnswers(std::string& whyNot);
 
 // The one line for an X error: its name, the request and the value.

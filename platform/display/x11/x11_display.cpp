@@ -14,8 +14,8 @@ X11Display::~X11Display() {
     closeFrame();
     presenter_.close();
     if (connection_ != nullptr) xcb_disconnect(connection_);
-    // SIGINT and SIGTERM stay held back: the display ends with the program,
-    // and a close request that comes while it ends must not kill it.
+    // SIGINT and SIGTERM stay caught: the display ends with the program, and
+    // a close request that comes while it ends is no cause for another end.
 }
 
 void X11Display::checkConnection() {

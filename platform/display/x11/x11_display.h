@@ -14,12 +14,13 @@
 //
 // waitInput() sleeps in one ppoll on the connection until input arrives or
 // the deadline; it reads only what has arrived and makes no round trip.
-// SIGINT and SIGTERM are a close request like the window manager's; they
-// are held back outside that ppoll, so that one that comes at any other
-// time ends the next wait at once, and stay held back once the display has
-// ended. A close request goes ahead of everything else that came with it,
-// and at most MAX_PRESSES button presses are taken per wait: a flood of
-// clicks cannot hold a close back.
+// SIGINT and SIGTERM are a close request like the window manager's, from
+// before connecting: one that comes at any other time ends the next wait at
+// once, and one that the display cannot take because the server hangs (a
+// stopped server, a grab, a full connection) ends the process soon after
+// with status 1 (posix/ready_wait.h). A close request goes ahead of everything else that came with
+// it, and at most MAX_PRESSES button presses are taken per wait: a flood of clicks cannot hold a
+// close back.
 //
 // Every X error, a lost connection and a window destroyed by another client
 // are the display's failure: the next wait returns false.
@@ -72,6 +73,14 @@ public:
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
     void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    size_t writtenPelsWanted() const override { return WindowPresenter::WRITTEN_PELS; }
+    // The presenter compares the written pels; it needs the rectangles only
+    // when their list is not complete (a first paint, a fill), and then
+    // their bounds do, which cost nothing to keep. Forced puts upload the
+    // rectangles one by one.
+    bool presentsChangedRects() const override {
+        return path_ == PresentPath::SharedPuts || path_ == PresentPath::CorePuts;
+    }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
 
     // For tests and benchmarks: the connection, the window and what the

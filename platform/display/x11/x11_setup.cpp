@@ -14,12 +14,13 @@ namespace platform::x11 {
 
 bool X11Display::connect(std::string& reason) {
     if (connection_ != nullptr) return true;
+    // Caught before connecting: a server that never answers cannot keep
+    // the program from a close.
+    catchCloseSignals();
     int screenNumber = 0;
     connection_ = connectToServer(screenNumber, reason);
     if (connection_ == nullptr) return false;
     fd_ = xcb_get_file_descriptor(connection_);
-
-    catchCloseSignals();
 
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
