@@ -38,6 +38,7 @@ READBACK_HACK = None
 
 END_WITHIN = 5.0  # seconds: a bound on the wait for the end, not a speed target
 RUN_STATUS = 0  # a hack's status after a close, SIGTERM's included
+BACKGROUND = 0x123456  # the test windows' own (test_windows.py), no star's
 
 
 def star_count():
@@ -114,6 +115,15 @@ class HackTest(unittest.TestCase):
         self.assertEqual(words[:1], ["readback:"], out)
         return int(words[1])
 
+    def repainted(self, window, proc):
+        """Waits until no pel of the window shows its background colour,
+        which the server fills a cleared part with before the hack shows its
+        framebuffer there."""
+        def done():
+            self.alive(proc)
+            return BACKGROUND not in self.x.screenshot(window).colours()
+        wait_until(done, 10, "the window shown again")
+
     def shows_stars(self, window, proc):
         def lit():
             self.alive(proc)
@@ -150,7 +160,7 @@ class GivenWindow(HackTest):
                     # background, the window is not yet what the hack has.
                     proc.send_signal(signal.SIGUSR2)
                     self.windows.resize(window, width, height)
-                    time.sleep(0.2)  # the hack repaints within a frame
+                    self.repainted(window, proc)
                     proc.send_signal(signal.SIGUSR1)
                     time.sleep(0.5)
                     self.alive(proc)
@@ -178,12 +188,10 @@ class GivenWindow(HackTest):
                 # While it covers, GetImage reads the cover's pels.
                 proc.send_signal(signal.SIGUSR2)
                 client.cover(*area, seconds=0.15)
-                time.sleep(0.2)  # the hack shows the part again within a frame
+                self.repainted(window, proc)
                 proc.send_signal(signal.SIGUSR1)
                 time.sleep(0.3)
                 self.alive(proc)
-        # The window's own colour, which the server fills in first, is gone.
-        self.assertNotIn(0x123456, self.x.screenshot(window).colours())
         status, out, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertGreater(self.checked_presents(out), 10, out)
