@@ -244,6 +244,19 @@ class GivenWindow(HackTest):
         self.assertEqual((status, err), (RUN_STATUS, ""))
 
 
+class OwnFrame(HackTest):
+    def test_without_a_window_the_hack_opens_the_programs_frame(self):
+        proc = self.start(HACK, [])
+        window = self.x.find_window(proc)  # titled "Quorvel", as the programs' frame
+        self.shows_stars(window, proc)
+        name = os.path.basename(HACK)
+        app = "io.github.quorvel." + ("Labels" if "labels" in name else "Dots")
+        self.assertEqual(self.x.atoms(window, "WM_CLASS"), ['"%s"' % name, '"%s"' % app])
+        self.assertEqual(self.x.client_size(window), (500, 400))
+        status, _, err = self.end(proc)
+        self.assertEqual((status, err), (RUN_STATUS, ""))
+
+
 class RootWindow(HackTest):
     def test_root_shows_the_field(self):
         root = self.windows.root
