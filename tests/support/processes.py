@@ -50,35 +50,42 @@ def stop(proc):
 
 
 def start_xvfb(log, width=1024, height=768, depth=24, args=()):
-    """A private Xvfb on a free display number: (process, display name).
-    -displayfd: the server picks the number and writes it on a pipe once it
-    accepts connections."""
+    """A private Xvfb on a free display number: (process, display name)."""
+    return start_x_server(
+        lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0",
+                    "%dx%dx%d" % (width, height, depth), "-nolisten", "tcp", "-noreset"]
+        + list(args), log)
+
+
+def start_x_server(argv_for, log, env=None):
+    """An X server on a free display number: (process, display name).
+    argv_for(fd) is its command line with -displayfd fd: the server picks
+    the number and writes it on that pipe once it accepts connections."""
     read_end, write_end = os.pipe()
     try:
-        proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             "%dx%dx%d" % (width, height, depth), "-nolisten", "tcp", "-noreset"] + list(args),
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log,
-            start_new_session=True)
+        argv = argv_for(write_end)
+        proc = subprocess.Popen(argv, env=env, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=log, start_new_session=True)
     finally:
         os.close(write_end)
+    name = argv[0]
     number = b""
     deadline = time.monotonic() + 15
     os.set_blocking(read_end, False)
     try:
         while not number.endswith(b"\n"):
             if proc.poll() is not None:
-                raise SupportError("Xvfb exited with status %d" % proc.returncode)
+                raise SupportError("%s exited with status %d" % (name, proc.returncode))
             if time.monotonic() >= deadline:
                 stop(proc)
-                raise SupportError("Xvfb did not report a display number")
+                raise SupportError("%s did not report a display number" % name)
             try:
                 chunk = os.read(read_end, 16)
             except BlockingIOError:
                 time.sleep(0.01)
                 continue
             if not chunk:
-                raise SupportError("Xvfb closed its display pipe")
+                raise SupportError("%s closed its display pipe" % name)
             number += chunk
     finally:
         os.close(read_end)

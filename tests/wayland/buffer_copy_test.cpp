@@ -16,6 +16,7 @@ using platform::WrittenPels;
 using platform::wayland::clipTo;
 using platform::wayland::copyPels;
 using platform::wayland::copyRect;
+using platform::wayland::copyScaledUp;
 using platform::wayland::isEmpty;
 using platform::wayland::MissedPels;
 using platform::wayland::MissedRects;
@@ -65,6 +66,44 @@ TEST(BufferCopyTest, CopyRectCopiesOnlyTheRectangle) {
         for (LONG x = 0; x < W; ++x) {
             const bool inside = x >= 2 && x < 5 && y >= 1 && y < 4;
             EXPECT_EQ(pel(to, x, y), inside ? pel(from, x, y) : 0u) << x << "," << y;
+        }
+    }
+}
+
+TEST(BufferCopyTest, CopyScaledUpDrawsEachPelAsABlockFlippedAndNothingElse) {
+    // Framebuffer pel (x, y) is the block of buffer pixels from (x * s, y * s)
+    // upward, made opaque; the rest of the buffer stays as it was.
+    platform::Framebuffer fb;
+    fb.width = W;
+    fb.height = H;
+    fb.pels.resize(W * H);
+    for (size_t i = 0; i < fb.pels.size(); ++i) fb.pels[i] = 0x010203u * static_cast<uint32_t>(i);
+    struct Case {
+        int32_t scale;
+        RECTL rect;
+    };
+    const Case cases[] = {
+        {1, {0, 0, W, H}},     {2, {0, 0, W, H}},     {2, {1, 1, 4, 3}},
+        {3, {0, H - 1, 1, H}}, {3, {W - 2, 0, W, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << c.scale << ", rect " << c.rect.xLeft << "," << c.rect.yBottom
+                     << "," << c.rect.xRight << "," << c.rect.yTop);
+        const LONG bw = W * c.scale;
+        const LONG bh = H * c.scale;
+        std::vector<uint32_t> buffer(static_cast<size_t>(bw * bh), 0x00ABCDEFu);
+        copyScaledUp(fb, c.rect, c.scale, buffer.data(), bw, bh);
+        for (LONG row = 0; row < bh; ++row) {
+            for (LONG col = 0; col < bw; ++col) {
+                const LONG x = col / c.scale;
+                const LONG y = (bh - 1 - row) / c.scale;
+                const bool inside = x >= c.rect.xLeft && x < c.rect.xRight && y >= c.rect.yBottom &&
+                                    y < c.rect.yTop;
+                const uint32_t expected = inside ? 0xFF000000u | fb.at(x, y) : 0x00ABCDEFu;
+                ASSERT_EQ(buffer[static_cast<size_t>(row * bw + col)], expected)
+                    << "buffer pixel " << col << "," << row;
+            }
         }
     }
 }

@@ -31,11 +31,12 @@ SessionError = SupportError
 
 
 class WestonSession(Session):
-    def __init__(self, backend):
+    def __init__(self, backend, scale=1):
         if backend not in ("headless", "x11"):
             raise SessionError("unknown backend " + backend)
         super().__init__("quorvel-wayland-")
         self.backend = backend
+        self.scale = scale  # the output's: its pixels per surface unit
         self.runtime = os.path.join(self.tmp.name, "runtime")
         os.mkdir(self.runtime, 0o700)
         self.socket = "wayland-quorvel"
@@ -70,6 +71,8 @@ class WestonSession(Session):
         else:
             argv += ["--backend=x11-backend.so", "--use-pixman",
                      "--width=%d" % WIDTH, "--height=%d" % HEIGHT]
+        if self.scale != 1:
+            argv.append("--scale=%d" % self.scale)
         self.weston = self.serve(subprocess.Popen(argv, env=env, stdout=subprocess.DEVNULL,
                                                   stderr=self.log("weston.log"),
                                                   start_new_session=True))

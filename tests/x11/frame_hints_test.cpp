@@ -43,6 +43,32 @@ TEST(FrameHints, TheClientSitsInsideTheDecorations) {
     }
 }
 
+TEST(FrameHints, TheTitleBarStaysOnTheScreen) {
+    struct Case {
+        const char* name;
+        LONG y;
+        int32_t screenHeight;
+        int16_t clientTop;
+    };
+    // A 500 x 400 frame, 24 pels of title bar.
+    const Case cases[] = {
+        {"fits, placed as asked", 10, 768, 358 + 24},
+        {"fits exactly", 10, 410, 0 + 24},
+        {"one pel too short: the top at the screen's", 10, 409, 0 + 24},
+        {"a screen smaller than the frame", 10, 300, 0 + 24},
+        {"placed above the screen's top", 500, 768, 0 + 24},
+        {"hanging below the screen: as asked", -200, 300, 100 + 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClientPlace place =
+            clientForFrame(10, c.y, 500, 400, Extents{4, 4, 24, 4}, c.screenHeight);
+        EXPECT_EQ(place.y, c.clientTop);
+        EXPECT_EQ(place.x, 14);
+        EXPECT_EQ(place.height, 372);
+    }
+}
+
 TEST(FrameHints, PlacesFarOutsideTheProtocolsRangeAreClamped) {
     const ClientPlace far =
         clientForFrame(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, Extents{}, 768);

@@ -51,6 +51,11 @@ class ProgramTest(unittest.TestCase):
         window = self.x.find_window(proc)
         # The first frame is up when stars show.
         wait_until(lambda: len(self.x.screenshot(window).colours()) > 1, 5, "the first frame")
+        if WINDOW_MANAGER:
+            # It shows before the manager has said what its decorations take;
+            # then the frame is placed again, which a click must not meet.
+            wait_until(lambda: self.x.outer_frame(window) == (10, 10, 500, 400), 3,
+                       "the frame in its place")
         return proc, window
 
     def stop(self, proc):

@@ -21,36 +21,33 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import XClient, XSession, wait_until  # noqa: E402
+from x_session import XClient, XSession, XSessionError, wait_until  # noqa: E402
 
 PROGRAM = None
 DEPTH = 24
 PATH = "auto"
 
 
+def ended_within(proc, seconds):
+    try:
+        proc.wait(timeout=seconds)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+
+
 class ReadBack(unittest.TestCase):
     def test_window_equals_framebuffer_through_a_session(self):
         with XSession(None, shared_memory=PATH != "core", depth=DEPTH) as x:
             proc = x.start([PROGRAM, PATH])
-            window = x.find_window(proc)
-            time.sleep(0.5)  # ticks
-            for button, point in ((1, (60, 60)), (3, (100, 100)), (1, (400, 300)),
-                                  (3, (100, 100)), (1, (250, 200))):
-                x.click(window, point[0], point[1], button)
-                time.sleep(0.25)
-            for size in ((300, 200), (640, 480), (500, 400)):
-                x.resize(window, *size)
-                wait_until(lambda: x.client_size(window) == size, 5, "the size %r" % (size,))
-                time.sleep(0.3)
-            # Exposures: a window over part of this one, then gone. While it
-            # covers, GetImage reads its pels: no checks meanwhile.
-            with XClient(x.display) as client:
-                for area in ((50, 400, 200, 150), (0, 368, 500, 400), (300, 500, 60, 60)):
-                    proc.send_signal(signal.SIGUSR2)
-                    client.cover(*area, seconds=0.15)
-                    time.sleep(0.2)  # the exposure is repaired within a frame
-                    proc.send_signal(signal.SIGUSR1)
-                    time.sleep(0.3)
+            try:
+                self.drive(x, proc)
+            except XSessionError:
+                # A window gone under the X tools: say why the program ended.
+                if not ended_within(proc, 2):
+                    raise
+                self.fail("ended with status %d: %s" % (
+                    proc.returncode, proc.stderr.read().decode(errors="replace")))
             if proc.poll() is not None:
                 self.fail("ended with status %d: %s" % (
                     proc.returncode, proc.stderr.read().decode(errors="replace")))
@@ -71,6 +68,29 @@ class ReadBack(unittest.TestCase):
             if PATH in ("shm", "core"):
                 self.assertEqual(points, 0, out)
                 self.assertGreater(puts, 40, out)
+
+    def drive(self, x, proc):
+        """Ticks, clicks, mode switches, resizes and exposures, each given
+        time to show on the window."""
+        window = x.find_window(proc)
+        time.sleep(0.5)  # ticks
+        for button, point in ((1, (60, 60)), (3, (100, 100)), (1, (400, 300)),
+                              (3, (100, 100)), (1, (250, 200))):
+            x.click(window, point[0], point[1], button)
+            time.sleep(0.25)
+        for size in ((300, 200), (640, 480), (500, 400)):
+            x.resize(window, *size)
+            wait_until(lambda: x.client_size(window) == size, 5, "the size %r" % (size,))
+            time.sleep(0.3)
+        # Exposures: a window over part of this one, then gone. While it
+        # covers, GetImage reads its pels: no checks meanwhile.
+        with XClient(x.display) as client:
+            for area in ((50, 400, 200, 150), (0, 368, 500, 400), (300, 500, 60, 60)):
+                proc.send_signal(signal.SIGUSR2)
+                client.cover(*area, seconds=0.15)
+                time.sleep(0.2)  # the exposure is repaired within a frame
+                proc.send_signal(signal.SIGUSR1)
+                time.sleep(0.3)
 
 
 def main():

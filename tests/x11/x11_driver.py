@@ -49,6 +49,12 @@ class Driver:
             run.window = self.x.find_window(proc)
             # The first frame is up when stars show.
             wait_until(lambda: len(self.client(run).colours()) > 1, 5, "the first frame")
+            if self.window_manager:
+                # It shows before the manager has said what its decorations
+                # take; then the frame is placed again, which a click must
+                # not meet.
+                wait_until(lambda: self.x.outer_frame(run.window) == (10, 10, 500, 400), 3,
+                           "the frame in its place")
         except BaseException:
             self.stop(run)
             raise

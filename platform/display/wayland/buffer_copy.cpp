@@ -21,6 +21,23 @@ void copyRect(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG 
     }
 }
 
+void copyScaledUp(const Framebuffer& fb, const RECTL& rect, int32_t scale, uint32_t* top,
+                  ptrdiff_t rowPels, LONG height) {
+    const ptrdiff_t left = static_cast<ptrdiff_t>(rect.xLeft) * scale;
+    const ptrdiff_t width = static_cast<ptrdiff_t>(rect.xRight - rect.xLeft) * scale;
+    for (LONG y = rect.yBottom; y < rect.yTop; ++y) {
+        // Framebuffer row y is the block of buffer rows from this one down.
+        uint32_t* first = top + (height - (y + 1) * scale) * rowPels;
+        const uint32_t* from = fb.row(y);
+        uint32_t* to = first + left;
+        for (LONG x = rect.xLeft; x < rect.xRight; ++x) {
+            to = std::fill_n(to, scale, from[x] | 0xFF000000u);
+        }
+        for (int32_t k = 1; k < scale; ++k)
+            std::copy_n(first + left, width, first + k * rowPels + left);
+    }
+}
+
 void setOpaquePels(uint32_t* top, ptrdiff_t rowPels, LONG height, const uint32_t* entries,
                    size_t count) {
     for (size_t i = 0; i < count; ++i) {

@@ -24,6 +24,13 @@ void setOpaque(uint32_t* top, ptrdiff_t rowPels, LONG height, const RECTL& rect)
 void copyRect(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG height,
               const RECTL& rect);
 
+// Copies the rectangle of the framebuffer (already clipped to it) into a
+// buffer scale times its size each way, each pel a scale x scale block with
+// its X byte set: on an output of that scale, one pel per output pixel.
+// height is the buffer's, in its own pixels.
+void copyScaledUp(const Framebuffer& fb, const RECTL& rect, int32_t scale, uint32_t* top,
+                  ptrdiff_t rowPels, LONG height);
+
 // The same for single pels, each an entry as WrittenPels packs it
 // (framebuffer coordinates inside the buffer).
 void setOpaquePels(uint32_t* top, ptrdiff_t rowPels, LONG height, const uint32_t* entries,

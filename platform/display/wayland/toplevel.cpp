@@ -146,8 +146,8 @@ void Toplevel::close() {
     serverDecoration_ = nullptr;
     xdgToplevel_ = nullptr;
     xdgSurface_ = nullptr;
-    configured_ = shown_ = closeAsked_ = false;
-    size_ = pending_ = resize_ = SIZEL{0, 0};
+    configured_ = shown_ = closeAsked_ = pendingEnlarged_ = enlarged_ = false;
+    size_ = pending_ = resize_ = floating_ = SIZEL{0, 0};
     decorations_ = Decorations::None;
 }
 
@@ -159,16 +159,40 @@ void Toplevel::askedSize(int32_t width, int32_t height) {
     resize_ = SIZEL{width, height};
 }
 
+void Toplevel::setClientSize(SIZEL size) {
+    size_ = size;
+    if (!enlarged_) floating_ = size;
+}
+
+SIZEL Toplevel::ownSize() const {
+    return floating_.cx > 0 && floating_.cy > 0 ? floating_ : size_;
+}
+
 void Toplevel::xdgToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
-                                    wl_array*) {
-    static_cast<Toplevel*>(data)->pending_ = SIZEL{width, height};
+                                    wl_array* states) {
+    auto* self = static_cast<Toplevel*>(data);
+    self->pending_ = SIZEL{width, height};
+    self->pendingEnlarged_ = false;
+    const size_t count = states != nullptr ? states->size / sizeof(uint32_t) : 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t state = static_cast<const uint32_t*>(states->data)[i];
+        if (state == XDG_TOPLEVEL_STATE_MAXIMIZED || state == XDG_TOPLEVEL_STATE_FULLSCREEN)
+            self->pendingEnlarged_ = true;
+    }
 }
 
 void Toplevel::xdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial) {
     auto* self = static_cast<Toplevel*>(data);
     xdg_surface_ack_configure(surface, serial);
     self->configured_ = true;
-    self->askedSize(self->pending_.cx, self->pending_.cy);
+    self->enlarged_ = self->pendingEnlarged_;
+    if (self->pending_.cx <= 0 || self->pending_.cy <= 0) {
+        // The size is the program's: back to its own after a maximise.
+        const SIZEL own = self->ownSize();
+        self->askedSize(own.cx, own.cy);
+    } else {
+        self->askedSize(self->pending_.cx, self->pending_.cy);
+    }
 }
 
 void Toplevel::xdgToplevelClose(void* data, xdg_toplevel*) {
@@ -183,16 +207,24 @@ void Toplevel::decorConfigure(libdecor_frame* frame, libdecor_configuration* con
     if (!libdecor_configuration_get_content_size(configuration, frame, &width, &height)) {
         width = height = 0;
     }
-    // No size given: the program's.
-    const SIZEL size = width > 0 && height > 0 ? SIZEL{std::min(width, MAX_CLIENT_SIDE),
-                                                       std::min(height, MAX_CLIENT_SIDE)}
-                                               : self->size_;
-    libdecor_state* state =
+    libdecor_window_state state = LIBDECOR_WINDOW_STATE_NONE;
+    if (libdecor_configuration_get_window_state(configuration, &state)) {
+        self->enlarged_ =
+            (state & (LIBDECOR_WINDOW_STATE_MAXIMIZED | LIBDECOR_WINDOW_STATE_FULLSCREEN)) != 0;
+    }
+    // No size given: the program's own, the one from before a maximise.
+    if (width <= 0 || height <= 0) {
+        const SIZEL own = self->ownSize();
+        width = own.cx;
+        height = own.cy;
+    }
+    const SIZEL size{std::min(width, MAX_CLIENT_SIDE), std::min(height, MAX_CLIENT_SIDE)};
+    libdecor_state* committed =
         libdecor_state_new(std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1));
-    libdecor_frame_commit(frame, state, configuration);
-    libdecor_state_free(state);
+    libdecor_frame_commit(frame, committed, configuration);
+    libdecor_state_free(committed);
     self->configured_ = true;
-    self->askedSize(width, height);
+    self->askedSize(size.cx, size.cy);
 }
 
 void Toplevel::decorClose(libdecor_frame*, void* data) {
@@ -205,7 +237,7 @@ void Toplevel::decorCommit(libdecor_frame*, void* data) {
 
 SIZEL Toplevel::show(SIZEL wanted, std::string& reason) {
     if (!shown_) {
-        size_ = wanted;
+        setClientSize(wanted);
         shown_ = true;
         if (frame_ != nullptr) {
             libdecor_frame_map(frame_);
@@ -246,7 +278,7 @@ SIZEL Toplevel::show(SIZEL wanted, std::string& reason) {
     // the client is what they leave of the outer size.
     fitClient(wanted);
     if (resize_.cx > 0) {
-        size_ = resize_;
+        setClientSize(resize_);
         resize_ = SIZEL{0, 0};
     }
     return size_;
@@ -257,7 +289,7 @@ void Toplevel::fitClient(SIZEL outer) {
     const SIZEL client{std::max<LONG>(outer.cx - extra.cx, 1),
                        std::max<LONG>(outer.cy - extra.cy, 1)};
     if (resize_.cx != 0 || (client.cx == size_.cx && client.cy == size_.cy)) return;
-    size_ = client;
+    setClientSize(client);
     if (frame_ == nullptr) return;
     libdecor_state* state = libdecor_state_new(client.cx, client.cy);
     libdecor_frame_commit(frame_, state, nullptr);

@@ -8,7 +8,9 @@
 // when a libdecor plugin is installed; otherwise the window has none.
 //
 // The compositor decides the size: a configure with a size is a resize of
-// the client; a configure without one leaves the size to the program. With
+// the client; a configure without one leaves the size to the program, which
+// then takes the size the window last had while it was neither maximised nor
+// fullscreen (the one it asked for, at first). With
 // libdecor the outer frame includes its title bar, so a frame of a given
 // outer size has a client that much smaller; with server-side decorations
 // their size is the compositor's and unknown here, so the client gets the
@@ -62,12 +64,12 @@ public:
     // Whether a resize or a close waits to be taken.
     bool pending() const { return closeAsked_ || resize_.cx > 0; }
     // The size of the client the buffers now have.
-    void setClientSize(SIZEL size) { size_ = size; }
+    void setClientSize(SIZEL size);
 
 private:
     static void xdgSurfaceConfigure(void* data, xdg_surface* surface, uint32_t serial);
     static void xdgToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height,
-                                     wl_array*);
+                                     wl_array* states);
     static void xdgToplevelClose(void* data, xdg_toplevel*);
     static void decorConfigure(libdecor_frame* frame, libdecor_configuration* configuration,
                                void* data);
@@ -76,6 +78,9 @@ private:
     static void decorDismissPopup(libdecor_frame*, const char*, void*) {}
     bool openLibdecor(const char* title, const char* appId, bool resizable);
     void askedSize(int32_t width, int32_t height);
+    // The size a configure without one gives: the last one while neither
+    // maximised nor fullscreen.
+    SIZEL ownSize() const;
     // Sizes the client to what the decorations leave of the outer size.
     void fitClient(SIZEL outer);
 
@@ -93,6 +98,11 @@ private:
     SIZEL size_{0, 0};     // the client's size now
     SIZEL pending_{0, 0};  // asked by the latest toplevel configure
     SIZEL resize_{0, 0};   // to report
+    // Whether the latest configure has the window maximised or fullscreen,
+    // and the client's size the last time it was neither.
+    bool pendingEnlarged_ = false;
+    bool enlarged_ = false;
+    SIZEL floating_{0, 0};
 };
 
 }  // namespace platform::wayland

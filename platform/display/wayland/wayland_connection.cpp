@@ -34,6 +34,25 @@ void pong(void*, xdg_wm_base* wmBase, uint32_t serial) {
 }
 const xdg_wm_base_listener WM_BASE_LISTENER{pong};
 
+void outputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                    const char*, int32_t) {}
+void outputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+void outputDone(void* data, wl_output*) {
+    Output& output = *static_cast<Output*>(data);
+    output.scale = output.pendingScale;
+}
+void outputScale(void* data, wl_output*, int32_t factor) {
+    static_cast<Output*>(data)->pendingScale = factor;
+}
+const wl_output_listener OUTPUT_LISTENER = [] {
+    wl_output_listener listener{};
+    listener.geometry = outputGeometry;
+    listener.mode = outputMode;
+    listener.done = outputDone;
+    listener.scale = outputScale;
+    return listener;
+}();
+
 void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* interface,
                  uint32_t version) {
     Globals& g = *static_cast<Globals*>(data);
@@ -54,10 +73,27 @@ void globalAdded(void* data, wl_registry* registry, uint32_t name, const char* i
                g.decorations == nullptr) {
         g.decorations = static_cast<zxdg_decoration_manager_v1*>(
             bind(&zxdg_decoration_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        for (Output& output : g.outputs) {
+            if (output.output != nullptr) continue;
+            output = Output{};
+            output.output = static_cast<wl_output*>(bind(&wl_output_interface, 2));
+            output.name = name;
+            wl_output_add_listener(output.output, &OUTPUT_LISTENER, &output);
+            break;
+        }
     }
 }
 
-void globalRemoved(void*, wl_registry*, uint32_t) {}
+// An output unplugged: the surface is no longer on it.
+void globalRemoved(void* data, wl_registry*, uint32_t name) {
+    Globals& g = *static_cast<Globals*>(data);
+    for (Output& output : g.outputs) {
+        if (output.output == nullptr || output.name != name) continue;
+        wl_output_destroy(output.output);
+        output = Output{};
+    }
+}
 
 const wl_registry_listener REGISTRY_LISTENER{globalAdded, globalRemoved};
 
@@ -113,6 +149,9 @@ std::string faultOf(wl_display* display) {
 
 Connection::~Connection() {
     if (display_ == nullptr) return;
+    for (Output& output : globals_.outputs) {
+        if (output.output != nullptr) wl_output_destroy(output.output);
+    }
     if (globals_.decorations != nullptr) zxdg_decoration_manager_v1_destroy(globals_.decorations);
     if (globals_.seat != nullptr) wl_seat_destroy(globals_.seat);
     if (globals_.wmBase != nullptr) xdg_wm_base_destroy(globals_.wmBase);
@@ -182,6 +221,20 @@ bool Connection::dispatchPending() {
     if (wl_display_dispatch_pending(display_) >= 0) return true;
     fail(faultOf(display_));
     return false;
+}
+
+void Connection::setEntered(wl_output* output, bool entered) {
+    for (Output& o : globals_.outputs) {
+        if (o.output != nullptr && o.output == output) o.entered = entered;
+    }
+}
+
+int32_t Connection::enteredScale() const {
+    int32_t scale = 1;
+    for (const Output& o : globals_.outputs) {
+        if (o.output != nullptr && o.entered) scale = std::max(scale, o.scale);
+    }
+    return scale;
 }
 
 void Connection::checkAlive() {

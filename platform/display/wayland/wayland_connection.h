@@ -4,8 +4,9 @@
 // A lost compositor or a protocol error, at any moment, is the connection's
 // failure: it keeps the first reason, in one line, for the display to give
 // the core; libwayland's own messages are kept off stderr. Only the globals the display uses are
-// bound: wl_compositor, wl_shm, xdg_wm_base, the first wl_seat and, when
-// offered, the decoration manager of xdg-decoration.
+// bound: wl_compositor, wl_shm, xdg_wm_base, the first wl_seat, the outputs
+// (for their scale) and, when offered, the decoration manager of
+// xdg-decoration.
 #pragma once
 
 #include <wayland-client.h>
@@ -17,13 +18,27 @@ struct zxdg_decoration_manager_v1;
 
 namespace platform::wayland {
 
+// An output and its scale: how many of its pixels make one surface unit
+// along each axis (wl_output version 2; 1 before it).
+struct Output {
+    wl_output* output = nullptr;
+    uint32_t name = 0;
+    int32_t scale = 1;
+    int32_t pendingScale = 1;  // until the output's done
+    bool entered = false;      // the window's surface is on it
+};
+
 struct Globals {
+    static constexpr size_t MAX_OUTPUTS = 16;
+
     wl_compositor* compositor = nullptr;
     uint32_t compositorVersion = 0;  // damage_buffer needs 4
     wl_shm* shm = nullptr;
     xdg_wm_base* wmBase = nullptr;
     wl_seat* seat = nullptr;
     zxdg_decoration_manager_v1* decorations = nullptr;
+    // Outputs beyond MAX_OUTPUTS are not followed.
+    Output outputs[MAX_OUTPUTS];
 };
 
 class Connection {
@@ -39,6 +54,10 @@ public:
     bool isOpen() const { return display_ != nullptr; }
     wl_display* display() const { return display_; }
     const Globals& globals() const { return globals_; }
+    // Marks the output the surface entered or left.
+    void setEntered(wl_output* output, bool entered);
+    // The largest scale of the outputs the surface is on; 1 on none.
+    int32_t enteredScale() const;
 
     // Sends what is queued; false, the failure kept, if the compositor is
     // gone or stopped reading.

@@ -17,6 +17,8 @@ namespace {
 
 // How long a commit may wait for a buffer back before a third is made.
 constexpr int64_t GROW_AFTER_NS = 20'000'000;
+// The largest output scale followed; a compositor that says more gets this.
+constexpr int32_t MAX_SCALE = 4;
 
 }  // namespace
 
@@ -40,6 +42,13 @@ bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string&
     catchCloseSignals();
     if (!connection_.open(reason)) return false;
     surface_ = wl_compositor_create_surface(connection_.globals().compositor);
+    static const wl_surface_listener surfaceListener = [] {
+        wl_surface_listener listener{};
+        listener.enter = surfaceEnter;
+        listener.leave = surfaceLeave;
+        return listener;
+    }();
+    wl_surface_add_listener(surface_, &surfaceListener, this);
     const bool resizable = (frameFlags & FCF_SIZEBORDER) != 0;
     if (!toplevel_.open(connection_, surface_, title, appIdentity().appId, resizable, reason)) {
         wl_surface_destroy(surface_);
@@ -56,8 +65,11 @@ void WaylandDisplay::closeFrame() {
     toplevel_.close();
     buffers_[0].destroy();
     buffers_[1].destroy();
+    scaled_.destroy();
     previousLent_ = false;
     owedWhole_ = false;
+    scale_ = committedScale_ = 1;
+    scaledShown_ = false;
     pointer_.detach();
     wl_surface_destroy(surface_);
     surface_ = nullptr;
@@ -117,6 +129,10 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         owedWhole_ = true;
         return;
     }
+    if (scale_ > 1) {
+        presentScaled(fb, rects, count);
+        return;
+    }
     const LONG width = b.width();
     const LONG height = b.height();
     const RECTL whole{0, 0, width, height};
@@ -155,13 +171,97 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         ++shown;
     }
     if (shown == 0) return;
+    if (committedScale_ != 1) {
+        wl_surface_set_buffer_scale(surface_, 1);
+        committedScale_ = 1;
+    }
     const WrittenPels* written = byWrittenPels ? &fb.written : nullptr;
     if (written != nullptr) {
         setOpaquePels(b.drawTop(), b.rowPels(), height, fb.written.entries(), fb.written.size());
     }
     wl_surface_attach(surface_, b.commitDraw(rects, count, written), 0, 0);
     wl_surface_commit(surface_);
+    scaledShown_ = false;
     connection_.flush();
+}
+
+void WaylandDisplay::presentScaled(const Framebuffer& fb, const RECTL* rects, size_t count) {
+    const int32_t s = scale_;
+    const LONG width = buffers_[current_].width();
+    const LONG height = buffers_[current_].height();
+    if (!scaled_.exists() || scaled_.width() != width * s || scaled_.height() != height * s) {
+        std::string reason;
+        if (!scaled_.create(connection_.globals().shm, width * s, height * s, reason)) {
+            keepFailure(reason);
+            return;
+        }
+        owedWhole_ = true;
+    }
+    const RECTL whole{0, 0, width, height};
+    if (owedWhole_) {
+        rects = &whole;
+        count = 1;
+        owedWhole_ = false;
+    }
+    // What changed, in the buffer's pixels, for the buffers not drawn now;
+    // beyond what is kept, the whole buffer.
+    RECTL changed[MissedRects::CAPACITY];
+    size_t changedCount = 0;
+    bool all = false;
+    for (size_t i = 0; i < count; ++i) {
+        const RECTL rect = clipTo(rects[i], std::min(width, fb.width), std::min(height, fb.height));
+        if (isEmpty(rect)) continue;
+        copyScaledUp(fb, rect, s, scaled_.drawTop(), scaled_.rowPels(), scaled_.height());
+        const RECTL big{rect.xLeft * s, rect.yBottom * s, rect.xRight * s, rect.yTop * s};
+        const int32_t w = rect.xRight - rect.xLeft;
+        const int32_t h = rect.yTop - rect.yBottom;
+        if (connection_.globals().compositorVersion >= 4) {
+            wl_surface_damage_buffer(surface_, big.xLeft, scaled_.height() - big.yTop, w * s,
+                                     h * s);
+        } else {
+            wl_surface_damage(surface_, rect.xLeft, height - rect.yTop, w, h);
+        }
+        if (changedCount < MissedRects::CAPACITY) {
+            changed[changedCount++] = big;
+        } else {
+            all = true;
+        }
+    }
+    if (changedCount == 0) return;
+    const RECTL bigWhole{0, 0, scaled_.width(), scaled_.height()};
+    if (committedScale_ != s) {
+        wl_surface_set_buffer_scale(surface_, s);
+        committedScale_ = s;
+    }
+    wl_surface_attach(surface_,
+                      all ? scaled_.commitDraw(&bigWhole, 1, nullptr)
+                          : scaled_.commitDraw(changed, changedCount, nullptr),
+                      0, 0);
+    wl_surface_commit(surface_);
+    scaledShown_ = true;
+    connection_.flush();
+}
+
+void WaylandDisplay::surfaceEnter(void* data, wl_surface*, wl_output* output) {
+    static_cast<WaylandDisplay*>(data)->connection_.setEntered(output, true);
+}
+
+void WaylandDisplay::surfaceLeave(void* data, wl_surface*, wl_output* output) {
+    static_cast<WaylandDisplay*>(data)->connection_.setEntered(output, false);
+}
+
+void WaylandDisplay::followScale() {
+    // A buffer scale needs wl_surface version 3.
+    if (surface_ == nullptr || connection_.globals().compositorVersion < 3) return;
+    const int32_t scale = std::clamp(connection_.enteredScale(), 1, MAX_SCALE);
+    if (scale == scale_) return;
+    scale_ = scale;
+    if (scale_ == 1) scaled_.destroy();
+    // Every pel again, at the new scale: the core repaints the whole client.
+    owedWhole_ = true;
+    InputEvent expose{InputEvent::Kind::Expose};
+    expose.rect = RECTL{0, 0, clientSize_.cx, clientSize_.cy};
+    arrived_.push_back(expose);
 }
 
 void WaylandDisplay::readEvents(int64_t deadlineNs) {
@@ -187,6 +287,7 @@ void WaylandDisplay::readEvents(int64_t deadlineNs) {
     }
     if (takeCloseSignal()) closeSignalled_ = true;
     connection_.dispatchPending();
+    followScale();
 }
 
 void WaylandDisplay::collect(std::vector<InputEvent>& out) {
@@ -227,7 +328,7 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     readEvents(arrived() ? 0 : deadlineNs);
     while (!broken() && !arrived() && monotonicNs() < deadlineNs) readEvents(deadlineNs);
     if (broken()) return false;
-    ShmBuffers& b = buffers_[current_];
+    ShmBuffers& b = scaledShown_ ? scaled_ : buffers_[current_];
     if (b.swapOwed()) {
         // The core draws next: in a buffer the compositor does not hold.
         // The one shown before comes back once the compositor has the

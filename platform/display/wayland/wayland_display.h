@@ -5,6 +5,15 @@
 // shm_buffers.h), lent to the core; present() marks the changed rectangles
 // opaque, damages just them (wl_surface_damage_buffer) and commits.
 //
+// On an output of integer scale 2 or more (wl_surface.enter and the
+// output's wl_output.scale; on several outputs the largest), the buffers the
+// compositor reads are that many times larger each way and say so
+// (wl_surface.set_buffer_scale): present() draws each pel of the
+// framebuffer as a scale x scale block, so the window is sharp and shows
+// exactly the framebuffer. Sizes, positions and the core's framebuffer stay
+// in pels, the surface's own units; the core still draws in the lent pels,
+// which the compositor then does not read.
+//
 // waitInput() is one wait on the compositor's connection, to the deadline
 // (posix/ready_wait.h); it reads only what has arrived. SIGINT and SIGTERM
 // are one close request, like the close control, from before connecting. A
@@ -52,6 +61,12 @@ private:
     // dispatches it.
     void readEvents(int64_t deadlineNs);
     void collect(std::vector<InputEvent>& out);
+    // present() at a scale of 2 or more.
+    void presentScaled(const Framebuffer& fb, const RECTL* rects, size_t count);
+    // Takes the scale of the outputs the surface is on; a change repaints all.
+    void followScale();
+    static void surfaceEnter(void* data, wl_surface*, wl_output* output);
+    static void surfaceLeave(void* data, wl_surface*, wl_output* output);
     // Whether the display or its connection has failed; keeps the reason.
     bool broken();
 
@@ -64,7 +79,13 @@ private:
     ShmBuffers buffers_[2];
     int current_ = 0;
     bool previousLent_ = false;
-    // Presented before the window was shown: the first present shows all.
+    // At a scale of 2 or more, the buffers the compositor reads.
+    ShmBuffers scaled_;
+    int32_t scale_ = 1;
+    int32_t committedScale_ = 1;  // as the compositor was last told
+    bool scaledShown_ = false;    // the last commit was from scaled_
+    // Presented before the window was shown, or at another scale: the next
+    // present shows all.
     bool owedWhole_ = false;
     SIZEL clientSize_{0, 0};
     std::vector<InputEvent> arrived_;

@@ -73,7 +73,11 @@ ClientPlace clientForFrame(LONG x, LONG y, LONG cx, LONG cy, const Extents& exte
                            int32_t screenHeight) {
     // 64-bit on the way: frame coordinates may be anywhere in 32 bits.
     const int64_t outerLeft = x;
-    const int64_t outerTop = int64_t{screenHeight} - (int64_t{y} + cy);
+    int64_t outerTop = int64_t{screenHeight} - (int64_t{y} + cy);
+    // The frame's top edge, its title bar, stays on the screen, where the
+    // frame can still be moved and closed: a frame that does not fit below
+    // it (a screen smaller than the frame) hangs from the screen's top.
+    if (outerTop < 0) outerTop = 0;
     return ClientPlace{toPosition(outerLeft + extents.left), toPosition(outerTop + extents.top),
                        toSize(int64_t{cx} - extents.left - extents.right),
                        toSize(int64_t{cy} - extents.top - extents.bottom)};

@@ -47,7 +47,8 @@ struct ClientPlace {
 };
 
 // The client that gives a frame of outer size cx x cy with its lower-left
-// corner at (x, y) on a screen screenHeight pels high.
+// corner at (x, y) on a screen screenHeight pels high. A frame whose top
+// would lie above the screen is lowered to the screen's top.
 ClientPlace clientForFrame(LONG x, LONG y, LONG cx, LONG cy, const Extents& extents,
                            int32_t screenHeight);
 

@@ -23,6 +23,7 @@ const char* const ATOM_NAMES[ATOM_COUNT] = {
     "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_NORMAL",
     "_NET_ACTIVE_WINDOW",
+    "_NET_SUPPORTED",
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ bool X11Display::openFrame(const char* title, ULONG frameFlags, std::string& rea
     shown_ = false;
     closing_ = false;
     extents_ = Extents{};
+    placingUntilNs_ = 0;
     flush();
     return true;
 }
@@ -77,7 +78,7 @@ void X11Display::closeFrame() {
 
 SIZEL X11Display::visibleClientSize(SIZEL clientSize) {
     if (screen_ == nullptr) return clientSize;
-    return visiblePart(clientSize, screen_->width_in_pixels, screen_->height_in_pixels);
+    return visiblePart(clientSize, screenWidth_, screenHeight_);
 }
 
 void X11Display::present(const Framebuffer& fb, const RECTL* rects, size_t count) {

@@ -7,10 +7,17 @@
 // and makes the window with what the window manager reads: the title,
 // WM_CLASS and the icon from the program's identity, the Motif hints of the
 // frame's controls, WM_DELETE_WINDOW and _NET_WM_PING, _NET_WM_PID and
-// WM_CLIENT_MACHINE. placeFrame() places the outer rectangle: it maps the
-// window when asked, reads the window manager's decorations within a
-// bounded wait (none without a window manager) and fits the client to what
-// remains. present() hands the changes to the WindowPresenter.
+// WM_CLIENT_MACHINE. placeFrame() places the outer rectangle: it asks for
+// the client and maps the window when asked, without waiting for anything.
+// The client's size is whatever the server last reported (ConfigureNotify),
+// a size the window manager imposes included, and a change reaches the core
+// as a resize. Under a window manager the decorations it says it draws
+// (_NET_FRAME_EXTENTS, asked for with _NET_REQUEST_FRAME_EXTENTS where the
+// manager supports it) are watched for a placement period after the window
+// shows, or until the user's first press: each change fits the client again
+// so that the outer frame is the rectangle asked for. The screen's size is
+// followed as it changes (ConfigureNotify on the root window, as RandR
+// resizes it). present() hands the changes to the WindowPresenter.
 //
 // waitInput() sleeps in one ppoll on the connection until input arrives or
 // the deadline; it reads only what has arrived and makes no round trip.
@@ -108,11 +115,16 @@ private:
     void setProperties(const char* title, ULONG frameFlags);
     void setProperty(xcb_atom_t property, xcb_atom_t type, uint8_t format, const void* data,
                      size_t count);
+    // Asks for the client's place; the size the server then reports counts.
     void configure(const ClientPlace& place);
-    bool readExtents(int64_t deadlineNs);
-    void waitForSize(const ClientPlace& place, int64_t deadlineNs);
-    // The next event, read within the deadline; nullptr at the deadline.
-    xcb_generic_event_t* nextEvent(int64_t deadlineNs);
+    // Whether the frame is still being placed: fitted again to the
+    // decorations as the window manager says what they take.
+    bool placing();
+    // Reads _NET_FRAME_EXTENTS without waiting: asked now, taken once the
+    // answer has arrived.
+    void askExtents();
+    void takeExtents();
+    void sendToRoot(xcb_atom_t type, uint32_t data0);
     void handle(xcb_generic_event_t* event);
     void handleClientMessage(const xcb_client_message_event_t& message);
     void takeQueued();
@@ -154,6 +166,19 @@ private:
     size_t maxRequestBytes_ = 0;
     xcb_atom_t atoms_[ATOM_COUNT]{};
     bool windowManager_ = false;
+    bool extentsOnRequest_ = false;  // it answers _NET_REQUEST_FRAME_EXTENTS
+    // The screen's size, followed as it changes.
+    int32_t screenWidth_ = 0;
+    int32_t screenHeight_ = 0;
+    bool screenResized_ = false;
+    // The outer frame the core placed, and the client's place asked for.
+    RECTL frame_{};
+    ClientPlace placed_;
+    // Until when the frame is fitted again to the decorations (0: no more),
+    // and the read of them under way.
+    int64_t placingUntilNs_ = 0;
+    bool extentsAsked_ = false;
+    xcb_get_property_cookie_t extentsCookie_{};
     bool shown_ = false;
     bool closing_ = false;
     Extents extents_;

@@ -24,24 +24,6 @@ constexpr int EVENTS_PER_FULL_READ = 100;
 
 }  // namespace
 
-xcb_generic_event_t* X11Display::nextEvent(int64_t deadlineNs) {
-    for (;;) {
-        xcb_generic_event_t* event = xcb_poll_for_event(connection_);
-        if (event != nullptr) return event;
-        checkConnection();
-        flush();
-        if (failed()) return nullptr;
-        const int64_t now = monotonicNs();
-        if (now >= deadlineNs) return nullptr;
-        pollfd connection{fd_, POLLIN, 0};
-        // A close request waits for the loop.
-        if (waitReady(&connection, 1, deadlineNs, CloseSignals::Hold) < 0) {
-            keepFailure("cannot wait for the X server: " + std::string(std::strerror(errno)));
-            return nullptr;
-        }
-    }
-}
-
 void X11Display::handleClientMessage(const xcb_client_message_event_t& message) {
     // A given window's protocols are its owner's.
     if (given() || message.window != window_ || message.type != atoms_[WM_PROTOCOLS] ||
@@ -74,6 +56,8 @@ void X11Display::handle(xcb_generic_event_t* event) {
             if (press.event != window_ || (press.detail != 1 && press.detail != 3)) break;
             kind =
                 press.detail == 1 ? InputEvent::Kind::Button1Down : InputEvent::Kind::Button2Down;
+            // The user's first action ends the placement.
+            placingUntilNs_ = 0;
             if (presses_.size() >= MAX_PRESSES) break;
             if (auto onClient = pressOnClient(kind, press.event_x, press.event_y, windowSize_))
                 presses_.push_back(*onClient);
@@ -99,6 +83,18 @@ void X11Display::handle(xcb_generic_event_t* event) {
         }
         case XCB_CONFIGURE_NOTIFY: {
             const auto& configure = *reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (configure.window == screen_->root) {
+                // The screen changed size (RandR): how much of the client is
+                // visible may change with it.
+                if (configure.width != screenWidth_ || configure.height != screenHeight_) {
+                    screenWidth_ = configure.width;
+                    screenHeight_ = configure.height;
+                    screenResized_ = true;
+                }
+                // Drawn into the root itself, the client is the screen.
+                if (window_ != screen_->root) break;
+            }
+            // The size is the server's latest word, whoever chose it.
             if (configure.window != window_) break;
             if (configure.width != windowSize_.cx || configure.height != windowSize_.cy) {
                 windowSize_ = SIZEL{configure.width, configure.height};
@@ -109,6 +105,13 @@ void X11Display::handle(xcb_generic_event_t* event) {
         case XCB_CLIENT_MESSAGE:
             handleClientMessage(*reinterpret_cast<xcb_client_message_event_t*>(event));
             break;
+        case XCB_PROPERTY_NOTIFY: {
+            const auto& property = *reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (property.window == window_ && property.atom == atoms_[NET_FRAME_EXTENTS] &&
+                placing())
+                askExtents();
+            break;
+        }
         case XCB_DESTROY_NOTIFY: {
             const auto& destroyed = *reinterpret_cast<xcb_destroy_notify_event_t*>(event);
             if (destroyed.window != window_ || closing_) break;
@@ -141,7 +144,9 @@ void X11Display::finishBatch(std::vector<InputEvent>& out) {
         // Nothing else matters any more.
         out.push_back(InputEvent{InputEvent::Kind::Close});
     } else {
-        if (windowSize_.cx != reportedSize_.cx || windowSize_.cy != reportedSize_.cy) {
+        // After a new screen size the core asks again what is visible.
+        if (windowSize_.cx != reportedSize_.cx || windowSize_.cy != reportedSize_.cy ||
+            (screenResized_ && window_ != 0)) {
             reportedSize_ = windowSize_;
             out.push_back(InputEvent{InputEvent::Kind::Resize, windowSize_.cx, windowSize_.cy});
         }
@@ -151,13 +156,15 @@ void X11Display::finishBatch(std::vector<InputEvent>& out) {
     presses_.clear();
     closeArrived_ = false;
     exposeArrived_ = false;
+    screenResized_ = false;
 }
 
 bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     if (connection_ == nullptr) return true;
     takeQueued();
+    takeExtents();
     if (failed()) return false;
-    const bool arrived = closeArrived_ || exposeArrived_ || !presses_.empty() ||
+    const bool arrived = closeArrived_ || exposeArrived_ || !presses_.empty() || screenResized_ ||
                          windowSize_.cx != reportedSize_.cx || windowSize_.cy != reportedSize_.cy;
     const int64_t now = monotonicNs();
     flush();
@@ -189,6 +196,7 @@ bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
             takeQueued();
         }
         takeQueued();
+        takeExtents();
         checkConnection();
         flush();
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Connecting: the screen, the atoms, shared memory, the request size and
-// whether a window manager runs, asked at once for one round trip.
+// whether a window manager runs and what it supports, asked at once for a
+// round trip or two.
 #include <xcb/shm.h>
 
 #include <cstdlib>
@@ -11,6 +12,13 @@
 #include "platform/display/x11/x11_display.h"
 
 namespace platform::x11 {
+
+namespace {
+
+// The most atoms read of what the window manager supports.
+constexpr uint32_t MAX_SUPPORTED = 4096;
+
+}  // namespace
 
 bool X11Display::connect(std::string& reason) {
     if (connection_ != nullptr) return true;
@@ -51,22 +59,43 @@ bool X11Display::connect(std::string& reason) {
     }
     maxRequestBytes_ = static_cast<size_t>(xcb_get_maximum_request_length(connection_)) * 4;
 
-    // A window manager announces itself on the root window (EWMH).
+    // A window manager announces itself on the root window (EWMH), with what
+    // it supports. The root's size is followed from here on.
+    const xcb_get_property_cookie_t checkCookie = xcb_get_property(
+        connection_, 0, screen_->root, atoms_[NET_SUPPORTING_WM_CHECK], XCB_ATOM_WINDOW, 0, 1);
+    const xcb_get_property_cookie_t supportedCookie = xcb_get_property(
+        connection_, 0, screen_->root, atoms_[NET_SUPPORTED], XCB_ATOM_ATOM, 0, MAX_SUPPORTED);
+    const uint32_t rootWatch[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_change_window_attributes(connection_, screen_->root, XCB_CW_EVENT_MASK, rootWatch);
+    screenWidth_ = screen_->width_in_pixels;
+    screenHeight_ = screen_->height_in_pixels;
     xcb_generic_error_t* error = nullptr;
     xcb_get_property_reply_t* check =
-        checked(xcb_get_property_reply(
-                    connection_,
-                    xcb_get_property(connection_, 0, screen_->root, atoms_[NET_SUPPORTING_WM_CHECK],
-                                     XCB_ATOM_WINDOW, 0, 1),
-                    &error),
-                error);
+        checked(xcb_get_property_reply(connection_, checkCookie, &error), error);
     if (check == nullptr) {
+        xcb_discard_reply(connection_, supportedCookie.sequence);
         reason = failure();
         return false;
     }
     windowManager_ = check->type == XCB_ATOM_WINDOW && check->format == 32 &&
                      xcb_get_property_value_length(check) == 4;
     std::free(check);
+    xcb_get_property_reply_t* supported =
+        checked(xcb_get_property_reply(connection_, supportedCookie, &error), error);
+    if (supported == nullptr) {
+        reason = failure();
+        return false;
+    }
+    // Whether it says what its decorations take when asked.
+    extentsOnRequest_ = false;
+    if (supported->type == XCB_ATOM_ATOM && supported->format == 32) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported));
+        const int count = xcb_get_property_value_length(supported) / 4;
+        for (int i = 0; i < count; ++i) {
+            if (atoms[i] == atoms_[NET_REQUEST_FRAME_EXTENTS]) extentsOnRequest_ = true;
+        }
+    }
+    std::free(supported);
     // A given window's visual is its own (takeGivenWindow).
     if (given()) return true;
     return chooseVisual(screen_->root_visual, screen_->default_colormap, "the X server's screen",

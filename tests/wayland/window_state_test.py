@@ -1,0 +1,140 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The Wayland window through the states a compositor gives it.
+
+    window_state_test.py PROGRAM PRESENT_PROBE [unittest options]
+
+Unmaximise: on weston's X11 backend (a seat xdotool drives) the window is
+maximised with its control and given back; weston then leaves the size to
+the program, which goes back to the size it had before. Scaled output: on
+weston's headless backend at output scale 2, the client is drawn at the
+output's own resolution, each pel of the framebuffer a 2 x 2 block, so the
+screenshot equals the framebuffer scaled up pel for pel (a compositor that
+scales a buffer itself blurs the edges), and the program runs as at scale 1.
+"""
+
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import BLACK, STAR_COLOURS  # noqa: E402
+from weston_session import HEIGHT, WIDTH, WestonSession, wait_until  # noqa: E402
+
+PROGRAM = None
+PROBE = None
+CONTROL = 16  # from a libdecor control's middle to the title bar's right end, and per control
+TITLE_MIDDLE = 12  # from the title bar's middle to the client's top
+
+
+class Unmaximise(unittest.TestCase):
+    def setUp(self):
+        self.w = WestonSession("x11")
+        self.addCleanup(self.w.close)
+
+    def client_area(self):
+        return self.w.client_area(self.w.screenshot())
+
+    def test_the_size_before_maximise_comes_back_and_the_controls_stay_on_the_output(self):
+        proc = self.w.start([PROGRAM])
+        first = wait_until(self.client_area, 10, "the window")
+        left, top, width, height = first
+        maximise = (left + width - CONTROL - 2 * CONTROL, top - TITLE_MIDDLE)
+        self.w.click(*maximise, 1)
+        maximised = wait_until(lambda: (lambda a: a if a and a[2] > width else None)(
+            self.client_area()), 5, "the maximised client")
+        left, top, width, height = maximised
+        self.assertEqual(left + width, WIDTH)
+        self.w.click(left + width - CONTROL - 2 * CONTROL, top - TITLE_MIDDLE, 1)
+        self.w.xdotool("mousemove", "--sync", 0, HEIGHT - 1)  # off the window
+        back = wait_until(lambda: (lambda a: a if a and a[2] < WIDTH else None)(
+            self.client_area()), 5, "the client given back")
+        self.assertEqual(back[2:], first[2:])
+        left, top, width, height = back
+        close = (left + width - CONTROL, top - TITLE_MIDDLE)
+        self.assertTrue(0 <= close[0] < WIDTH and 0 <= close[1] < HEIGHT, (back, close))
+        # And it is the control: it closes the window.
+        self.w.click(*close, 1)
+        self.assertEqual(proc.wait(timeout=5), 1)
+
+
+class ScaledOutput(unittest.TestCase):
+    SCALE = 2
+
+    def setUp(self):
+        self.w = WestonSession("headless", scale=self.SCALE)
+        self.addCleanup(self.w.close)
+
+    def test_screenshot_equals_the_framebuffer_scaled_up_pel_for_pel(self):
+        s = self.SCALE
+        path = os.path.join(self.w.tmp.name, "framebuffer")
+        proc = self.w.start([PROBE, path])
+        line = proc.stdout.readline().decode()
+        if not line.startswith("ready"):
+            proc.wait(timeout=10)
+            self.fail("the probe ended: " + proc.stderr.read().decode(errors="replace"))
+        width, height = (int(v) for v in line.split()[1:3])
+        with open(path, "rb") as f:
+            data = f.read()
+        expected = [[int.from_bytes(data[(y * width + x) * 4:(y * width + x) * 4 + 3], "little")
+                     for x in range(width)] for y in range(height)]
+
+        def differing():
+            shot = self.w.screenshot()
+            area = self.w.client_area(shot)
+            if area is None or area[2:] != (s * width, s * height):
+                return None, area
+            client = shot.crop(*area)
+            return [(x, y) for y in range(client.height) for x in range(client.width)
+                    if client.pel(x, y) != expected[y // s][x // s]], area
+        try:
+            wait_until(lambda: differing()[0] == [], 3, "the framebuffer scaled up",
+                       interval=0.05)
+        except Exception:
+            wrong, area = differing()
+            self.fail("client %r, %s pels differ, first %r" % (
+                area, "all" if wrong is None else len(wrong), (wrong or [])[:5]))
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=5), 1)
+
+    def test_the_program_runs_at_the_outer_size_it_asks_for(self):
+        s = self.SCALE
+        proc = self.w.start([PROGRAM])
+
+        def shown():
+            shot = self.w.screenshot()
+            area = self.w.client_area(shot)
+            if area is None:
+                return None
+            client = shot.crop(*area)
+            return (client, area) if len(client.colours()) > 1 else None
+        client, area = wait_until(shown, 10, "the first frame", interval=0.05)
+        # 500 pels wide, each two output pels.
+        self.assertEqual(area[2], s * 500)
+        self.assertEqual(set(client.colours()) - STAR_COLOURS - {BLACK}, set())
+        # Drawn in blocks: every pel equals the others of its block.
+        for y in range(0, client.height - 1, s):
+            for x in range(0, client.width - 1, s):
+                block = {client.pel(x + dx, y + dy) for dx in range(s) for dy in range(s)}
+                if len(block) != 1:
+                    self.fail("the block at (%d, %d) has %d colours" % (x, y, len(block)))
+        start = time.monotonic()
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=5), 1)
+        self.assertLess(time.monotonic() - start, 1.0)
+
+
+def main():
+    global PROGRAM, PROBE
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    PROGRAM = os.path.abspath(sys.argv[1])
+    PROBE = os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,139 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""A real program under a real window manager from Debian, in a private Xvfb.
+
+    window_manager_test.py PROGRAM MANAGER [unittest options]
+
+MANAGER is one of tests/x11/window_managers.py. What is checked follows what
+the manager does with a window: the first frame is never held for the
+manager's decorations; where the manager imposes a size (a tiling one), the
+stars fly across the whole client it gives and a press near its far corner
+brings them there; where the manager writes _NET_FRAME_EXTENTS, the outer
+frame is 500 x 400 at (10, 10) from the screen's lower-left.
+"""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pictures import BLACK, lit_near  # noqa: E402
+from window_managers import MANAGERS, ManagedSession  # noqa: E402
+from x_session import wait_until  # noqa: E402
+
+PROGRAM = None
+MANAGER = None
+
+# The first frame from the process start. Without a manager it takes some
+# 60 ms here; a wait for decorations that never come held it for a second.
+FIRST_FRAME_WITHIN = 0.5
+FOUR_TICKS = 0.2
+ASKED = (500, 400)  # the outer frame the programs ask for
+
+
+def star_count():
+    return 15 if "labels" in os.path.basename(PROGRAM) else 50
+
+
+def lit_beyond(shot, width, height):
+    """Whether the shot has lit pels right of width and lit pels below height
+    (rows from the top): a client drawn only width x height large has them
+    on neither side, whichever corner it is drawn in."""
+    right = below = False
+    for y in range(shot.height):
+        row = shot.rows[y]
+        for x in range(shot.width):
+            if row[x] != BLACK:
+                right = right or x >= width
+                below = below or y >= height
+    return right and below
+
+
+class UnderManager(unittest.TestCase):
+    def setUp(self):
+        # A server of its own for each test: a tiling manager lays a window
+        # out again when another closes, which would hide what it did first.
+        self.x = ManagedSession(MANAGER)
+        self.addCleanup(self.x.close)
+        self.manager = MANAGERS[MANAGER]
+
+    def launch(self):
+        started = time.monotonic()
+        proc = self.x.start([PROGRAM])
+        self.addCleanup(self.stop, proc)
+        window = self.x.find_window(proc)
+        wait_until(lambda: len(self.x.screenshot(window).colours()) > 1, 5, "the first frame",
+                   interval=0)
+        return proc, window, time.monotonic() - started
+
+    def stop(self, proc):
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait(timeout=5)
+
+    def test_first_frame_is_not_held_for_the_window_manager(self):
+        # The best of three: a busy machine can slow one start, never all.
+        times = []
+        for _ in range(3):
+            proc, _, seconds = self.launch()
+            times.append(seconds)
+            self.stop(proc)
+        self.assertLess(min(times), FIRST_FRAME_WITHIN, times)
+
+    def test_outer_frame_is_500_by_400_at_10_10(self):
+        if not self.manager.frame_extents or self.manager.tiling:
+            self.skipTest("the manager says nothing of its decorations, or sizes the frame")
+        _, window, _ = self.launch()
+
+        def placed():
+            # Once the manager has said what its decorations take: the client
+            # is smaller than the frame, which is where the program asked.
+            width, height = self.x.client_size(window)
+            return (width < ASKED[0] and height < ASKED[1]
+                    and self.x.outer_frame(window) == (10, 10) + ASKED)
+        wait_until(placed, 3, "the frame at (10, 10), 500 x 400, around a smaller client")
+
+    def test_stars_fly_across_the_whole_client_the_manager_gives(self):
+        if not self.manager.tiling:
+            self.skipTest("the manager keeps the size the program asks for")
+        _, window, _ = self.launch()
+        width, height = self.x.client_size(window)
+        self.assertGreater(width, ASKED[0] + 100)
+        self.assertGreater(height, ASKED[1] + 100)
+        # Stars leave the origin for every edge: soon some are far from it.
+        wait_until(lambda: lit_beyond(self.x.screenshot(window), ASKED[0] + 20, ASKED[1] + 20),
+                   3, "stars beyond the size the program asked for")
+
+    def test_a_press_near_the_far_corner_brings_the_stars_there(self):
+        if not self.manager.tiling:
+            self.skipTest("the manager keeps the size the program asks for")
+        best = (0, set())
+        for _ in range(5):
+            proc, window, _ = self.launch()
+            width, height = self.x.client_size(window)
+            x, y = width - 60, height - 60
+            clicked = time.monotonic()
+            self.x.click(window, x, y, 1)
+            while time.monotonic() - clicked <= FOUR_TICKS:
+                best = max(best, lit_near(self.x.screenshot(window), x, y),
+                           key=lambda r: r[0])
+                if best[0] >= star_count() and len(best[1]) >= 3:
+                    return
+            self.stop(proc)
+        self.fail("no cluster of stars near (%d, %d): %d pels, %d colours"
+                  % (x, y, best[0], len(best[1])))
+
+
+def main():
+    global PROGRAM, MANAGER
+    if len(sys.argv) < 3 or sys.argv[2] not in MANAGERS:
+        sys.exit(__doc__)
+    PROGRAM = os.path.abspath(sys.argv[1])
+    MANAGER = sys.argv[2]
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
