@@ -346,6 +346,18 @@ class BadInput(HackTest):
                 self.assertEqual(out, "usage: %s [-root | -window-id ID]\n"
                                  % os.path.basename(HACK))
 
+    def test_help_to_a_reader_that_has_gone_fails_with_one_line(self):
+        read_end, write_end = os.pipe()
+        os.close(read_end)
+        try:
+            result = subprocess.run([HACK, "--help"], env=self.x.env(), stdout=write_end,
+                                    stderr=subprocess.PIPE, timeout=END_WITHIN)
+        finally:
+            os.close(write_end)
+        err = result.stderr.decode(errors="replace")
+        self.assertEqual(result.returncode, 2, err)
+        self.assertIn("usage", self.one_line(err))
+
     def test_window_destroyed_while_drawing_ends_with_status_2_and_one_line(self):
         window = self.windows.create(0, 0, 300, 200)
         proc = self.start(HACK, ["-window-id", hex(window)])
