@@ -30,6 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "x11"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near  # noqa: E402
+from screen_size_test import NestedSession  # noqa: E402
 from test_windows import TestWindows  # noqa: E402
 from x_session import XClient, XSession, wait_until  # noqa: E402
 
@@ -56,8 +57,13 @@ def window_record(x, window):
     return properties, geometry
 
 
-def star_pels(shot):
-    return sum(n for colour, n in shot.colours().items() if colour in STAR_COLOURS)
+def star_pels(shot, colours=STAR_COLOURS):
+    return sum(n for colour, n in shot.colours().items() if colour in colours)
+
+
+# The stars' colours but white: the root window's own pattern is black and
+# white.
+NOT_WHITE = STAR_COLOURS - {0xFFFFFF}
 
 
 def stars_near(shot, x, y_up, radius):
@@ -262,7 +268,11 @@ class RootWindow(HackTest):
         root = self.windows.root
         before = window_record(self.x, root)
         proc = self.start(READBACK_HACK, ["-root"])
-        self.shows_stars(root, proc)
+
+        def coloured():
+            self.alive(proc)
+            return star_pels(self.x.screenshot(root), NOT_WHITE) > 0
+        wait_until(coloured, 10, "stars on the root window")
         shot = self.x.screenshot(root)
         self.assertEqual(set(shot.colours()) - STAR_COLOURS - {BLACK}, set())
         count, _ = lit_near(shot, XSession.SCREEN_WIDTH // 2, XSession.SCREEN_HEIGHT // 2)
@@ -272,6 +282,45 @@ class RootWindow(HackTest):
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertGreater(self.checked_presents(out), 10, out)
         self.assertEqual(window_record(self.x, root), before)
+
+
+class GrowingScreen(HackTest):
+    """The root window of a nested resizable server (Xephyr), whose screen
+    grows while the hack draws on it, as a screen follows a new monitor."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = NestedSession(640, 480)
+        cls.windows = TestWindows(cls.x.display)
+
+    def test_the_field_on_the_root_follows_the_screen(self):
+        root = self.windows.root
+        proc = self.start(READBACK_HACK, ["-root"])
+        wait_until(lambda: self.alive(proc) or star_pels(self.x.screenshot(root), NOT_WHITE),
+                   10, "stars on the root window")
+        # While the server shows the grown root's own pattern, the root is
+        # not yet what the hack has: no checks until it has put it whole.
+        proc.send_signal(signal.SIGUSR2)
+        self.x.grow_screen(900, 700)
+
+        def shown_whole():
+            self.alive(proc)
+            strip = self.x.screenshot(root).crop(640, 0, 260, 700)
+            return strip.colours().get(0xFFFFFF, 0) < 1000  # the pattern is half white
+        wait_until(shown_whole, 10, "the grown root shown whole")
+        proc.send_signal(signal.SIGUSR1)
+
+        def beyond():
+            self.alive(proc)
+            shot = self.x.screenshot(root)
+            return star_pels(shot.crop(640, 0, 260, 700), NOT_WHITE)
+        # The stars fly on into the part the screen gained on the right (the
+        # field is drawn y upward: rows gained at the top come with the
+        # stars of the bottom rows at once).
+        wait_until(beyond, 10, "stars beyond the old screen")
+        status, out, err = self.end(proc)
+        self.assertEqual((status, err), (RUN_STATUS, ""))
+        self.assertGreater(self.checked_presents(out), 10, out)
 
 
 class OtherVisual(HackTest):
