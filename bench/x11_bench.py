@@ -159,7 +159,7 @@ def main():
     parser.add_argument("--no-peers", action="store_true")
     parser.add_argument("--only", help="only the rows whose name contains this")
     parser.add_argument("--paths", action="store_true",
-                        help="quorvel-dots on each presentation path as well")
+                        help="quorvel-dots on each put path as well")
     args = parser.parse_args()
 
     probe = os.path.join(args.build, "bench", "x11")
@@ -172,7 +172,7 @@ def main():
             alternate=True),
     ]
     if args.paths:
-        for path in ("points", "shm", "core"):
+        for path in ("shm", "core"):
             rows.append(Row("quorvel-dots " + path, [os.path.join(probe, "quorvel-dots-probe")],
                             True, env={"QUORVEL_BENCH_PRESENT": path}))
     floor = os.path.join(probe, "x11_floor")

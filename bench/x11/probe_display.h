@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // probe_display.h: the X11 display of a bench-only program, which hands its
 // presentation figures to the timer probe when it ends.
-// QUORVEL_BENCH_PRESENT (points, shm, core) forces one presentation path, so
-// that bench/run can measure each.
+// QUORVEL_BENCH_PRESENT (shm, core) forces one of the put paths, so that
+// bench/run can measure each beside the automatic one.
 #pragma once
 
 #include <cstdlib>
@@ -30,7 +30,6 @@ public:
 inline PresentPath chosenPath() {
     const char* name = std::getenv("QUORVEL_BENCH_PRESENT");
     if (name == nullptr) return PresentPath::Automatic;
-    if (std::strcmp(name, "points") == 0) return PresentPath::Points;
     if (std::strcmp(name, "shm") == 0) return PresentPath::SharedPuts;
     if (std::strcmp(name, "core") == 0) return PresentPath::CorePuts;
     return PresentPath::Automatic;

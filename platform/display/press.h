@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // press.h: a button press on the client as the core takes it, from a window
-// system that counts rows downward from the top.
+// system that counts rows downward from the top. The page's script turns a
+// press on its canvas into a client pel by the same rule (clientPoint in
+// web/quorvel-page.js).
 #pragma once
 
 #include <algorithm>

@@ -16,6 +16,7 @@
 #include "engine/star_field.h"
 #include "engine/star_window.h"
 #include "platform/core/introspection.h"
+#include "platform/display/frame_decorations.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
@@ -30,8 +31,8 @@ public:
     static constexpr int64_t START_UTC = 1700000000;
     // The frame is placed at (10, 10): the client's corner lies one border
     // further in, and only the part up to the desktop's edges has pels.
-    static constexpr LONG CLIENT_LEFT = 10 + platform::VirtualDisplay::BORDER;
-    static constexpr LONG CLIENT_BOTTOM = 10 + platform::VirtualDisplay::BORDER;
+    static constexpr LONG CLIENT_LEFT = 10 + platform::FrameDecorations::BORDER;
+    static constexpr LONG CLIENT_BOTTOM = 10 + platform::FrameDecorations::BORDER;
 
 protected:
     void SetUp() override {

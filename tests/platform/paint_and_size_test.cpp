@@ -4,15 +4,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/introspection.h"
+#include "platform/display/frame_decorations.h"
 #include "tests/platform/core_fixture.h"
 
 namespace quorvel_test {
 namespace {
 
+using platform::FrameDecorations;
 using platform::VirtualDisplay;
 
-constexpr LONG CLIENT_CX = 500 - 2 * VirtualDisplay::BORDER;
-constexpr LONG CLIENT_CY = 400 - 2 * VirtualDisplay::BORDER - VirtualDisplay::TITLE_BAR;
+constexpr LONG CLIENT_CX = 500 - 2 * FrameDecorations::BORDER;
+constexpr LONG CLIENT_CY = 400 - 2 * FrameDecorations::BORDER - FrameDecorations::TITLE_BAR;
 
 bool sameRect(const RECTL& a, const RECTL& b) {
     return a.xLeft == b.xLeft && a.yBottom == b.yBottom && a.xRight == b.xRight && a.yTop == b.yTop;
@@ -153,8 +155,8 @@ TEST_F(PaintAndSizeTest, ResizeKeepsTheOverlappingPelsAndBlackensNewOnes) {
 
 TEST_F(PaintAndSizeTest, ClientLargerThanTheDesktopHasPelsOnlyOnTheDesktop) {
     createWindow();
-    WinSetWindowPos(frame, NULLHANDLE, 10, 10, 65535 + 2 * VirtualDisplay::BORDER,
-                    65535 + 2 * VirtualDisplay::BORDER + VirtualDisplay::TITLE_BAR, SWP_SIZE);
+    WinSetWindowPos(frame, NULLHANDLE, 10, 10, 65535 + 2 * FrameDecorations::BORDER,
+                    65535 + 2 * FrameDecorations::BORDER + FrameDecorations::TITLE_BAR, SWP_SIZE);
     EXPECT_EQ(receivedOf(WM_SIZE).back().mp2, 0xFFFFFFFFu);
     SIZEL size = platform::clientWindowSize(client);
     EXPECT_EQ(size.cx, 65535);

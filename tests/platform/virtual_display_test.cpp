@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/display/frame_decorations.h"
+
 namespace quorvel_test {
 namespace {
 
+using platform::FrameDecorations;
 using platform::InputEvent;
 using platform::NO_DEADLINE;
 using platform::VirtualDisplay;
@@ -34,12 +37,42 @@ TEST(VirtualDisplayTest, FrameDecorationsLeaveTheClient) {
     EXPECT_EQ(client.cy, 0);
 }
 
+// The title bar is there only when the creation flags ask for it, as on
+// the page and under a window manager; the border always is.
+TEST(VirtualDisplayTest, TheTitleBarFollowsTheCreationFlags) {
+    struct Case {
+        const char* name;
+        ULONG flags;
+        SIZEL client;
+        LONG frameTopAfterResize;  // a 300 x 200 client from (10, 10)
+    };
+    const Case cases[] = {
+        {"title bar", FCF_TITLEBAR | FCF_SIZEBORDER, {492, 372}, 10 + 200 + 8 + 20},
+        {"no title bar", FCF_SIZEBORDER | FCF_SYSMENU, {492, 392}, 10 + 200 + 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualDisplay display;
+        std::string reason;
+        ASSERT_TRUE(display.openFrame("Quorvel", c.flags, reason));
+        const SIZEL client = display.placeFrame(10, 10, 500, 400, true);
+        EXPECT_EQ(client.cx, c.client.cx);
+        EXPECT_EQ(client.cy, c.client.cy);
+        display.resizeClient(300, 200);
+        EXPECT_EQ(display.frameRect().xRight, 10 + 300 + 8);
+        EXPECT_EQ(display.frameRect().yTop, c.frameTopAfterResize);
+        // The client's corner stays BORDER pels inside the frame's either way.
+        EXPECT_EQ(display.visibleClientSize(SIZEL{2000, 2000}).cy,
+                  VirtualDisplay::DESKTOP_CY - 10 - FrameDecorations::BORDER);
+    }
+}
+
 TEST(VirtualDisplayTest, ExtremeFramesStayRepresentable) {
     VirtualDisplay display;
     SIZEL client = display.placeFrame(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, true);
     EXPECT_EQ(display.frameRect().xRight, INT32_MAX);
     EXPECT_EQ(display.frameRect().yTop, INT32_MIN);
-    EXPECT_EQ(client.cx, INT32_MAX - 2 * VirtualDisplay::BORDER);
+    EXPECT_EQ(client.cx, INT32_MAX - 2 * FrameDecorations::BORDER);
     EXPECT_EQ(client.cy, 0);
     display.resizeClient(INT32_MAX, INT32_MAX);
     EXPECT_EQ(display.frameRect().xRight, INT32_MAX);
@@ -89,9 +122,9 @@ TEST(VirtualDisplayTest, ResizeMovesTheFrameEdgesAndQueuesTheNewSize) {
     display.placeFrame(10, 10, 500, 400, true);
     display.resizeClient(300, 200);
     EXPECT_EQ(display.clientSize().cx, 300);
-    EXPECT_EQ(display.frameRect().xRight, 10 + 300 + 2 * VirtualDisplay::BORDER);
+    EXPECT_EQ(display.frameRect().xRight, 10 + 300 + 2 * FrameDecorations::BORDER);
     EXPECT_EQ(display.frameRect().yTop,
-              10 + 200 + 2 * VirtualDisplay::BORDER + VirtualDisplay::TITLE_BAR);
+              10 + 200 + 2 * FrameDecorations::BORDER + FrameDecorations::TITLE_BAR);
     std::vector<InputEvent> input;
     EXPECT_TRUE(display.waitInput(0, input));
     ASSERT_EQ(input.size(), 1u);

@@ -3,7 +3,7 @@
 // given, on an X11 display that reads the window back after each
 // presentation and compares it with the framebuffer (readback_display.h).
 //
-//     readback_hack {auto|points|shm|core} -root | -window-id ID
+//     readback_hack {auto|shm|core} -root | -window-id ID
 //
 // or with the window in XSCREENSAVER_WINDOW, as the hack takes them.
 #include <stdlib.h>
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     if (argc < 2 || !readback::pathNamed(argv[1], path) ||
         command.outcome != VARIANT_NS::HackCommand::Outcome::Run ||
         command.target == VARIANT_NS::HackWindow::OwnFrame) {
-        std::fprintf(stderr, "usage: %s {auto|points|shm|core} -root | -window-id ID\n", argv[0]);
+        std::fprintf(stderr, "usage: %s {auto|shm|core} -root | -window-id ID\n", argv[0]);
         return 2;
     }
     readback::takeCheckSignals();

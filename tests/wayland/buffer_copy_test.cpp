@@ -13,11 +13,9 @@
 namespace {
 
 using platform::WrittenPels;
-using platform::wayland::clipTo;
 using platform::wayland::copyPels;
 using platform::wayland::copyRect;
 using platform::wayland::copyScaledUp;
-using platform::wayland::isEmpty;
 using platform::wayland::MissedPels;
 using platform::wayland::MissedRects;
 using platform::wayland::setOpaque;
@@ -134,16 +132,6 @@ TEST(BufferCopyTest, WrittenPelsAreMadeOpaqueAndCopiedOneByOne) {
             EXPECT_EQ(pel(to, x, y), isNoted(x, y) ? 0xFF123456u : 0u) << x << "," << y;
         }
     }
-}
-
-TEST(BufferCopyTest, ClipKeepsWhatLiesInTheBuffer) {
-    EXPECT_TRUE(isEmpty(clipTo(RECTL{W, 0, W + 3, 2}, W, H)));
-    EXPECT_TRUE(isEmpty(clipTo(RECTL{-4, -4, 0, 0}, W, H)));
-    const RECTL clipped = clipTo(RECTL{-2, 3, 3, 9}, W, H);
-    EXPECT_EQ(clipped.xLeft, 0);
-    EXPECT_EQ(clipped.yBottom, 3);
-    EXPECT_EQ(clipped.xRight, 3);
-    EXPECT_EQ(clipped.yTop, H);
 }
 
 TEST(MissedRectsTest, ANewBufferHasMissedAllAndAFullListBecomesAll) {

@@ -132,6 +132,29 @@ class ProgramPage(unittest.TestCase):
             self.assertGreater(len(lit), 0)
             self.assertGreater(near / len(lit), 0.9, "the stars are not around the press")
 
+    def test_a_press_on_the_first_row_and_column_counts_off_whole_pixels(self):
+        # A frame at a fraction of a pixel, as a zoomed page or a viewport of
+        # fractional size puts it: a mouse event gives whole pixels,
+        # truncated, so a press on the canvas's first row or column reads
+        # as one beside it. It is on the client, clamped to its edge.
+        self.page.eval("(() => { const s = document.querySelector('.frame').style;"
+                       " s.left = (parseFloat(s.left) + 0.4) + 'px';"
+                       " s.bottom = (parseFloat(s.bottom) - 0.4) + 'px'; })()")
+        left, top, width, height = self.canvas_box()
+        self.assertNotEqual(left, int(left))
+        self.assertNotEqual(top, int(top))
+        cases = [("top-left corner", (left + 0.1, top + 0.1), (0, height - 1)),
+                 ("left column", (left + 0.1, top + height / 2), (0, height / 2)),
+                 ("top row", (left + width / 2, top + 0.1), (width / 2, height - 1))]
+        for name, at, corner in cases:
+            with self.subTest(name):
+                self.page.click(*at)
+                picture = self.after_frames(3)
+                lit = picture.lit()
+                near = sum(1 for p in lit if math.dist(p, corner) < 120)
+                self.assertGreater(len(lit), 0)
+                self.assertGreater(near / len(lit), 0.9, "the press did not reach the program")
+
     def test_button_1_switches_the_marker(self):
         if not labels():
             self.skipTest("labels only")

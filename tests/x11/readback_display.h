@@ -41,9 +41,7 @@ inline void takeCheckSignals() {
 
 // The presentation path named on a command line, or false.
 inline bool pathNamed(const char* name, PresentPath& path) {
-    if (std::strcmp(name, "points") == 0) {
-        path = PresentPath::Points;
-    } else if (std::strcmp(name, "shm") == 0) {
+    if (std::strcmp(name, "shm") == 0) {
         path = PresentPath::SharedPuts;
     } else if (std::strcmp(name, "core") == 0) {
         path = PresentPath::CorePuts;

@@ -4,7 +4,7 @@
 // presentation (GetImage, which the server answers only after the requests
 // before it) and comparing it pel for pel with the framebuffer.
 //
-//     readback_program {auto|points|shm|core}
+//     readback_program {auto|shm|core}
 //
 // SIGUSR2 stops the checks and SIGUSR1 starts them again (while another
 // window covers part of this one, GetImage reads that window's pels). A
@@ -20,7 +20,7 @@
 int main(int argc, char** argv) {
     readback::PresentPath path = readback::PresentPath::Automatic;
     if (argc > 1 && !readback::pathNamed(argv[1], path)) {
-        std::fprintf(stderr, "usage: %s {auto|points|shm|core}\n", argv[0]);
+        std::fprintf(stderr, "usage: %s {auto|shm|core}\n", argv[0]);
         return 2;
     }
     readback::takeCheckSignals();

@@ -9,8 +9,9 @@ READBACK_PROGRAM (readback_program.cpp) compares the window, read back with
 GetImage after each presentation, with its framebuffer, pel for pel, and
 ends with status 3 at the first difference. Here it runs in a private Xvfb
 of the given depth (8: PseudoColor, 16, 24, 30: TrueColor), with no window
-manager, on the path given (auto, points, shm, core; core on a server
-without MIT-SHM), through ticks, clicks, mode switches, resizes and exposes.
+manager, on the path given (auto: points while the log holds the changes,
+else puts; shm and core: puts only, core on a server without MIT-SHM),
+through ticks, clicks, mode switches, resizes and exposes.
 """
 
 import os
@@ -63,7 +64,7 @@ class ReadBack(unittest.TestCase):
             # Twenty frames a second for about five seconds, most checked.
             self.assertGreater(int(words[1]), 40, out)
             points, puts = int(words[4]), int(words[6])
-            if PATH == "points":
+            if PATH == "auto":
                 self.assertGreater(points, 0, out)
             if PATH in ("shm", "core"):
                 self.assertEqual(points, 0, out)

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/display/frame_decorations.h"
+#include "platform/graphics/rect.h"
 #include "platform/time/time_zone.h"
 
 namespace platform {
@@ -42,6 +44,7 @@ struct VirtualDisplay::State {
 
     bool open = false;
     bool shown = false;
+    FrameDecorations decorations;
     RECTL frame{};
     SIZEL client{};
     size_t presents = 0;
@@ -75,11 +78,8 @@ bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const RECTL* rec
                       NEVER_PRESENTED);
     }
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& r = rects[i];
-        if (r.xLeft < 0 || r.yBottom < 0 || r.xRight > fb.width || r.yTop > fb.height ||
-            r.xLeft >= r.xRight || r.yBottom >= r.yTop) {
-            return false;
-        }
+        const Rect r = rects[i];
+        if (r.empty() || !Rect::ofSize(fb.width, fb.height).contains(r)) return false;
     }
     if (fb.writtenComplete()) {
         // As a display that compares pel by pel does: only the written pels
@@ -103,11 +103,11 @@ bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const RECTL* rec
         return true;
     }
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& r = rects[i];
-        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+        const Rect r = rects[i];
+        for (LONG y = r.bottom; y < r.top; ++y) {
             std::copy(
-                fb.row(y) + r.xLeft, fb.row(y) + r.xRight,
-                screen.begin() + static_cast<ptrdiff_t>(fb.height - 1 - y) * fb.width + r.xLeft);
+                fb.row(y) + r.left, fb.row(y) + r.right,
+                screen.begin() + static_cast<ptrdiff_t>(fb.height - 1 - y) * fb.width + r.left);
         }
     }
     return true;
@@ -178,8 +178,8 @@ void VirtualDisplay::resizeClient(LONG cx, LONG cy) {
     // The frame keeps its lower-left corner and grows around the new client.
     State& s = *state_;
     s.client = {cx, cy};
-    s.frame.xRight = saturate(int64_t{s.frame.xLeft} + cx + 2 * BORDER);
-    s.frame.yTop = saturate(int64_t{s.frame.yBottom} + cy + 2 * BORDER + TITLE_BAR);
+    s.frame.xRight = saturate(int64_t{s.frame.xLeft} + cx + s.decorations.extraWidth());
+    s.frame.yTop = saturate(int64_t{s.frame.yBottom} + cy + s.decorations.extraHeight());
     InputEvent event{InputEvent::Kind::Resize};
     event.x = cx;
     event.y = cy;
@@ -222,13 +222,14 @@ size_t VirtualDisplay::presentCount() const {
     return state_->presents;
 }
 
-bool VirtualDisplay::openFrame(const char*, ULONG, std::string& reason) {
+bool VirtualDisplay::openFrame(const char*, ULONG frameFlags, std::string& reason) {
     if (state_->failOpen) {
         reason = state_->failReason;
         return false;
     }
     state_->open = true;
     state_->shown = false;
+    state_->decorations = FrameDecorations::forFlags(frameFlags);
     state_->frame = {};
     state_->client = {};
     return true;
@@ -257,8 +258,7 @@ void VirtualDisplay::closeFrame() {
 SIZEL VirtualDisplay::placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) {
     State& s = *state_;
     s.frame = {x, y, saturate(int64_t{x} + cx), saturate(int64_t{y} + cy)};
-    s.client = {saturate(std::max<int64_t>(int64_t{cx} - 2 * BORDER, 0)),
-                saturate(std::max<int64_t>(int64_t{cy} - 2 * BORDER - TITLE_BAR, 0))};
+    s.client = s.decorations.clientIn(cx, cy);
     if (show) s.shown = true;
     return s.client;
 }
@@ -267,6 +267,7 @@ SIZEL VirtualDisplay::visibleClientSize(SIZEL clientSize) {
     // The client's lower-left corner on the desktop; what lies left of or
     // below the desktop is not cut off, since pels are counted from the
     // client's own corner.
+    constexpr LONG BORDER = FrameDecorations::BORDER;
     int64_t left = std::max<int64_t>(int64_t{state_->frame.xLeft} + BORDER, 0);
     int64_t bottom = std::max<int64_t>(int64_t{state_->frame.yBottom} + BORDER, 0);
     int64_t cx = std::clamp<int64_t>(DESKTOP_CX - left, 0, std::max<LONG>(clientSize.cx, 0));

@@ -5,10 +5,9 @@
 // clocks that move only when told, and input injected by code. Tests and the
 // replay tool run on it; nothing in it sleeps.
 //
-// Frame decorations: a sizing border of BORDER pels on every side and a title
-// bar of TITLE_BAR pels above the client, so a 500 x 400 frame has a
-// 492 x 372 client. The client's lower-left corner lies BORDER pels right of
-// and above the frame's. A client larger than the desktop keeps its size, but
+// Frame decorations as frame_decorations.h draws them: a sizing border, and
+// a title bar when the creation flags ask for one (a frame placed before any
+// is opened has one). A client larger than the desktop keeps its size, but
 // only the part on the desktop has pels.
 //
 // When the core has nothing to do it calls waitInput; the display then runs
@@ -20,7 +19,7 @@
 // the queue only when the core has gone idle.
 //
 // The part of a client on the desktop is counted from the client's lower-left
-// corner (BORDER pels inside the frame's) to the desktop's right and top
+// corner (FrameDecorations::BORDER pels inside the frame's) to the desktop's right and top
 // edges.
 //
 // Screen mode (checkScreen(), or QUORVEL_CHECK_SCREEN=1 in the environment
@@ -50,8 +49,6 @@ class VirtualDisplay : public Display {
 public:
     static constexpr LONG DESKTOP_CX = 1024;
     static constexpr LONG DESKTOP_CY = 768;
-    static constexpr LONG BORDER = 4;
-    static constexpr LONG TITLE_BAR = 20;
     // The written pels the screen mode asks for: as many as the X11
     // display does, so that the same frames take the same path.
     static constexpr size_t SCREEN_WRITTEN_PELS = 2048;

@@ -57,15 +57,4 @@ void copyPels(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG 
     }
 }
 
-RECTL clipTo(const RECTL& rect, LONG width, LONG height) {
-    RECTL clipped{std::max<LONG>(rect.xLeft, 0), std::max<LONG>(rect.yBottom, 0),
-                  std::min(rect.xRight, width), std::min(rect.yTop, height)};
-    if (isEmpty(clipped)) return RECTL{};
-    return clipped;
-}
-
-bool isEmpty(const RECTL& rect) {
-    return rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop;
-}
-
 }  // namespace platform::wayland

@@ -38,8 +38,4 @@ void setOpaquePels(uint32_t* top, ptrdiff_t rowPels, LONG height, const uint32_t
 void copyPels(const uint32_t* fromTop, uint32_t* toTop, ptrdiff_t rowPels, LONG height,
               const uint32_t* entries, size_t count);
 
-// The rectangle clipped to a width x height buffer; empty when nothing is left.
-RECTL clipTo(const RECTL& rect, LONG width, LONG height);
-bool isEmpty(const RECTL& rect);
-
 }  // namespace platform::wayland

@@ -10,6 +10,7 @@
 #include "platform/display/app_identity.h"
 #include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/buffer_copy.h"
+#include "platform/graphics/rect.h"
 
 namespace platform::wayland {
 
@@ -129,28 +130,29 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         owedWhole_ = true;
         return;
     }
+    const LONG width = b.width();
+    const LONG height = b.height();
+    // The rectangles lie in the framebuffer, which has the buffer's size
+    // unless a buffer for a new size could not be made: the run then ends,
+    // and nothing more is shown.
+    if (fb.width != width || fb.height != height) return;
     if (scale_ > 1) {
         presentScaled(fb, rects, count);
         return;
     }
-    const LONG width = b.width();
-    const LONG height = b.height();
-    const RECTL whole{0, 0, width, height};
+    const RECTL whole = Rect::ofSize(width, height);
     const bool lent = fb.lentOrigin == b.drawTop() + (height - 1) * b.rowPels();
     // The pels written, while their list is complete, are all that changed in
     // the buffer: only they need the opaque byte, and only they are copied
     // forward into the next buffer.
-    const bool byWrittenPels =
-        lent && !owedWhole_ && fb.writtenComplete() && fb.width == width && fb.height == height;
+    const bool byWrittenPels = lent && !owedWhole_ && fb.writtenComplete();
     if (owedWhole_) {
         rects = &whole;
         count = 1;
         owedWhole_ = false;
     }
-    size_t shown = 0;
     for (size_t i = 0; i < count; ++i) {
-        const RECTL rect = clipTo(rects[i], std::min(width, fb.width), std::min(height, fb.height));
-        if (isEmpty(rect)) continue;
+        const RECTL& rect = rects[i];
         if (!lent) {
             // The core kept its own pels: they are copied in.
             for (LONG y = rect.yBottom; y < rect.yTop; ++y) {
@@ -168,9 +170,7 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         } else {
             wl_surface_damage(surface_, rect.xLeft, top, w, h);
         }
-        ++shown;
     }
-    if (shown == 0) return;
     if (committedScale_ != 1) {
         wl_surface_set_buffer_scale(surface_, 1);
         committedScale_ = 1;
@@ -197,7 +197,7 @@ void WaylandDisplay::presentScaled(const Framebuffer& fb, const RECTL* rects, si
         }
         owedWhole_ = true;
     }
-    const RECTL whole{0, 0, width, height};
+    const RECTL whole = Rect::ofSize(width, height);
     if (owedWhole_) {
         rects = &whole;
         count = 1;
@@ -209,8 +209,7 @@ void WaylandDisplay::presentScaled(const Framebuffer& fb, const RECTL* rects, si
     size_t changedCount = 0;
     bool all = false;
     for (size_t i = 0; i < count; ++i) {
-        const RECTL rect = clipTo(rects[i], std::min(width, fb.width), std::min(height, fb.height));
-        if (isEmpty(rect)) continue;
+        const RECTL& rect = rects[i];
         copyScaledUp(fb, rect, s, scaled_.drawTop(), scaled_.rowPels(), scaled_.height());
         const RECTL big{rect.xLeft * s, rect.yBottom * s, rect.xRight * s, rect.yTop * s};
         const int32_t w = rect.xRight - rect.xLeft;
@@ -227,7 +226,6 @@ void WaylandDisplay::presentScaled(const Framebuffer& fb, const RECTL* rects, si
             all = true;
         }
     }
-    if (changedCount == 0) return;
     const RECTL bigWhole{0, 0, scaled_.width(), scaled_.height()};
     if (committedScale_ != s) {
         wl_surface_set_buffer_scale(surface_, s);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/graphics/rect.h"
+
 namespace platform::web {
 
 namespace {
@@ -34,20 +36,17 @@ uint32_t CanvasPels::rgbAt(LONG x, LONG row) const {
 
 void CanvasPels::copy(const Framebuffer& fb, const RECTL* rects, size_t count,
                       std::vector<CanvasRect>& changed) {
-    const LONG width = std::min(fb.width, width_);
-    const LONG height = std::min(fb.height, height_);
     for (size_t i = 0; i < count; ++i) {
-        const LONG left = std::max<LONG>(rects[i].xLeft, 0);
-        const LONG right = std::min(rects[i].xRight, width);
-        const LONG bottom = std::max<LONG>(rects[i].yBottom, 0);
-        const LONG top = std::min(rects[i].yTop, height);
-        if (left >= right || bottom >= top) continue;
-        for (LONG y = bottom; y < top; ++y) {
+        // The rectangles lie in the framebuffer; the canvas has a size of
+        // its own while a new one is on its way to the core.
+        const Rect r = Rect(rects[i]).clipped(width_, height_);
+        if (r.empty()) continue;
+        for (LONG y = r.bottom; y < r.top; ++y) {
             const uint32_t* from = fb.row(y);
             uint32_t* to = &pels_[static_cast<size_t>(height_ - 1 - y) * width_];
-            for (LONG x = left; x < right; ++x) to[x] = canvasWord(from[x]);
+            for (LONG x = r.left; x < r.right; ++x) to[x] = canvasWord(from[x]);
         }
-        changed.push_back(CanvasRect{left, height_ - top, right - left, top - bottom});
+        changed.push_back(CanvasRect{r.left, height_ - r.top, r.right - r.left, r.top - r.bottom});
     }
 }
 

@@ -40,8 +40,9 @@ public:
     uint32_t rgbAt(LONG x, LONG row) const;
 
     // Copies the given framebuffer rectangles (y upward, right and top
-    // exclusive) into the canvas and appends to changed the canvas rectangles
-    // that changed. Empty and fully clipped rectangles give none.
+    // exclusive, inside the framebuffer) as far as they lie in the canvas,
+    // and appends to changed the canvas rectangles that changed. Empty
+    // rectangles and those wholly off the canvas give none.
     void copy(const Framebuffer& fb, const RECTL* rects, size_t count,
               std::vector<CanvasRect>& changed);
 

@@ -262,15 +262,26 @@
     target.addEventListener('pointercancel', end);
   }
 
-  // Client pel (x, y upward) under a point of the viewport, or null.
+  // The client pel (x, y upward) of a press the canvas received, clamped to
+  // the client and turned upward as the desktop displays do (press.h); null
+  // for a client without pels. The clamp matters: a mouse event gives whole
+  // CSS pixels, truncated, so a press on the canvas's first row or column
+  // reads as one pixel above or left of it when the frame does not lie at
+  // whole pixels (a viewport or a zoom of fractional size).
   function clientPoint(clientX, clientY) {
     const canvas = frame.canvas;
     const r = canvas.getBoundingClientRect();
-    if (r.width === 0 || r.height === 0) return null;
-    const x = Math.floor((clientX - r.left) * canvas.width / r.width);
-    const down = Math.floor((clientY - r.top) * canvas.height / r.height);
-    if (x < 0 || down < 0 || x >= canvas.width || down >= canvas.height) return null;
+    if (r.width === 0 || r.height === 0 || canvas.width === 0 || canvas.height === 0) return null;
+    const clamp = (v, n) => Math.min(Math.max(v, 0), n - 1);
+    const x = clamp(Math.floor((clientX - r.left) * canvas.width / r.width), canvas.width);
+    const down = clamp(Math.floor((clientY - r.top) * canvas.height / r.height), canvas.height);
     return {x, y: canvas.height - 1 - down};
+  }
+
+  // Whether a point of the viewport lies beside the canvas.
+  function besideCanvas(clientX, clientY) {
+    const r = frame.canvas.getBoundingClientRect();
+    return clientX < r.left || clientX >= r.right || clientY < r.top || clientY >= r.bottom;
   }
 
   // A mouse press on the client: button 1 is the left button, button 2 the
@@ -289,13 +300,15 @@
     if (e.pointerType !== 'touch' || !e.isPrimary) return;
     e.preventDefault();  // no mouse events follow, no selection begins
     const canvas = frame.canvas;
-    const at = clientPoint(e.clientX, e.clientY);
-    if (at === null) {
+    if (besideCanvas(e.clientX, e.clientY)) {
       // The browser gives the canvas a touch that came down beside it, on
-      // the thin sizing border: that is the border's.
+      // the thin sizing border: that is the border's. (Pointer events give
+      // fractions of a pixel, so this is where the touch really is.)
       if (frame.sizable) drag(e, edgesAt(e));
       return;
     }
+    const at = clientPoint(e.clientX, e.clientY);
+    if (at === null) return;
     canvas.setPointerCapture(e.pointerId);
     const start = {x: e.clientX, y: e.clientY};
     const stop = () => {

@@ -6,8 +6,6 @@
 #include <emscripten/html5.h>
 #include <stdlib.h>
 
-#include <algorithm>
-
 #include "platform/display/web/page_calls.h"
 #include "platform/display/web/page_input.h"
 
@@ -40,7 +38,7 @@ bool WebDisplay::openFrame(const char* title, ULONG frameFlags, std::string& rea
         return false;
     }
     open_ = true;
-    titleBar_ = (frameFlags & FCF_TITLEBAR) != 0 ? TITLE_BAR : 0;
+    decorations_ = FrameDecorations::forFlags(frameFlags);
     canvas_.resize(0, 0);
     return true;
 }
@@ -53,13 +51,13 @@ void WebDisplay::closeFrame() {
 
 SIZEL WebDisplay::placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) {
     if (!open_) return SIZEL{0, 0};
-    const SIZEL client{std::max<LONG>(cx - 2 * BORDER, 0),
-                       std::max<LONG>(cy - 2 * BORDER - titleBar_, 0)};
+    const SIZEL client = decorations_.clientIn(cx, cy);
     if (client.cx != canvas_.width() || client.cy != canvas_.height()) {
         canvas_.resize(client.cx, client.cy);
     }
-    quorvel_page_place_frame(x, y, client.cx + 2 * BORDER, client.cy + 2 * BORDER + titleBar_,
-                             client.cx, client.cy, show ? 1 : 0);
+    quorvel_page_place_frame(x, y, client.cx + decorations_.extraWidth(),
+                             client.cy + decorations_.extraHeight(), client.cx, client.cy,
+                             show ? 1 : 0);
     return client;
 }
 

@@ -5,8 +5,9 @@
 // The page (quorvel-page.js) draws the frame around an HTML canvas, which is
 // the client: a title bar with the title and the controls the creation flags
 // ask for, and a sizing border. The desktop is the page's viewport, with
-// (0, 0) at its lower-left corner and y upward, one pel a CSS pixel; a frame
-// of 500 x 400 has a client of 492 x 372, as on the virtual display. The
+// (0, 0) at its lower-left corner and y upward, one pel a CSS pixel; the
+// frame's decorations are those of frame_decorations.h, as on the virtual
+// display. The
 // canvas is shown at one CSS pixel a pel, so on a zoomed page the browser
 // scales it, without smoothing.
 //
@@ -38,15 +39,13 @@
 #include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/frame_decorations.h"
 #include "platform/display/web/canvas_pels.h"
 
 namespace platform::web {
 
 class WebDisplay : public Display {
 public:
-    // The frame's decorations as the page draws them.
-    static constexpr LONG BORDER = 4;
-    static constexpr LONG TITLE_BAR = 20;
     // How far a tick of a fixed clock moves it: the programs' timer period.
     static constexpr int64_t TICK_NS = 50'000'000;
 
@@ -66,7 +65,7 @@ private:
     bool collect(std::vector<InputEvent>& out);
 
     bool open_ = false;
-    LONG titleBar_ = TITLE_BAR;
+    FrameDecorations decorations_;
     CanvasPels canvas_;
     std::vector<CanvasRect> changed_;
     // The fixed clock, when the page fixes it.

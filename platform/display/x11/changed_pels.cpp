@@ -116,22 +116,13 @@ void PointLog::group() {
     for (size_t i = 0; i < count_; ++i) grouped_[next[colourOf_[i]]++] = logged_[i];
 }
 
-bool clipToFramebuffer(const Framebuffer& fb, const RECTL& rect, RECTL& clipped) {
-    clipped.xLeft = std::max<LONG>(rect.xLeft, 0);
-    clipped.yBottom = std::max<LONG>(rect.yBottom, 0);
-    clipped.xRight = std::min(rect.xRight, fb.width);
-    clipped.yTop = std::min(rect.yTop, fb.height);
-    return clipped.xLeft < clipped.xRight && clipped.yBottom < clipped.yTop;
-}
-
 size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
                        ColourTable& colours, Shadow& shadow, int32_t rowOffset, PointLog& log) {
     // The shadow has gone cold since the last frame: its rows are asked
     // for all at once, so that the memory fetches them side by side rather
     // than one row after another.
     for (size_t i = 0; i < count; ++i) {
-        RECTL r;
-        if (!clipToFramebuffer(fb, rects[i], r)) continue;
+        const RECTL& r = rects[i];
         for (LONG y = r.yBottom; y < r.yTop; ++y) {
             const uint8_t* shown = shadow.rowStart(fb.height - 1 - y);
             __builtin_prefetch(shown + (shadow.wide() ? r.xLeft : r.xLeft / 2));
@@ -140,8 +131,7 @@ size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
     }
     size_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
-        RECTL r;
-        if (!clipToFramebuffer(fb, rects[i], r)) continue;
+        const RECTL& r = rects[i];
         for (LONG y = r.yBottom; y < r.yTop; ++y) {
             const uint32_t* source = fb.row(y);
             const LONG shadowRow = fb.height - 1 - y;

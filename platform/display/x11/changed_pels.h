@@ -180,7 +180,8 @@ private:
 };
 
 // Compares the framebuffer with the shadow (which has its size) inside the
-// rectangles (framebuffer pels, y upward, right and top exclusive), copies
+// rectangles (framebuffer pels, y upward, right and top exclusive, inside
+// the framebuffer as the core hands them to present), copies
 // what differs into the shadow and logs it, at window rows rowOffset further
 // down than the shadow's (the framebuffer lies at the window's lower-left
 // corner). Returns the number of pels that differed.
@@ -210,8 +211,5 @@ size_t findLitPels(const Shadow& shadow, LONG x, LONG row, LONG width, LONG heig
 // and column are the rectangle's.
 void stagePels(const Shadow& shadow, const ColourTable& colours, LONG x, LONG row, LONG width,
                LONG height, int bytesPerPixel, uint8_t* image, size_t stride);
-
-// The rectangle clipped to the framebuffer; false when nothing is left.
-bool clipToFramebuffer(const Framebuffer& fb, const RECTL& rect, RECTL& clipped);
 
 }  // namespace platform::x11

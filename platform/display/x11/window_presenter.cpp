@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/display/system_clock.h"
+#include "platform/graphics/rect.h"
 
 namespace platform::x11 {
 
@@ -151,8 +152,7 @@ void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t 
     }
     areas_.clear();
     for (size_t i = 0; i < count; ++i) {
-        RECTL r;
-        if (!clipToFramebuffer(fb, rects[i], r)) continue;
+        const RECTL& r = rects[i];
         areas_.push_back(Area{r.xLeft, fb.height - r.yTop, r.xRight - r.xLeft, r.yTop - r.yBottom});
     }
     send(areas_.data(), areas_.size(), changed, rowOffset);
@@ -163,12 +163,12 @@ void WindowPresenter::repair(int32_t x, int32_t y, int32_t width, int32_t height
     if (connection_ == nullptr || shadow_.width() == 0) return;
     // The shadow lies at the window's bottom rows.
     const int32_t rowOffset = windowHeight - shadow_.height();
-    const LONG left = std::max<LONG>(x, 0);
-    const LONG right = std::min<LONG>(x + width, shadow_.width());
-    const LONG top = std::max<LONG>(y - rowOffset, 0);
-    const LONG bottom = std::min<LONG>(y + height - rowOffset, shadow_.height());
-    if (left >= right || top >= bottom) return;
-    const Area area{left, top, right - left, bottom - top};
+    // Rows counted downward here: the rectangle's bottom is its first row.
+    const Rect exposed = Rect{x, y - rowOffset, x + width, y + height - rowOffset}.clipped(
+        shadow_.width(), shadow_.height());
+    if (exposed.empty()) return;
+    const Area area{exposed.left, exposed.bottom, exposed.right - exposed.left,
+                    exposed.top - exposed.bottom};
     if (!blackBackground_) {
         put(area, rowOffset);
         return;

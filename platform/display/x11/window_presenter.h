@@ -35,7 +35,6 @@ namespace platform::x11 {
 
 enum class PresentPath {
     Automatic,   // points whenever the log holds the changes, else puts
-    Points,      // the same: what bench/run found cheapest
     SharedPuts,  // always rectangles, through shared memory where it can
     CorePuts,    // always rectangles, through the connection
 };

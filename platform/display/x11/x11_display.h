@@ -54,6 +54,7 @@
 #include "platform/display/x11/window_presenter.h"
 #include "platform/display/x11/x11_atoms.h"
 #include "platform/display/x11/x11_connection.h"
+#include "platform/graphics/rect.h"
 
 namespace platform::x11 {
 
@@ -192,7 +193,7 @@ private:
     std::vector<InputEvent> presses_;
     bool closeArrived_ = false;
     bool exposeArrived_ = false;
-    RECTL exposed_{};  // y upward, client pels
+    Rect exposed_;  // y upward, client pels
     WindowPresenter presenter_;
 };
 

@@ -68,16 +68,9 @@ void X11Display::handle(xcb_generic_event_t* event) {
             if (expose.window != window_) break;
             if (!resized_)
                 presenter_.repair(expose.x, expose.y, expose.width, expose.height, windowSize_.cy);
-            const RECTL area{expose.x, windowSize_.cy - (expose.y + expose.height),
-                             expose.x + expose.width, windowSize_.cy - expose.y};
-            if (!exposeArrived_) {
-                exposed_ = area;
-            } else {
-                exposed_.xLeft = std::min(exposed_.xLeft, area.xLeft);
-                exposed_.yBottom = std::min(exposed_.yBottom, area.yBottom);
-                exposed_.xRight = std::max(exposed_.xRight, area.xRight);
-                exposed_.yTop = std::max(exposed_.yTop, area.yTop);
-            }
+            const Rect area{expose.x, windowSize_.cy - (expose.y + expose.height),
+                            expose.x + expose.width, windowSize_.cy - expose.y};
+            exposed_ = exposeArrived_ ? Rect(exposed_).united(area) : area;
             exposeArrived_ = true;
             break;
         }
