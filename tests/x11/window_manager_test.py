@@ -20,6 +20,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from pictures import lit_beyond, lit_near  # noqa: E402
+from programs import star_count  # noqa: E402
 from window_managers import MANAGERS, ManagedSession  # noqa: E402
 from x_session import wait_until  # noqa: E402
 
@@ -31,10 +32,6 @@ MANAGER = None
 FIRST_FRAME_WITHIN = 0.5
 FOUR_TICKS = 0.2
 ASKED = (500, 400)  # the outer frame the programs ask for
-
-
-def star_count():
-    return 15 if "labels" in os.path.basename(PROGRAM) else 50
 
 
 class UnderManager(unittest.TestCase):
