@@ -30,6 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "x11"))
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near  # noqa: E402
+from programs import star_count  # noqa: E402
 from screen_size_test import NestedSession  # noqa: E402
 from test_windows import TestWindows  # noqa: E402
 from x_session import XClient, XSession, wait_until  # noqa: E402
@@ -40,10 +41,6 @@ READBACK_HACK = None
 END_WITHIN = 5.0  # seconds: a bound on the wait for the end, not a speed target
 RUN_STATUS = 0  # a hack's status after a close, SIGTERM's included
 BACKGROUND = 0x123456  # the test windows' own (test_windows.py), no star's
-
-
-def star_count():
-    return 15 if "labels" in os.path.basename(HACK) else 50
 
 
 def window_record(x, window):
