@@ -3,13 +3,11 @@
 // "Quorvel" class, create and place the frame, run the loop, tear down.
 #include "shell/shell.h"
 
-#include <errno.h>
 #include <signal.h>
-
-#include <cstdio>
 
 #include "engine/star_window.h"
 #include "platform/pm.h"
+#include "shell/failure_line.h"
 
 namespace VARIANT_NS {
 
@@ -22,19 +20,13 @@ constexpr int FAILED_STATUS = 2;
 // Class name and frame title.
 const char QUORVEL[] = "Quorvel";
 
-// One line on standard error: the program's name, what failed and why.
-void sayFailure(const char* what, PCSZ reason) {
-    if (what != nullptr) {
-        std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name, what, reason);
-    } else {
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, reason);
-    }
-    std::fflush(stderr);
-}
-
 }  // namespace
 
 int runShell() {
+    return runShell(StarWindowProc);
+}
+
+int runShell(PFNWP clientProcedure) {
     // A reader that has gone, the window system's connection or standard
     // error's, is a failed write the program reports with its own status,
     // never a signal that kills it.
@@ -45,7 +37,7 @@ int runShell() {
     // so it is stored before anything else happens.
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, QUORVEL, StarWindowProc, CS_SIZEREDRAW, 0);
+    WinRegisterClass(hab, QUORVEL, clientProcedure, CS_SIZEREDRAW, 0);
 
     ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
     HWND hwndClient = NULLHANDLE;

@@ -1,40 +1,16 @@
 // SPDX-License-Identifier: MIT
-// x11_probe.cpp: the X11 display of a bench-only program, which hands its
-// presentation figures to the timer probe when it ends. QUORVEL_BENCH_PRESENT
-// (shm, core) forces one of the put paths, so that bench/run can measure
-// each beside the automatic one.
-#include <cstdlib>
-#include <cstring>
+// x11_probe.cpp: the probe display (probe_display.h) installed for a
+// bench-only copy of a program, before its main runs.
 #include <memory>
 
-#include "bench/x11/probe.h"
-#include "platform/display/x11/x11_display.h"
+#include "bench/x11/probe_display.h"
 
 namespace {
 
-using platform::x11::PresentPath;
-
-class ProbeDisplay : public platform::x11::X11Display {
-public:
-    explicit ProbeDisplay(PresentPath path) : X11Display(path) {}
-    ~ProbeDisplay() override {
-        const platform::x11::PresentStats& stats = presentStats();
-        if (stats.firstPresentNs != 0) probeNotePresent(stats.firstPresentNs);
-        probeNoteUploads(stats.presents, stats.pointRequests + stats.puts,
-                         stats.points + stats.putPels);
-    }
-};
-
-PresentPath chosenPath() {
-    const char* name = std::getenv("QUORVEL_BENCH_PRESENT");
-    if (name == nullptr) return PresentPath::Automatic;
-    if (std::strcmp(name, "shm") == 0) return PresentPath::SharedPuts;
-    if (std::strcmp(name, "core") == 0) return PresentPath::CorePuts;
-    return PresentPath::Automatic;
-}
-
 struct Install {
-    Install() { platform::installDisplay(std::make_unique<ProbeDisplay>(chosenPath())); }
+    Install() {
+        platform::installDisplay(std::make_unique<probe::ProbeDisplay>(probe::chosenPath()));
+    }
 } install;
 
 }  // namespace

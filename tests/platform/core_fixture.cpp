@@ -15,6 +15,17 @@ MRESULT testWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return WinDefWindowProc(hwnd, msg, mp1, mp2);
 }
 
+HWND createTitledWindow(HAB hab, const char* name, HWND* client) {
+    WinRegisterClass(hab, name, testWindowProc, CS_SIZEREDRAW, 0);
+    ULONG flags = FCF_TITLEBAR;
+    const HWND frame =
+        WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, name, name, 0, NULLHANDLE, 0, client);
+    if (frame != NULLHANDLE) {
+        WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    }
+    return frame;
+}
+
 void CoreTest::SetUp() {
     received.clear();
     handler = nullptr;

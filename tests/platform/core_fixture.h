@@ -60,4 +60,10 @@ public:
 
 MRESULT testWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// For tests that install a display of their own: a frame with a title bar
+// and its client, of class name (testWindowProc, CS_SIZEREDRAW), placed at
+// (10, 10) with an outer size of 500 x 400 and shown. The frame, or
+// NULLHANDLE if it cannot be made.
+HWND createTitledWindow(HAB hab, const char* name, HWND* client);
+
 }  // namespace quorvel_test

@@ -52,12 +52,9 @@ TEST(DisplayCallsTest, OneWaitAndOnePresentPerTimerFrame) {
     CoreTest::handler = animate;
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "Calls", testWindowProc, CS_SIZEREDRAW, 0);
     HWND client = NULLHANDLE;
-    ULONG flags = FCF_TITLEBAR;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Calls", "Calls", 0,
-                                    NULLHANDLE, 0, &client);
-    WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400, SWP_SIZE | SWP_MOVE | SWP_SHOW);
+    HWND frame = createTitledWindow(hab, "Calls", &client);
+    ASSERT_NE(frame, NULLHANDLE);
     SIZEL page{500, 400};
     frameSpace = GpiCreatePS(hab, WinOpenWindowDC(client), &page, PU_PELS | GPIA_ASSOC);
     WinStartTimer(hab, client, 0, 50);
@@ -105,13 +102,9 @@ TEST(DisplayCallsTest, AFailedDisplayEndsTheLoopWithItsFirstReason) {
     CoreTest::received.clear();
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "Fails", testWindowProc, CS_SIZEREDRAW, 0);
     HWND client = NULLHANDLE;
-    ULONG flags = FCF_TITLEBAR;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Fails", "Fails", 0,
-                                    NULLHANDLE, 0, &client);
+    HWND frame = createTitledWindow(hab, "Fails", &client);
     ASSERT_NE(frame, NULLHANDLE);
-    WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400, SWP_SIZE | SWP_MOVE | SWP_SHOW);
     EXPECT_STREQ(WinQueryErrorText(), "");
     QMSG qmsg;
     // The first paint is presented; then the loop ends.

@@ -181,13 +181,9 @@ TEST(LifecycleRunsTest, ManyRunsInOneProcessStartClean) {
         EXPECT_EQ(GpiSetColor(previousSpace, CLR_RED), FALSE);
         EXPECT_TRUE(CoreTest::received.empty());
 
-        WinRegisterClass(hab, "Run", testWindowProc, CS_SIZEREDRAW, 0);
         HWND client = NULLHANDLE;
-        ULONG flags = FCF_TITLEBAR;
-        HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Run", "Run", 0,
-                                        NULLHANDLE, 0, &client);
+        HWND frame = createTitledWindow(hab, "Run", &client);
         ASSERT_NE(frame, NULLHANDLE);
-        WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400, SWP_SIZE | SWP_MOVE | SWP_SHOW);
         SIZEL page{500, 400};
         HPS hps = GpiCreatePS(hab, WinOpenWindowDC(client), &page, PU_PELS | GPIA_ASSOC);
         WinStartTimer(hab, client, 0, 50);

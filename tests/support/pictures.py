@@ -93,6 +93,20 @@ def lit_near(shot, x, y_up, radius=NEAR):
     return count, colours
 
 
+def lit_beyond(shot, width, height):
+    """Whether the shot has lit pels right of width and lit pels below height
+    (rows from the top): a client drawn only width x height large has them
+    on neither side, whichever corner it is drawn in."""
+    right = below = False
+    for y in range(shot.height):
+        row = shot.rows[y]
+        for x in range(shot.width):
+            if row[x] != BLACK:
+                right = right or x >= width
+                below = below or y >= height
+    return right and below
+
+
 def figure_shape(shot):
     """(lit pels, share of lit pels that stand alone, pels with 3+ same-colour neighbours).
 

@@ -11,12 +11,13 @@ driven on headless only.
 """
 
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from weston_session import WestonSession, parse_png, wait_until  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from process_driver import ProcessDriver, end_after_loss  # noqa: E402
+from weston_session import WestonSession, parse_png  # noqa: E402
 
 
 class Run:
@@ -25,7 +26,7 @@ class Run:
         self.area = area  # (left, top, width, height) of the client on the output
 
 
-class Driver:
+class Driver(ProcessDriver):
     exact_moments = False
 
     def __init__(self, program, setting):
@@ -45,18 +46,8 @@ class Driver:
 
     def launch(self):
         proc = self.w.start([self.program])
-
-        def up():
-            if proc.poll() is not None:
-                raise AssertionError("the program ended with status %d: %s" % (
-                    proc.returncode, proc.stderr.read().decode(errors="replace")))
-            shot = self.w.screenshot()
-            area = self.w.client_area(shot)
-            if area is None:
-                return None
-            return area if len(shot.crop(*area).colours()) > 1 else None
         try:
-            area = wait_until(up, 10, "the window with its first frame", interval=0.05)
+            _, area = self.w.first_frame(proc)
         except BaseException:
             self.stop(Run(proc, None))
             raise
@@ -101,21 +92,6 @@ class Driver:
             self.w.xdotool("click", 1)
         return [("close control", close_control)]
 
-    def send_signal(self, run, sig):
-        run.proc.send_signal(sig)
-
-    def wait_exit(self, run, timeout):
-        try:
-            return run.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def errors(self, run):
-        return run.proc.stderr.read().decode(errors="replace")
-
-    def check_ended(self, run, status):
-        pass
-
     def losses(self):
         # At once after start-up, soon after, and once the window shows.
         return ["killed at once", "killed after 50 ms", "killed once the window shows"]
@@ -127,14 +103,7 @@ class Driver:
                 w.client_picture()
             elif case == "killed after 50 ms":
                 time.sleep(0.05)
-            start = time.monotonic()
-            w.kill_compositor()
-            try:
-                status = proc.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                return None, "", 0
-            elapsed = time.monotonic() - start
-            return status, proc.stderr.read().decode(errors="replace"), elapsed
+            return end_after_loss(proc, w.kill_compositor, timeout)
 
     def absent_window_systems(self):
         if self.backend != "headless":

@@ -58,18 +58,7 @@ class ProgramOnWeston(unittest.TestCase):
     def launch(self):
         proc = self.w.start([PROGRAM])
         self.addCleanup(self.stop, proc)
-
-        def up():
-            if proc.poll() is not None:
-                self.fail("the program ended with status %d: %s" % (
-                    proc.returncode, proc.stderr.read().decode(errors="replace")))
-            shot = self.w.screenshot()
-            area = self.w.client_area(shot)
-            if area is None:
-                return None
-            client = shot.crop(*area)
-            return (client, area) if len(client.colours()) > 1 else None
-        client, area = wait_until(up, 10, "the window with its first frame", interval=0.05)
+        _, area = self.w.first_frame(proc)
         return proc, area
 
     def stop(self, proc):
@@ -210,17 +199,8 @@ class ServerSideDecorations(unittest.TestCase):
 class PresentedPels(unittest.TestCase):
     def test_screenshot_of_the_client_equals_the_framebuffer(self):
         with WestonSession("headless") as w:
-            path = os.path.join(w.tmp.name, "framebuffer")
-            proc = w.start([PROBE, path])
-            line = proc.stdout.readline().decode()
-            if not line.startswith("ready"):
-                proc.wait(timeout=10)
-                self.fail("the probe ended: " + proc.stderr.read().decode(errors="replace"))
-            width, height = (int(v) for v in line.split()[1:3])
-            with open(path, "rb") as f:
-                data = f.read()
-            expected = [[int.from_bytes(data[(y * width + x) * 4:(y * width + x) * 4 + 3],
-                                        "little") for x in range(width)] for y in range(height)]
+            proc, expected = w.start_probe(PROBE)
+            width, height = len(expected[0]), len(expected)
 
             def matches():
                 shot = w.screenshot()

@@ -165,13 +165,46 @@ class WestonSession(Session):
         cols = [x for x in range(shot.width) if counts[x] >= least]
         return cols[0], top, cols[-1] - cols[0] + 1, bottom - top + 1
 
+    def shown_client(self):
+        """(client pels, area) of the client on the output now, or None."""
+        shot = self.screenshot()
+        area = WestonSession.client_area(shot)
+        return (shot.crop(*area), area) if area else None
+
     def client_picture(self, timeout=5.0):
         """The client's pels, once a client shows."""
-        def found():
-            shot = self.screenshot()
-            area = WestonSession.client_area(shot)
-            return (shot.crop(*area), area) if area else None
-        return wait_until(found, timeout, "a client on black", interval=0.05)
+        return wait_until(self.shown_client, timeout, "a client on black", interval=0.05)
+
+    def first_frame(self, proc, timeout=10.0):
+        """(client pels, area) once the client shows more than one colour: the
+        program has drawn its first frame. The program's end before that
+        fails at once, with what it wrote."""
+        def drawn():
+            if proc.poll() is not None:
+                raise AssertionError("the program ended with status %d: %s" % (
+                    proc.returncode, proc.stderr.read().decode(errors="replace")))
+            shown = self.shown_client()
+            return shown if shown and len(shown[0].colours()) > 1 else None
+        return wait_until(drawn, timeout, "the window with its first frame", interval=0.05)
+
+    def start_probe(self, probe):
+        """Starts the present probe, which shows one frame, writes its
+        framebuffer (4-byte little-endian pels) to a file and then says
+        "ready WIDTH HEIGHT": (the probe's process, the framebuffer's rows of
+        0xRRGGBB pels, top first). The probe's end before that fails at once,
+        with what it wrote."""
+        path = os.path.join(self.tmp.name, "framebuffer")
+        proc = self.start([probe, path])
+        line = proc.stdout.readline().decode()
+        if not line.startswith("ready"):
+            proc.wait(timeout=10)
+            raise AssertionError("the probe ended: " + proc.stderr.read().decode(errors="replace"))
+        width, height = (int(v) for v in line.split()[1:3])
+        with open(path, "rb") as f:
+            data = f.read()
+        rows = [[int.from_bytes(data[(y * width + x) * 4:(y * width + x) * 4 + 3], "little")
+                 for x in range(width)] for y in range(height)]
+        return proc, rows
 
     def kill_compositor(self):
         self.weston.kill()

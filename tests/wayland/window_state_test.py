@@ -70,17 +70,8 @@ class ScaledOutput(unittest.TestCase):
 
     def test_screenshot_equals_the_framebuffer_scaled_up_pel_for_pel(self):
         s = self.SCALE
-        path = os.path.join(self.w.tmp.name, "framebuffer")
-        proc = self.w.start([PROBE, path])
-        line = proc.stdout.readline().decode()
-        if not line.startswith("ready"):
-            proc.wait(timeout=10)
-            self.fail("the probe ended: " + proc.stderr.read().decode(errors="replace"))
-        width, height = (int(v) for v in line.split()[1:3])
-        with open(path, "rb") as f:
-            data = f.read()
-        expected = [[int.from_bytes(data[(y * width + x) * 4:(y * width + x) * 4 + 3], "little")
-                     for x in range(width)] for y in range(height)]
+        proc, expected = self.w.start_probe(PROBE)
+        width, height = len(expected[0]), len(expected)
 
         def differing():
             shot = self.w.screenshot()
@@ -103,15 +94,7 @@ class ScaledOutput(unittest.TestCase):
     def test_the_program_runs_at_the_outer_size_it_asks_for(self):
         s = self.SCALE
         proc = self.w.start([PROGRAM])
-
-        def shown():
-            shot = self.w.screenshot()
-            area = self.w.client_area(shot)
-            if area is None:
-                return None
-            client = shot.crop(*area)
-            return (client, area) if len(client.colours()) > 1 else None
-        client, area = wait_until(shown, 10, "the first frame", interval=0.05)
+        client, area = self.w.first_frame(proc)
         # 500 pels wide, each two output pels.
         self.assertEqual(area[2], s * 500)
         self.assertEqual(set(client.colours()) - STAR_COLOURS - {BLACK}, set())

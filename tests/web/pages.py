@@ -6,6 +6,7 @@ in one headless chromium (cdp.Browser) per test process.
 """
 
 import base64
+import contextlib
 import functools
 import http.server
 import os
@@ -77,6 +78,21 @@ class Site:
     def close(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+@contextlib.contextmanager
+def served(folder, hidden=()):
+    """The site served from folder and a browser to open its pages: (site,
+    browser), both closed on leaving, also when the browser cannot start."""
+    site = Site(folder, hidden)
+    try:
+        browser = Browser()
+        try:
+            yield site, browser
+        finally:
+            browser.close()
+    finally:
+        site.close()
 
 
 def canvas_picture(page):

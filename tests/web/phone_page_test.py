@@ -18,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pages import Browser, Site, canvas_picture  # noqa: E402
+from pages import canvas_picture, served  # noqa: E402
 from program_page_test import MARKERS  # noqa: E402
 
 SITE = None
@@ -69,13 +69,7 @@ def fitted_frame(width, height, head_bottom):
 class PhonePage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.site = Site(SITE)
-        cls.browser = Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.site.close()
+        cls.site, cls.browser = cls.enterClassContext(served(SITE))
 
     def open(self, size, page_name=None):
         """The program's page on a phone of the given viewport, its frame fitted."""

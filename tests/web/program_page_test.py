@@ -18,7 +18,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pages import Browser, Site, canvas_picture  # noqa: E402
+from pages import canvas_picture, served  # noqa: E402
 from pictures import BLACK, STAR_COLOURS  # noqa: E402
 
 SITE = None
@@ -60,13 +60,7 @@ def labels():
 class ProgramPage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.site = Site(SITE)
-        cls.browser = Browser()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.site.close()
+        cls.site, cls.browser = cls.enterClassContext(served(SITE))
 
     def setUp(self):
         name = PROGRAM.removeprefix("quorvel-")
@@ -253,9 +247,7 @@ class ProgramPage(unittest.TestCase):
 
 class Index(unittest.TestCase):
     def test_the_index_links_both_pages_and_they_are_there(self):
-        site = Site(SITE)
-        browser = Browser()
-        try:
+        with served(SITE) as (site, browser):
             page = browser.new_page(f"{site.origin}/index.html")
             page.wait_for("document.readyState === 'complete'", WAIT)
             links = page.eval("[...document.querySelectorAll('a')]"
@@ -263,26 +255,18 @@ class Index(unittest.TestCase):
             self.assertEqual(sorted(links), ["dots.html", "labels.html"])
             for link in links:
                 self.assertTrue(os.path.isfile(os.path.join(SITE, link)), link)
-        finally:
-            browser.close()
-            site.close()
 
 
 class BrokenSite(unittest.TestCase):
     """A page whose program cannot be loaded says so, and has no frame."""
 
     def test_a_program_that_cannot_load_is_reported_on_the_page(self):
-        site = Site(SITE, hidden=(".wasm",))
-        browser = Browser()
-        try:
+        with served(SITE, hidden=(".wasm",)) as (site, browser):
             page = browser.new_page(f"{site.origin}/{PROGRAM.removeprefix('quorvel-')}.html")
             page.wait_for("window.quorvel && quorvel.stopped", WAIT)
             text = page.eval("document.getElementById('ended').textContent")
             self.assertTrue(text.startswith(f"{PROGRAM} has stopped:"), text)
             self.assertIsNone(page.eval("document.querySelector('.frame')"))
-        finally:
-            browser.close()
-            site.close()
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ import unittest
 import zoneinfo
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pages import Browser, Site, canvas_picture, read_png  # noqa: E402
+from pages import canvas_picture, read_png, served  # noqa: E402
 
 SITE = None
 PROGRAM = None
@@ -55,15 +55,9 @@ def posix_zone(zone):
 class SamePels(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.site = Site(SITE)
-        cls.browser = Browser()
+        cls.site, cls.browser = cls.enterClassContext(served(SITE))
         cls.scratch = tempfile.TemporaryDirectory(prefix="quorvel-same-pels-")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.close()
-        cls.site.close()
-        cls.scratch.cleanup()
+        cls.addClassCleanup(cls.scratch.cleanup)
 
     def replay_picture(self, seed, lines):
         script = os.path.join(self.scratch.name, "script")

@@ -8,11 +8,12 @@ canvas; the close request is the frame's close control.
     setting: the folder of the built pages
 """
 
+import contextlib
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pages import Browser, Site, canvas_picture  # noqa: E402
+from pages import canvas_picture, served  # noqa: E402
 
 WAIT = 10  # seconds for anything the page should do soon
 SEED = 1797621558
@@ -27,14 +28,13 @@ class Driver:
         self.program = os.path.basename(program)
         self.folder = setting
         self.site = self.browser = None
+        self.open_site = contextlib.ExitStack()
 
     def open(self):
-        self.site = Site(self.folder)
-        self.browser = Browser()
+        self.site, self.browser = self.open_site.enter_context(served(self.folder))
 
     def close(self):
-        self.browser.close()
-        self.site.close()
+        self.open_site.close()
 
     def launch(self):
         name = self.program.removeprefix("quorvel-")

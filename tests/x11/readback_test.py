@@ -89,7 +89,9 @@ class ReadBack(unittest.TestCase):
             for area in ((50, 400, 200, 150), (0, 368, 500, 400), (300, 500, 60, 60)):
                 proc.send_signal(signal.SIGUSR2)
                 client.cover(*area, seconds=0.15)
-                time.sleep(0.2)  # the exposure is repaired within a frame
+                # The exposure is repaired within a frame once the program
+                # has read the event; a loaded machine may take several.
+                time.sleep(0.6)
                 proc.send_signal(signal.SIGUSR1)
                 time.sleep(0.3)
 

@@ -17,7 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import BLACK  # noqa: E402
+from pictures import lit_beyond  # noqa: E402
 from processes import start_x_server  # noqa: E402
 from window_managers import ManagedSession  # noqa: E402
 from x_session import XSession, wait_until  # noqa: E402
@@ -65,17 +65,6 @@ class NestedSession(XSession):
         self.host.close()
 
 
-def lit_right_and_below(shot, width, height):
-    right = below = False
-    for y in range(shot.height):
-        row = shot.rows[y]
-        for x in range(shot.width):
-            if row[x] != BLACK:
-                right = right or x >= width
-                below = below or y >= height
-    return right and below
-
-
 class SmallScreen(unittest.TestCase):
     def test_the_title_bar_stays_on_a_screen_smaller_than_the_frame(self):
         # With no manager the frame is the client, placed as asked. IceWM
@@ -115,7 +104,7 @@ class GrowingScreen(unittest.TestCase):
             x.grow_screen(1024, 768)
             x.resize(window, 900, 700)
             wait_until(lambda: x.client_size(window) == (900, 700), 5, "the new size")
-            wait_until(lambda: lit_right_and_below(x.screenshot(window), 660, 500), 3,
+            wait_until(lambda: lit_beyond(x.screenshot(window), 660, 500), 3,
                        "stars beyond the old screen's bounds")
             self.assertIsNone(proc.poll())
 

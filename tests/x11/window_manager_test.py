@@ -19,7 +19,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import BLACK, lit_near  # noqa: E402
+from pictures import lit_beyond, lit_near  # noqa: E402
+from programs import star_count  # noqa: E402
 from window_managers import MANAGERS, ManagedSession  # noqa: E402
 from x_session import wait_until  # noqa: E402
 
@@ -31,24 +32,6 @@ MANAGER = None
 FIRST_FRAME_WITHIN = 0.5
 FOUR_TICKS = 0.2
 ASKED = (500, 400)  # the outer frame the programs ask for
-
-
-def star_count():
-    return 15 if "labels" in os.path.basename(PROGRAM) else 50
-
-
-def lit_beyond(shot, width, height):
-    """Whether the shot has lit pels right of width and lit pels below height
-    (rows from the top): a client drawn only width x height large has them
-    on neither side, whichever corner it is drawn in."""
-    right = below = False
-    for y in range(shot.height):
-        row = shot.rows[y]
-        for x in range(shot.width):
-            if row[x] != BLACK:
-                right = right or x >= width
-                below = below or y >= height
-    return right and below
 
 
 class UnderManager(unittest.TestCase):

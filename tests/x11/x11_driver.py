@@ -6,11 +6,12 @@ Xvfb, under IceWM or no window manager, with or without MIT-SHM.
 """
 
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from process_driver import ProcessDriver, end_after_loss  # noqa: E402
 from x_session import XSession, wait_until  # noqa: E402
 
 
@@ -20,7 +21,7 @@ class Run:
         self.window = window
 
 
-class Driver:
+class Driver(ProcessDriver):
     has_pointer = True
     has_signals = True
     exact_moments = False
@@ -88,21 +89,6 @@ class Driver:
                              lambda run: self.x.close_through_window_manager(run.window)))
         return requests
 
-    def send_signal(self, run, sig):
-        run.proc.send_signal(sig)
-
-    def wait_exit(self, run, timeout):
-        try:
-            return run.proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            return None
-
-    def errors(self, run):
-        return run.proc.stderr.read().decode(errors="replace")
-
-    def check_ended(self, run, status):
-        pass
-
     def losses(self):
         return ["the X server killed"]
 
@@ -111,14 +97,7 @@ class Driver:
             proc = x.start([self.program])
             window = x.find_window(proc)
             x.screenshot(window)
-            start = time.monotonic()
-            x.kill_server()
-            try:
-                status = proc.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                return None, "", 0
-            elapsed = time.monotonic() - start
-            return status, proc.stderr.read().decode(errors="replace"), elapsed
+            return end_after_loss(proc, x.kill_server, timeout)
 
     def absent_window_systems(self):
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

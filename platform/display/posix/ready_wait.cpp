@@ -75,7 +75,13 @@ void catchCloseSignals() {
 }
 
 bool closeSignalPending() {
-    return closeSignalled != 0;
+    if (closeSignalled != 0) return true;
+    if (!caught) return false;
+    // One that came while held back has not run its handler yet.
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
 }
 
 bool takeCloseSignal() {

@@ -34,7 +34,8 @@ enum class CloseSignals {
 // request. Repeated calls do nothing.
 void catchCloseSignals();
 
-// Whether a close signal has come since the last call that took it.
+// Whether a close signal has come since the last call that took it, or has
+// come and is still held back.
 bool closeSignalPending();
 // The same, and clears it.
 bool takeCloseSignal();

@@ -26,7 +26,7 @@ WindowPresenter::~WindowPresenter() {
 
 void WindowPresenter::open(xcb_connection_t* connection, xcb_window_t window, uint8_t depth,
                            const PixelFormat& format, uint8_t scanlinePad, bool sharedMemory,
-                           PresentPath path, size_t maxRequestBytes) {
+                           PresentPath path, size_t maxRequestBytes, bool blackBackground) {
     close();
     connection_ = connection;
     window_ = window;
@@ -37,6 +37,7 @@ void WindowPresenter::open(xcb_connection_t* connection, xcb_window_t window, ui
     sharedMemory_ = sharedMemory && path != PresentPath::CorePuts;
     path_ = path;
     maxRequestBytes_ = maxRequestBytes;
+    blackBackground_ = blackBackground;
     areas_.reserve(64);
     putGc_ = xcb_generate_id(connection_);
     const uint32_t values[] = {0};
@@ -140,6 +141,12 @@ void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t 
         rects = &all;
         count = 1;
         changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
+        if (!blackBackground_) {
+            // Whatever the server shows there, the shadow, now the
+            // framebuffer, goes whole.
+            put(Area{0, 0, fb.width, fb.height}, rowOffset);
+            return;
+        }
     } else {
         changed = findChanges(fb, rects, count, colours_, shadow_, rowOffset, log_);
     }
@@ -162,6 +169,10 @@ void WindowPresenter::repair(int32_t x, int32_t y, int32_t width, int32_t height
     if (exposed.empty()) return;
     const Area area{exposed.left, exposed.bottom, exposed.right - exposed.left,
                     exposed.top - exposed.bottom};
+    if (!blackBackground_) {
+        put(area, rowOffset);
+        return;
+    }
     log_.clear();
     const size_t lit =
         findLitPels(shadow_, area.x, area.row, area.width, area.height, rowOffset, log_);

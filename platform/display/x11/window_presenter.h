@@ -16,7 +16,8 @@
 // Where the server has cleared the window (after a change of size, or an
 // exposure) it shows black, the window's background: the shadow is black
 // there too, and what is not black is sent again in the same way, points
-// or puts, at once for an exposure.
+// or puts, at once for an exposure. A window of another client's may have
+// any background, or none: there the cleared part is put whole.
 #pragma once
 
 #include <xcb/shm.h>
@@ -61,9 +62,10 @@ public:
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
 
+    // blackBackground: the server clears the window to black.
     void open(xcb_connection_t* connection, xcb_window_t window, uint8_t depth,
               const PixelFormat& format, uint8_t scanlinePad, bool sharedMemory, PresentPath path,
-              size_t maxRequestBytes);
+              size_t maxRequestBytes, bool blackBackground);
     void close();
 
     // Shows the changed rectangles. windowHeight: the window's height in pels;
@@ -98,6 +100,7 @@ private:
     bool sharedMemory_ = false;
     PresentPath path_ = PresentPath::Automatic;
     size_t maxRequestBytes_ = 0;
+    bool blackBackground_ = true;
 
     ColourTable colours_;
     Shadow shadow_;

@@ -6,7 +6,7 @@
 
 namespace platform::x11 {
 
-X11Display::X11Display(PresentPath path) : path_(path) {
+X11Display::X11Display(PresentPath path, ShownWindow shown) : path_(path), target_(shown) {
     presses_.reserve(MAX_PRESSES);
 }
 
@@ -30,6 +30,16 @@ void X11Display::flush() {
 bool X11Display::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
     if (window_ != 0) return true;
     if (!connect(reason)) return false;
+    if (given()) {
+        // Neither made, named, placed nor mapped: drawn into as it is, with
+        // whatever background it has.
+        if (!takeGivenWindow(reason)) return false;
+        presenter_.open(connection_, window_, depth_, format_, scanlinePad_, sharedMemory_, path_,
+                        maxRequestBytes_, false);
+        closing_ = false;
+        flush();
+        return true;
+    }
     frameFlags_ = frameFlags;
     window_ = xcb_generate_id(connection_);
     const uint32_t black = format_.pixelOf(0);
@@ -44,7 +54,7 @@ bool X11Display::openFrame(const char* title, ULONG frameFlags, std::string& rea
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, mask, values);
     setProperties(title, frameFlags);
     presenter_.open(connection_, window_, depth_, format_, scanlinePad_, sharedMemory_, path_,
-                    maxRequestBytes_);
+                    maxRequestBytes_, true);
     windowSize_ = reportedSize_ = SIZEL{1, 1};
     shown_ = false;
     closing_ = false;
@@ -58,7 +68,9 @@ void X11Display::closeFrame() {
     if (window_ == 0) return;
     closing_ = true;
     presenter_.close();
-    xcb_destroy_window(connection_, window_);
+    // A given window stays; the selection of its events ends with the
+    // connection.
+    if (!given()) xcb_destroy_window(connection_, window_);
     xcb_flush(connection_);
     window_ = 0;
     shown_ = false;
@@ -70,7 +82,7 @@ SIZEL X11Display::visibleClientSize(SIZEL clientSize) {
 }
 
 void X11Display::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
-    if (window_ == 0) return;
+    if (window_ == 0 || windowGone_) return;
     presenter_.present(fb, rects, count, windowSize_.cy, resized_);
     resized_ = false;
 }

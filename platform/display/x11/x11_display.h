@@ -31,6 +31,16 @@
 //
 // Every X error, a lost connection and a window destroyed by another client
 // are the display's failure: the next wait returns false.
+//
+// Given a window it did not make (ShownWindow: the root window, or another
+// client's by its id, as a screensaver daemon gives its hacks), the display
+// draws into it as it finds it (x11_given_window.cpp): it makes, places,
+// sizes, maps, names and decorates nothing and sets no property; it selects
+// only exposures and structure events, takes the window's visual, colour
+// map, depth and size and follows its resizes, and presents through the
+// same WindowPresenter. When such a window is destroyed after a close
+// signal has come, that is the close, not a failure: a daemon ends its hack
+// and then its window.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -48,11 +58,20 @@
 
 namespace platform::x11 {
 
+// The window the display shows the framebuffer in: a frame window of its
+// own, made, named and placed as the programs' frame; or a window it did
+// not make, the screen's root window or another client's given by its id.
+struct ShownWindow {
+    enum class Kind { OwnFrame, Root, ById };
+    Kind kind = Kind::OwnFrame;
+    uint32_t id = 0;  // ById: the window
+};
+
 class X11Display : public Display {
 public:
     static constexpr size_t MAX_PRESSES = 64;
 
-    explicit X11Display(PresentPath path = PresentPath::Automatic);
+    explicit X11Display(PresentPath path = PresentPath::Automatic, ShownWindow shown = {});
     ~X11Display() override;
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
@@ -78,12 +97,20 @@ public:
     xcb_window_t window() const { return window_; }
     const PixelFormat& pixelFormat() const { return format_; }
     SIZEL windowSize() const { return windowSize_; }
+    int windowDepth() const { return depth_; }
     const PresentStats& presentStats() const { return presenter_.stats(); }
     bool usesSharedMemory() const { return presenter_.usesSharedMemory(); }
 
 private:
     bool connect(std::string& reason);
-    bool chooseVisual(std::string& reason);
+    // The pixel format of the visual and colour map the window has; what
+    // names the window in a reason.
+    bool chooseVisual(xcb_visualid_t visualId, xcb_colormap_t colormap, const std::string& what,
+                      std::string& reason);
+    // Takes the root window or the given one (target_): checked, with its
+    // visual and size, its events selected.
+    bool takeGivenWindow(std::string& reason);
+    bool given() const { return target_.kind != ShownWindow::Kind::OwnFrame; }
     // A cell of the colour map for each colour a program can draw.
     bool allocateColours(int bitsPerPixel, bool swap, std::string& reason);
     void setProperties(const char* title, ULONG frameFlags);
@@ -124,6 +151,10 @@ private:
     void finishBatch(std::vector<InputEvent>& out);
 
     PresentPath path_;
+    ShownWindow target_;
+    // A given window another client destroyed after a close signal: nothing
+    // more is drawn, and the errors of what was sent for it are no fault.
+    bool windowGone_ = false;
     xcb_connection_t* connection_ = nullptr;
     xcb_screen_t* screen_ = nullptr;
     xcb_window_t window_ = 0;

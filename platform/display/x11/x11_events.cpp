@@ -25,7 +25,9 @@ constexpr int EVENTS_PER_FULL_READ = 100;
 }  // namespace
 
 void X11Display::handleClientMessage(const xcb_client_message_event_t& message) {
-    if (message.window != window_ || message.type != atoms_[WM_PROTOCOLS] || message.format != 32)
+    // A given window's protocols are its owner's.
+    if (given() || message.window != window_ || message.type != atoms_[WM_PROTOCOLS] ||
+        message.format != 32)
         return;
     const xcb_atom_t protocol = message.data.data32[0];
     if (protocol == atoms_[WM_DELETE_WINDOW]) {
@@ -45,7 +47,8 @@ void X11Display::handle(xcb_generic_event_t* event) {
     const uint8_t type = event->response_type & 0x7F;
     switch (type) {
         case 0:
-            keepFailure(describeError(*reinterpret_cast<xcb_generic_error_t*>(event)));
+            if (!windowGone_)
+                keepFailure(describeError(*reinterpret_cast<xcb_generic_error_t*>(event)));
             break;
         case XCB_BUTTON_PRESS: {
             const auto& press = *reinterpret_cast<xcb_button_press_event_t*>(event);
@@ -81,7 +84,8 @@ void X11Display::handle(xcb_generic_event_t* event) {
                     screenHeight_ = configure.height;
                     screenResized_ = true;
                 }
-                break;
+                // Drawn into the root itself, the client is the screen.
+                if (window_ != screen_->root) break;
             }
             // The size is the server's latest word, whoever chose it.
             if (configure.window != window_) break;
@@ -103,8 +107,15 @@ void X11Display::handle(xcb_generic_event_t* event) {
         }
         case XCB_DESTROY_NOTIFY: {
             const auto& destroyed = *reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-            if (destroyed.window == window_ && !closing_)
-                keepFailure("the window was destroyed by another client");
+            if (destroyed.window != window_ || closing_) break;
+            if (given() && closeSignalPending()) {
+                // A screensaver daemon ends its hack and then its window:
+                // the end asked for, not a fault.
+                windowGone_ = true;
+                closeArrived_ = true;
+                break;
+            }
+            keepFailure("the window was destroyed by another client");
             break;
         }
         default:

@@ -86,6 +86,12 @@ void X11Display::sendToRoot(xcb_atom_t type, uint32_t data0) {
 
 SIZEL X11Display::placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) {
     if (window_ == 0) return SIZEL{0, 0};
+    if (given()) {
+        // Its place, size and map state are its owner's: the client is the
+        // window as it is now.
+        reportedSize_ = windowSize_;
+        return windowSize_;
+    }
     frame_ = RECTL{x, y, x + cx, y + cy};
     configure(clientForFrame(x, y, cx, cy, extents_, screenHeight_));
     if (show && !shown_) {

@@ -96,7 +96,10 @@ bool X11Display::connect(std::string& reason) {
         }
     }
     std::free(supported);
-    return chooseVisual(reason);
+    // A given window's visual is its own (takeGivenWindow).
+    if (given()) return true;
+    return chooseVisual(screen_->root_visual, screen_->default_colormap, "the X server's screen",
+                        reason);
 }
 
 }  // namespace platform::x11

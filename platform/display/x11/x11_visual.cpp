@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The screen's visual and the pixel format of the window's pels.
+// The window's visual (for the frame, the screen's) and the pixel format of
+// its pels.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,21 +10,22 @@
 
 namespace platform::x11 {
 
-bool X11Display::chooseVisual(std::string& reason) {
+bool X11Display::chooseVisual(xcb_visualid_t visualId, xcb_colormap_t colormap,
+                              const std::string& what, std::string& reason) {
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     const xcb_visualtype_t* visual = nullptr;
     for (xcb_depth_iterator_t depths = xcb_screen_allowed_depths_iterator(screen_); depths.rem > 0;
          xcb_depth_next(&depths)) {
         for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(depths.data); v.rem > 0;
              xcb_visualtype_next(&v)) {
-            if (v.data->visual_id == screen_->root_visual) {
+            if (v.data->visual_id == visualId) {
                 visual = v.data;
                 depth_ = depths.data->depth;
             }
         }
     }
     if (visual == nullptr) {
-        reason = "the X server's screen has no visual";
+        reason = what + " has no visual of the screen's";
         return false;
     }
     int bitsPerPixel = 0;
@@ -43,14 +45,14 @@ bool X11Display::chooseVisual(std::string& reason) {
     const bool serverLittle = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
     const bool swap = hostLittle != serverLittle;
     visual_ = visual->visual_id;
-    colormap_ = screen_->default_colormap;
+    colormap_ = colormap;
     if (visual->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
         format_ = PixelFormat::trueColor(visual->red_mask, visual->green_mask, visual->blue_mask,
                                          bitsPerPixel, swap);
         return true;
     }
     if (visual->_class == XCB_VISUAL_CLASS_DIRECT_COLOR) {
-        reason = "the X server's screen has a DirectColor visual, which the window cannot use";
+        reason = what + " has a DirectColor visual, which cannot be drawn into";
         return false;
     }
     return allocateColours(bitsPerPixel, swap, reason);

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+// The entry of the screensaver hacks: the window to draw into comes from the
+// command line or the daemon's XSCREENSAVER_WINDOW (hack_command.h); without
+// one the hack opens the programs' own frame.
+#include <errno.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <cstdio>
+
+#include "screensaver/hack_command.h"
+#include "screensaver/hack_display.h"
+#include "screensaver/hack_window.h"
+#include "shell/failure_line.h"
+#include "shell/shell.h"
+#include "shell/standard_streams.h"
+
+namespace {
+
+constexpr int BAD_COMMAND_STATUS = 2;
+constexpr int RUN_STATUS = 1;
+
+// The usage line on standard output. A reader that has gone, or a full
+// disk, is a failure with its line.
+int printUsage() {
+    std::printf(VARIANT_NS::HACK_USAGE, program_invocation_short_name);
+    std::putchar('\n');
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    VARIANT_NS::sayFailure(nullptr, "cannot write the usage line");
+    return BAD_COMMAND_STATUS;
+}
+
+// One line: what is wrong, with the usage when it helps.
+void sayBadCommand(const VARIANT_NS::HackCommand& command) {
+    char usage[256] = "";
+    if (command.withUsage) {
+        std::snprintf(usage, sizeof usage, VARIANT_NS::HACK_USAGE, program_invocation_short_name);
+    }
+    // The text is the user's: at most a part of it, and no control
+    // character that could break the one line.
+    char subject[201] = "";
+    if (command.subject != nullptr) {
+        size_t n = 0;
+        for (const char* p = command.subject; *p != '\0' && n + 1 < sizeof subject; ++p) {
+            unsigned char c = static_cast<unsigned char>(*p);
+            subject[n++] = c < 0x20 || c == 0x7F ? '?' : *p;
+        }
+        subject[n] = '\0';
+    }
+    char line[768];
+    std::snprintf(line, sizeof line, "%s%s%s%s%s", command.problem,
+                  command.subject != nullptr ? ": " : "", subject, usage[0] != '\0' ? "; " : "",
+                  usage);
+    VARIANT_NS::sayFailure(nullptr, line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    VARIANT_NS::keepStandardStreamsOpen();
+    // A reader of a standard stream that has gone is a failed write, which
+    // the hack reports with its own status, never a signal that kills it
+    // (runShell keeps it so).
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
+    using VARIANT_NS::HackCommand;
+    const HackCommand command =
+        VARIANT_NS::readHackCommand(argc, argv, getenv("XSCREENSAVER_WINDOW"));
+    switch (command.outcome) {
+        case HackCommand::Outcome::Help:
+            return printUsage();
+        case HackCommand::Outcome::Bad:
+            sayBadCommand(command);
+            return BAD_COMMAND_STATUS;
+        case HackCommand::Outcome::Run:
+            break;
+    }
+    int status;
+    if (command.target == VARIANT_NS::HackWindow::OwnFrame) {
+        // Without a window given, the programs' own frame on their own display.
+        status = VARIANT_NS::runShell();
+    } else {
+        VARIANT_NS::installHackDisplay(command.target, command.window);
+        status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
+    }
+    // A normal run ends with WinTerminate's TRUE, the programs' status 1; a
+    // screensaver daemon takes any status but 0 from a hack it ended for a
+    // fault of the hack's.
+    return status == RUN_STATUS ? 0 : status;
+}

@@ -1,0 +1,173 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""A screensaver hack under Debian's xscreensaver, in a private Xvfb.
+
+    daemon_test.py HACK DESCRIPTION [unittest options]
+
+HACK is the built hack (quorvellabels or quorveldots), DESCRIPTION its
+xscreensaver description (NAME.xml). The daemon lists the hack as a user's
+~/.xscreensaver would; -activate starts it and the screen shows the field,
+-deactivate ends it and nothing of it is left. The settings tool's own
+loader reads the description without a complaint, and does complain of a
+copy with a fault in it, so that its silence means something.
+"""
+
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "x11"))
+sys.path.insert(0, os.path.join(HERE, "..", "support"))
+from pictures import STAR_COLOURS  # noqa: E402
+from screensaver_daemon import ScreensaverDaemon  # noqa: E402
+from x_session import XSession, wait_until  # noqa: E402
+
+HACK = None
+DESCRIPTION = None
+
+STARS_WITHIN = 10.0  # seconds: a bound on the wait, not a speed target
+GONE_WITHIN = 10.0
+
+
+def hack_name():
+    return os.path.basename(HACK)
+
+
+def star_pels(shot):
+    """Pels in the stars' colours: the field on the screen."""
+    return sum(n for colour, n in shot.colours().items() if colour in STAR_COLOURS)
+
+
+class UnderTheDaemon(unittest.TestCase):
+    def setUp(self):
+        self.x = XSession(None)
+        self.addCleanup(self.x.close)
+        self.root = int(self.x.tool(["xwininfo", "-root"]).split("Window id:")[1].split()[0], 16)
+
+    def activate(self, daemon, hack):
+        """-activate: the hack starts, in the daemon's window, and the screen
+        shows its field. Returns its process id."""
+        start = time.monotonic()
+        daemon.command("-activate")
+        pids = wait_until(lambda: daemon.running(hack), STARS_WITHIN, "the hack to start")
+        self.assertEqual(len(pids), 1, "more than one hack running")
+        # A streak of every star is a few pels; most of them show.
+        wait_until(lambda: star_pels(self.x.screenshot(self.root)) >= 20, STARS_WITHIN,
+                   "stars on the screen")
+        print("stars %.2f s after -activate" % (time.monotonic() - start))
+        # Not in a frame of its own, titled and classed as the programs'.
+        for search in (["--name", "^Quorvel$"], ["--class", "^%s$" % hack_name()]):
+            out = self.x.tool(["xdotool", "search", "--all"] + search, check=False)
+            self.assertEqual(out.split(), [], "the hack made a window of its own")
+        return pids[0]
+
+    def deactivate(self, daemon, hack):
+        daemon.command("-deactivate")
+
+        def gone():
+            daemon.reap()
+            return not daemon.running(hack)
+        wait_until(gone, GONE_WITHIN, "the hack to end")
+
+    def test_activate_shows_the_field_and_deactivate_ends_the_hack(self):
+        daemon = ScreensaverDaemon(self.x)
+        self.addCleanup(daemon.close)
+        hack = daemon.reachable(HACK)
+        daemon.write_settings('"Quorvel" %s -root' % hack)
+        daemon.start()
+        self.assertEqual(star_pels(self.x.screenshot(self.root)), 0, "stars before activation")
+
+        first = self.activate(daemon, hack)
+        # The daemon ends the hack and starts the next, and says how the
+        # first one ended.
+        daemon.command("-cycle")
+        wait_until(lambda: [p for p in daemon.running(hack) if p != first], STARS_WITHIN,
+                   "the next hack")
+        wait_until(lambda: "child pid %d " % first in daemon.log_text(), STARS_WITHIN,
+                   "the daemon to see the first hack end")
+        self.deactivate(daemon, hack)
+        # Once more, from a screen without the daemon's windows.
+        self.activate(daemon, hack)
+        self.deactivate(daemon, hack)
+
+        log = daemon.log_text()
+        self.assertIn('"%s' % hack, log)  # the daemon launched it, by that path
+        # The daemon puts what a hack writes on its own standard error: no
+        # line of the hack's.
+        self.assertEqual([line for line in log.splitlines()
+                          if line.startswith(hack_name() + ":")], [], log)
+        # How the hack it ended went, in its own words: status 0, not a
+        # fault's 2, a signal or its SIGKILL after a wait.
+        ends = [line for line in log.splitlines() if "child pid %d " % first in line]
+        self.assertTrue(ends, log)
+        for line in ends:
+            self.assertTrue(line.endswith("with status 0"), line)
+
+
+class DescriptionLoader(unittest.TestCase):
+    """xscreensaver-settings --debug reads the selected hack's description as
+    soon as it starts, and says what it does not understand."""
+
+    def setUp(self):
+        if os.getuid() != 0:
+            self.skipTest("the settings tool's folder of descriptions is replaced as root only")
+        self.x = XSession(None)
+        self.addCleanup(self.x.close)
+
+    def load(self, text):
+        name = os.path.splitext(os.path.basename(DESCRIPTION))[0]
+        folder = tempfile.mkdtemp(prefix="quorvel-descriptions-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, name + ".xml")
+        with open(path, "w") as f:
+            f.write(text)
+        os.chmod(path, 0o644)
+        daemon = ScreensaverDaemon(self.x)
+        self.addCleanup(daemon.close)
+        daemon.write_settings("%s -root" % name)
+        reading = "reading /usr/share/xscreensaver/config/%s.xml" % name
+        # After it reads the description of the selected hack it selects it
+        # in its list.
+        log = daemon.run_settings(folder, 30, lambda log: reading in log
+                                  and "select list elt" in log.split(reading, 1)[1])
+        self.assertIn(reading, log)
+        return [line for line in log.splitlines()
+                if "WARNING" in line or "parser error" in line or "error" in line.lower()
+                and name in line]
+
+    def test_the_description_loads_without_a_complaint(self):
+        with open(DESCRIPTION) as f:
+            text = f.read()
+        name = os.path.splitext(os.path.basename(DESCRIPTION))[0]
+        self.assertIn('<screensaver name="%s" ' % name, text)
+        self.assertEqual(self.load(text), [])
+
+    def test_a_fault_in_the_description_is_told(self):
+        with open(DESCRIPTION) as f:
+            text = f.read()
+        faults = (
+            ("an unknown tag", re.sub(r"(<command [^>]*/>)", r'\1<slider id="x"/>', text)),
+            ("a tag left open", text.replace("</screensaver>", "")),
+        )
+        for what, faulty in faults:
+            with self.subTest(what):
+                self.assertNotEqual(faulty, text)
+                self.assertNotEqual(self.load(faulty), [])
+
+
+def main():
+    global HACK, DESCRIPTION
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    HACK = os.path.abspath(sys.argv[1])
+    DESCRIPTION = os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
