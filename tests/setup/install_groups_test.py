@@ -29,7 +29,8 @@ BUILD = {"cmake", "ninja-build", "g++", "pkg-config", "python3", "librsvg2-bin",
 # Debian packages need.
 TEST_ONLY = {"libgtest-dev", "libgmock-dev", "clang-format", "shellcheck", "flake8", "xvfb",
              "icewm", "xdotool", "wmctrl", "x11-utils", "weston", "sway", "grim", "chromium",
-             "python3-websocket", "valgrind", "lintian", "appstream", "desktop-file-utils"}
+             "firefox-esr", "python3-websocket", "valgrind", "lintian", "appstream",
+             "desktop-file-utils"}
 FUZZ_ONLY = {"clang", "libclang-rt-14-dev"}
 BENCH_ONLY = {"libbenchmark-dev", "xscreensaver-data-extra"}
 WEB_ONLY = {"emscripten"}

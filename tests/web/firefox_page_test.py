@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""Both programs as web pages in headless firefox-esr, as it paints them.
+
+    firefox_page_test.py SITE_FOLDER [unittest options]
+
+Each page, on a desk-sized viewport and on a phone-sized one, must show its
+frame inside the viewport and stars in it: the check reads firefox's own
+screenshot of the viewport, not the canvas, so what the browser composes is
+what is seen.
+"""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bidi import Firefox  # noqa: E402
+from pages import Site  # noqa: E402
+from png import decode_png  # noqa: E402
+
+SITE = None
+WAIT = 20  # seconds for the page to start its program and draw
+
+CASES = [  # page, viewport in CSS pixels
+    ("labels.html", (1024, 768)),
+    ("labels.html", (390, 844)),
+    ("dots.html", (1024, 768)),
+    ("dots.html", (390, 844)),
+]
+
+# The canvas's box in viewport CSS pixels, once the program has opened its frame.
+CANVAS_BOX = """(() => {
+  const c = document.querySelector('.frame canvas');
+  if (!c || c.width === 0) return null;
+  const r = c.getBoundingClientRect();
+  return JSON.stringify([r.left, r.top, r.right, r.bottom]);
+})()"""
+
+BLACK = 0x000000
+# Pels this far in from the canvas's edges are the client's own.
+INSET = 2
+
+
+def star_pels(shot, box):
+    """How many pels inside box are neither black nor the page's own colours."""
+    left, top, right, bottom = (round(v) for v in box)
+    inner = shot.crop(left + INSET, top + INSET,
+                      right - left - 2 * INSET, bottom - top - 2 * INSET)
+    colours = inner.colours()
+    return inner.width * inner.height - colours.get(BLACK, 0), len(colours)
+
+
+class FirefoxPageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+        cls.browser = Firefox()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.close()
+
+    def test_frame_with_stars(self):
+        for page, (width, height) in CASES:
+            with self.subTest(page=page, viewport=f"{width}x{height}"):
+                self.browser.open(f"{self.site.origin}/{page}", width, height)
+                deadline = time.monotonic() + WAIT
+                while True:
+                    box = self.browser.eval(CANVAS_BOX)
+                    if box:
+                        shot = decode_png(self.browser.screenshot())
+                        lit, colours = star_pels(shot, box)
+                        # The canvas must be black with stars of several
+                        # colours, not blank and not one flat colour.
+                        if lit > 0 and colours >= 3:
+                            break
+                    if time.monotonic() > deadline:
+                        self.fail(f"no frame with stars within {WAIT} s (canvas box {box})")
+                    time.sleep(0.1)
+                left, top, right, bottom = box
+                self.assertGreaterEqual(min(left, top), 0, box)
+                self.assertLessEqual(right, width, box)
+                self.assertLessEqual(bottom, height, box)
+                self.assertEqual((shot.width, shot.height), (width, height))
+
+
+if __name__ == "__main__":
+    SITE = sys.argv.pop(1)
+    unittest.main()
