@@ -6,6 +6,8 @@ connection (close())."""
 
 import ctypes
 
+from x_session import SetWindowAttributes, XClient
+
 CW_BACK_PIXEL = 1 << 1
 CW_BORDER_PIXEL = 1 << 3
 CW_COLORMAP = 1 << 13
@@ -22,27 +24,14 @@ class _VisualInfo(ctypes.Structure):
                 ("bits_per_rgb", ctypes.c_int)]
 
 
-class _SetWindowAttributes(ctypes.Structure):
-    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
-                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
-                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
-                ("cursor", ctypes.c_ulong)]
-
-
 class _ClassHint(ctypes.Structure):
     _fields_ = [("res_name", ctypes.c_char_p), ("res_class", ctypes.c_char_p)]
 
 
-class TestWindows:
+class TestWindows(XClient):
     def __init__(self, display):
-        x11 = ctypes.CDLL("libX11.so.6")
+        super().__init__(display)
         for name, restype, argtypes in (
-                ("XOpenDisplay", ctypes.c_void_p, [ctypes.c_char_p]),
-                ("XDefaultRootWindow", ctypes.c_ulong, [ctypes.c_void_p]),
                 ("XDefaultScreen", ctypes.c_int, [ctypes.c_void_p]),
                 ("XMatchVisualInfo", ctypes.c_int,
                  [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
@@ -52,30 +41,22 @@ class TestWindows:
                 ("XCreateWindow", ctypes.c_ulong,
                  [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                   ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
-                  ctypes.c_ulong, ctypes.POINTER(_SetWindowAttributes)]),
+                  ctypes.c_ulong, ctypes.POINTER(SetWindowAttributes)]),
                 ("XStoreName", ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]),
                 ("XSetClassHint", ctypes.c_int,
                  [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_ClassHint)]),
                 ("XMapWindow", ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong]),
                 ("XResizeWindow", ctypes.c_int,
-                 [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]),
-                ("XDestroyWindow", ctypes.c_int, [ctypes.c_void_p, ctypes.c_ulong]),
-                ("XSync", ctypes.c_int, [ctypes.c_void_p, ctypes.c_int]),
-                ("XCloseDisplay", ctypes.c_int, [ctypes.c_void_p])):
-            function = getattr(x11, name)
+                 [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint])):
+            function = getattr(self.x11, name)
             function.restype = restype
             function.argtypes = argtypes
-        self.x11 = x11
-        self.dpy = x11.XOpenDisplay(display.encode())
-        if not self.dpy:
-            raise RuntimeError("cannot open " + display)
-        self.root = x11.XDefaultRootWindow(self.dpy)
 
     def create(self, x, y, width, height, name=b"a test window", wm_class=(b"tests", b"Tests"),
                mapped=True, depth=None):
         """A child of the root; depth 32 asks for the server's ARGB visual
         (another visual than the screen's, with a colour map of its own)."""
-        attributes = _SetWindowAttributes()
+        attributes = SetWindowAttributes()
         mask = CW_BACK_PIXEL | CW_BORDER_PIXEL
         attributes.background_pixel = 0x123456
         attributes.border_pixel = 0
@@ -115,14 +96,3 @@ class TestWindows:
     def destroy(self, window):
         self.x11.XDestroyWindow(self.dpy, window)
         self.x11.XSync(self.dpy, 0)
-
-    def close(self):
-        if self.dpy:
-            self.x11.XCloseDisplay(self.dpy)
-            self.dpy = None
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()

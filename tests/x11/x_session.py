@@ -280,6 +280,17 @@ class _XAnyEvent(ctypes.Structure):
                 ("window", ctypes.c_ulong)]
 
 
+class SetWindowAttributes(ctypes.Structure):  # XSetWindowAttributes
+    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
+                ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
+                ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
+                ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("cursor", ctypes.c_ulong)]
+
+
 class XClient:
     """A connection of the test's own through libX11 (ctypes), for what no
     tool does: a window over another, a ping, the colour map filled."""
@@ -334,16 +345,7 @@ class XClient:
         covered is exposed when it goes."""
         cover = self.x11.XCreateSimpleWindow(self.dpy, self.root, x, y, width, height, 0, 0, 0)
 
-        class Attributes(ctypes.Structure):  # XSetWindowAttributes
-            _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
-                        ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong),
-                        ("bit_gravity", ctypes.c_int), ("win_gravity", ctypes.c_int),
-                        ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
-                        ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int),
-                        ("event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
-                        ("override_redirect", ctypes.c_int), ("colormap", ctypes.c_ulong),
-                        ("cursor", ctypes.c_ulong)]
-        attributes = Attributes()
+        attributes = SetWindowAttributes()
         # override_redirect, so that no window manager frames it.
         attributes.override_redirect = 1
         self.x11.XChangeWindowAttributes(self.dpy, cover, 1 << 9, ctypes.byref(attributes))
