@@ -221,14 +221,6 @@ bool parseTimeZone(const char* tz, TimeZone& out) {
     return true;
 }
 
-TimeZone timeZoneFromEnvironment() {
-    TimeZone zone = defaultTimeZone();
-    // A leading ':' is the implementation-defined form: we define it as the
-    // default zone, which is also what parseTimeZone's refusal gives.
-    parseTimeZone(std::getenv("TZ"), zone);
-    return zone;
-}
-
 bool isDaylightAtUtc(const TimeZone& zone, int64_t utcSeconds) {
     if (!zone.hasDaylight) {
         return false;
