@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Keeping descriptors 0 to 2 taken.
+// The standard streams on a POSIX system: descriptors 0 to 2 kept taken, and
+// no signal for a reader that has gone.
 #include "shell/standard_streams.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace VARIANT_NS {
@@ -15,6 +17,12 @@ void keepStandardStreamsOpen() {
         int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened != -1 && opened != fd) close(opened);
     }
+}
+
+void ignoreBrokenPipes() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 }  // namespace VARIANT_NS

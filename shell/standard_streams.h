@@ -9,4 +9,9 @@ namespace VARIANT_NS {
 // an error line meant for standard error goes into it).
 void keepStandardStreamsOpen();
 
+// A reader that has gone, the window system's connection or standard
+// error's, is a failed write the program reports with its own status, never
+// a signal that kills it: SIGPIPE is ignored.
+void ignoreBrokenPipes();
+
 }  // namespace VARIANT_NS

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The program's displays, compiled in: which of them a build holds is given
-// by QUORVEL_WITH_X11, QUORVEL_WITH_WAYLAND, QUORVEL_WITH_WEB and
-// QUORVEL_WITH_VIRTUAL (CMakeLists.txt). The programs prefer X11 when the
+// by QUORVEL_WITH_X11, QUORVEL_WITH_WAYLAND, QUORVEL_WITH_WEB,
+// QUORVEL_WITH_WIN32 and QUORVEL_WITH_VIRTUAL (CMakeLists.txt). On Windows the
+// Win32 display is the only one. The programs prefer X11 when the
 // server DISPLAY names answers, else Wayland, so that a user in a Wayland
 // session whose X server (XWayland) answers asks for the native Wayland
 // window by leaving DISPLAY unset or empty: `env -u DISPLAY quorvel-dots`.
@@ -22,6 +23,9 @@
 #endif
 #if QUORVEL_WITH_WEB
 #include "platform/display/web/web_display.h"
+#endif
+#if QUORVEL_WITH_WIN32
+#include "platform/display/win32/win32_display.h"
 #endif
 #if QUORVEL_WITH_VIRTUAL
 #include "platform/display/virtual/virtual_display.h"
@@ -90,6 +94,9 @@ const DisplayEntry DISPLAYS[] = {
 #endif
 #if QUORVEL_WITH_WEB
     {"web", always, make<web::WebDisplay>},
+#endif
+#if QUORVEL_WITH_WIN32
+    {"win32", always, make<win32::Win32Display>},
 #endif
 #if QUORVEL_WITH_VIRTUAL
     {"virtual", always, make<VirtualDisplay>},

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+// The entry of the screen savers for Windows (quorvellabels.scr,
+// quorveldots.scr): full screen, in the settings' preview, or the settings
+// (scr_command.h). The field flies out of the middle, as the Linux hacks'
+// does (hack_window.h), and a normal end is status 0, as Windows expects of
+// a screen saver.
+#include <cstdio>
+#include <memory>
+
+#include "platform/display/win32/win32_display.h"
+#include "screensaver/hack_window.h"
+#include "screensaver/win32/scr_command.h"
+#include "screensaver/win32/scr_settings.h"
+#include "shell/failure_line.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int BAD_COMMAND_STATUS = 2;
+constexpr int RUN_STATUS = 1;
+
+int runIn(platform::win32::ShownWindow shown) {
+    platform::installDisplay(std::make_unique<platform::win32::Win32Display>(shown));
+    const int status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
+    return status == RUN_STATUS ? 0 : status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using VARIANT_NS::ScrCommand;
+    using platform::win32::ShownWindow;
+    const ScrCommand command = VARIANT_NS::readScrCommand(argc, argv);
+    switch (command.mode) {
+        case ScrCommand::Mode::FullScreen:
+            return runIn(ShownWindow{ShownWindow::Kind::FullScreen, 0});
+        case ScrCommand::Mode::Preview:
+            return runIn(ShownWindow{ShownWindow::Kind::Preview, command.window});
+        case ScrCommand::Mode::Settings:
+            if (VARIANT_NS::showScrSettings(QUORVEL_SCR_LABEL, command.window)) return 0;
+            VARIANT_NS::sayFailure(nullptr, "cannot show the settings");
+            return BAD_COMMAND_STATUS;
+        case ScrCommand::Mode::Nothing:
+            return 0;
+        case ScrCommand::Mode::Bad:
+            break;
+    }
+    char line[512];
+    std::snprintf(line, sizeof line, "%s%s%.200s", command.problem,
+                  command.subject != nullptr ? ": " : "",
+                  command.subject != nullptr ? command.subject : "");
+    VARIANT_NS::sayFailure(nullptr, line);
+    return BAD_COMMAND_STATUS;
+}
