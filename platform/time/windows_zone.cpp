@@ -13,8 +13,8 @@ bool inRange(int32_t value, int32_t low, int32_t high) {
 
 // The change as a rule of time_zone.h, or false when the date is out of range.
 bool ruleOf(const WindowsZoneDate& date, ZoneRule& rule) {
-    if (!inRange(date.month, 1, 12) || !inRange(date.hour, 0, 23) ||
-        !inRange(date.minute, 0, 59) || !inRange(date.second, 0, 59)) {
+    if (!inRange(date.month, 1, 12) || !inRange(date.hour, 0, 23) || !inRange(date.minute, 0, 59) ||
+        !inRange(date.second, 0, 59)) {
         return false;
     }
     rule.time = date.hour * 3600 + date.minute * 60 + date.second;

@@ -27,8 +27,8 @@ TimeZone timeZoneFromEnvironment() {
     if (GetTimeZoneInformation(&info) == TIME_ZONE_ID_INVALID) return zone;
     const WindowsZoneRules rules{static_cast<int32_t>(info.Bias),
                                  static_cast<int32_t>(info.StandardBias),
-                                 static_cast<int32_t>(info.DaylightBias),
-                                 dateOf(info.StandardDate), dateOf(info.DaylightDate)};
+                                 static_cast<int32_t>(info.DaylightBias), dateOf(info.StandardDate),
+                                 dateOf(info.DaylightDate)};
     return timeZoneFromWindowsRules(rules);
 }
 

@@ -28,8 +28,8 @@ int runIn(platform::win32::ShownWindow shown) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using VARIANT_NS::ScrCommand;
     using platform::win32::ShownWindow;
+    using VARIANT_NS::ScrCommand;
     const ScrCommand command = VARIANT_NS::readScrCommand(argc, argv);
     switch (command.mode) {
         case ScrCommand::Mode::FullScreen:

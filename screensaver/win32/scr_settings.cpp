@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #define WIN32_LEAN_AND_MEAN
+#include "screensaver/win32/scr_settings.h"
+
 #include <windows.h>
 
 #include <string>
-
-#include "screensaver/win32/scr_settings.h"
 
 namespace VARIANT_NS {
 

@@ -4,11 +4,11 @@
 // program started from the desktop, the Start menu or the screen saver
 // settings has no standard error, and a line written there would be lost.
 #define WIN32_LEAN_AND_MEAN
+#include "shell/failure_line.h"
+
 #include <windows.h>
 
 #include <cstdio>
-
-#include "shell/failure_line.h"
 
 namespace VARIANT_NS {
 

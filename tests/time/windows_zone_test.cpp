@@ -2,12 +2,13 @@
 // Windows' zone settings read as the zone rules: each the same zone as the
 // POSIX TZ that says it, so that a Windows clock gives the local time, and
 // the seed the second, that Linux gives for the same moment.
+#include "platform/time/windows_zone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "platform/time/time_zone.h"
-#include "platform/time/windows_zone.h"
 #include "tests/time/zone_printer.h"
 
 namespace platform {
@@ -33,7 +34,8 @@ const WindowsZoneCase WINDOWS_ZONES[] = {
      "AEST-10AEDT,M10.1.0,M4.1.0/3"},
     {"India: half hours, no daylight time", {-330, 0, 0, {}, {}}, "IST-5:30"},
     {"UTC", {0, 0, 0, {}, {}}, "UTC0"},
-    {"a standard bias of its own", {-60, -60, -120, {0, 10, 0, 5, 3, 0, 0}, {0, 3, 0, 5, 2, 0, 0}},
+    {"a standard bias of its own",
+     {-60, -60, -120, {0, 10, 0, 5, 3, 0, 0}, {0, 3, 0, 5, 2, 0, 0}},
      "XST-2XDT-3,M3.5.0,M10.5.0/3"},
     {"a change late in the day, with seconds",
      {180, 0, -60, {0, 2, 6, 3, 23, 59, 59}, {0, 10, 6, 2, 23, 59, 59}},
@@ -41,19 +43,25 @@ const WindowsZoneCase WINDOWS_ZONES[] = {
     {"dates of one year: the same days of every year (2024: 31 March is day 90)",
      {-60, 0, -60, {2024, 10, 0, 27, 3, 0, 0}, {2024, 3, 0, 31, 2, 0, 0}},
      "CET-1CEST,90,300/3"},
-    {"the same bias in both: no daylight time", {-60, 0, 0, {0, 10, 0, 5, 3, 0, 0},
-                                                 {0, 3, 0, 5, 2, 0, 0}}, "CET-1"},
+    {"the same bias in both: no daylight time",
+     {-60, 0, 0, {0, 10, 0, 5, 3, 0, 0}, {0, 3, 0, 5, 2, 0, 0}},
+     "CET-1"},
     {"no change back: no daylight time", {-60, 0, -60, {}, {0, 3, 0, 5, 2, 0, 0}}, "CET-1"},
-    {"a sixth week: no daylight time", {-60, 0, -60, {0, 10, 0, 6, 3, 0, 0},
-                                        {0, 3, 0, 5, 2, 0, 0}}, "CET-1"},
-    {"month 13: no daylight time", {-60, 0, -60, {0, 10, 0, 5, 3, 0, 0},
-                                    {0, 13, 0, 5, 2, 0, 0}}, "CET-1"},
-    {"hour 24: no daylight time", {-60, 0, -60, {0, 10, 0, 5, 24, 0, 0},
-                                   {0, 3, 0, 5, 2, 0, 0}}, "CET-1"},
-    {"a weekday of 7: no daylight time", {-60, 0, -60, {0, 10, 7, 5, 3, 0, 0},
-                                          {0, 3, 0, 5, 2, 0, 0}}, "CET-1"},
-    {"31 April of one year: no daylight time", {-60, 0, -60, {2024, 10, 0, 27, 3, 0, 0},
-                                                {2024, 4, 0, 31, 2, 0, 0}}, "CET-1"},
+    {"a sixth week: no daylight time",
+     {-60, 0, -60, {0, 10, 0, 6, 3, 0, 0}, {0, 3, 0, 5, 2, 0, 0}},
+     "CET-1"},
+    {"month 13: no daylight time",
+     {-60, 0, -60, {0, 10, 0, 5, 3, 0, 0}, {0, 13, 0, 5, 2, 0, 0}},
+     "CET-1"},
+    {"hour 24: no daylight time",
+     {-60, 0, -60, {0, 10, 0, 5, 24, 0, 0}, {0, 3, 0, 5, 2, 0, 0}},
+     "CET-1"},
+    {"a weekday of 7: no daylight time",
+     {-60, 0, -60, {0, 10, 7, 5, 3, 0, 0}, {0, 3, 0, 5, 2, 0, 0}},
+     "CET-1"},
+    {"31 April of one year: no daylight time",
+     {-60, 0, -60, {2024, 10, 0, 27, 3, 0, 0}, {2024, 4, 0, 31, 2, 0, 0}},
+     "CET-1"},
 };
 
 TEST(WindowsZone, IsTheZoneThatTheSameTzSays) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
+#include "platform/display/win32/native_window.h"
+
 #include <windows.h>
 #include <windowsx.h>
 
@@ -8,7 +10,6 @@
 #include <cstdlib>
 
 #include "platform/display/system_clock.h"
-#include "platform/display/win32/native_window.h"
 #include "platform/display/win32/resource_ids.h"
 
 #ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -292,12 +293,12 @@ bool registerClass(std::string& reason) {
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     // The program's own icon, when it has one (the programs do: the
     // resources made from data/icons).
-    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QUORVEL_ICON_ID), IMAGE_ICON,
-                                             GetSystemMetrics(SM_CXICON),
+    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QUORVEL_ICON_ID),
+                                             IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                              GetSystemMetrics(SM_CYICON), LR_DEFAULTCOLOR));
-    wc.hIconSm = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(QUORVEL_ICON_ID), IMAGE_ICON,
-                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(QUORVEL_ICON_ID),
+                                               IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     wc.lpszClassName = CLASS_NAME;
     if (RegisterClassExW(&wc) == 0) {
         reason = lastError("cannot register the window class");
@@ -416,8 +417,8 @@ void NativeWindow::close() {
     s.arrived.clear();
 }
 
-void NativeWindow::place(int32_t x, int32_t y, int32_t cx, int32_t cy, bool show,
-                         int32_t& clientCx, int32_t& clientCy) {
+void NativeWindow::place(int32_t x, int32_t y, int32_t cx, int32_t cy, bool show, int32_t& clientCx,
+                         int32_t& clientCy) {
     State& s = *state_;
     clientCx = clientCy = 0;
     if (s.window == nullptr) return;
@@ -433,8 +434,7 @@ void NativeWindow::place(int32_t x, int32_t y, int32_t cx, int32_t cy, bool show
         }
         case ShownWindow::Kind::FullScreen:
             SetWindowPos(s.window, HWND_TOPMOST, GetSystemMetrics(SM_XVIRTUALSCREEN),
-                         GetSystemMetrics(SM_YVIRTUALSCREEN),
-                         GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                         GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN),
                          GetSystemMetrics(SM_CYVIRTUALSCREEN), showing);
             if (show) SetForegroundWindow(s.window);
             break;
@@ -543,8 +543,10 @@ bool NativeWindow::wait(int64_t deadlineNs, std::vector<WindowEvent>& out, std::
                 continue;
             }
         }
-        const DWORD ms = left < 0 ? INFINITE : static_cast<DWORD>(std::min<int64_t>(
-                                                   (left + 999'999) / 1'000'000, INFINITE - 1));
+        const DWORD ms =
+            left < 0
+                ? INFINITE
+                : static_cast<DWORD>(std::min<int64_t>((left + 999'999) / 1'000'000, INFINITE - 1));
         MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
     out.insert(out.end(), s.arrived.begin(), s.arrived.end());
