@@ -287,7 +287,10 @@ bool registerClass(std::string& reason) {
     if (GetClassInfoExW(instance, CLASS_NAME, &existing)) return true;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.style = CS_DBLCLKS;
+    // Every new size repaints the whole client: the picture stays at the
+    // lower-left corner, which a size's change moves (Windows would keep
+    // the upper-left part as it was).
+    wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = windowProcedure;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
