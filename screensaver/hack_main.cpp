@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "platform/core/start_up.h"
+#include "platform/display/choice/display_table.h"
 #include "screensaver/hack_command.h"
 #include "screensaver/hack_display.h"
 #include "screensaver/hack_window.h"
@@ -79,9 +81,11 @@ int main(int argc, char** argv) {
     int status;
     if (command.target == VARIANT_NS::HackWindow::OwnFrame) {
         // Without a window given, the programs' own frame on their own display.
+        platform::installDisplay(platform::pickDisplay(), platform::programIdentity());
         status = VARIANT_NS::runShell();
     } else {
-        VARIANT_NS::installHackDisplay(command.target, command.window);
+        platform::installDisplay(VARIANT_NS::givenWindowDisplay(command.target, command.window),
+                                 platform::programIdentity());
         status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
     }
     // A normal run ends with WinTerminate's TRUE, the programs' status 1; a

@@ -7,7 +7,7 @@
 // Windows its settings when TZ is not set), read at every call.
 #include <cstdint>
 
-#include "platform/display/display.h"
+#include "platform/core/start_up.h"
 #include "platform/display/system_clock.h"
 #include "platform/pm.h"
 #include "platform/time/time_zone.h"

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/core/start_up.h"
 #include "platform/display/win32/win32_display.h"
 #include "screensaver/hack_window.h"
 #include "screensaver/win32/scr_command.h"
@@ -20,7 +21,8 @@ constexpr int BAD_COMMAND_STATUS = 2;
 constexpr int RUN_STATUS = 1;
 
 int runIn(platform::win32::ShownWindow shown) {
-    platform::installDisplay(std::make_unique<platform::win32::Win32Display>(shown));
+    platform::installDisplay(std::make_unique<platform::win32::Win32Display>(shown),
+                             platform::programIdentity());
     const int status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
     return status == RUN_STATUS ? 0 : status;
 }

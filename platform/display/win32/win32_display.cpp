@@ -15,7 +15,9 @@ Win32Display::~Win32Display() {
     closeFrame();
 }
 
-bool Win32Display::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
+bool Win32Display::openFrame(const char* title, ULONG frameFlags, const AppIdentity&,
+                             std::string& reason) {
+    // The window's icon is the program's resource (native_window.cpp).
     FrameControls controls;
     controls.titleBar = (frameFlags & FCF_TITLEBAR) != 0;
     controls.systemMenu = (frameFlags & FCF_SYSMENU) != 0;

@@ -31,7 +31,8 @@ public:
     Win32Display(const Win32Display&) = delete;
     Win32Display& operator=(const Win32Display&) = delete;
 
-    bool openFrame(const char* title, ULONG frameFlags, std::string& reason) override;
+    bool openFrame(const char* title, ULONG frameFlags, const AppIdentity& identity,
+                   std::string& reason) override;
     void closeFrame() override;
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/core/start_up.h"
 #include "screensaver/hack_window.h"
 #include "shell/shell.h"
 #include "tests/win32/programs/dumping_display.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include "tests/win32/programs/preview_host.h"
+
+#include <windows.h>
 
 namespace {
 
@@ -27,9 +27,9 @@ uintptr_t makePreviewHost(int width, int height) {
     RegisterClassW(&wc);
     RECT r{0, 0, width, height};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND host = CreateWindowW(L"QuorvelPreviewHost", L"Quorvel preview host",
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 600, 100,
-                              r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance,
-                              nullptr);
+    HWND host =
+        CreateWindowW(L"QuorvelPreviewHost", L"Quorvel preview host",
+                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 600, 100,
+                      r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
     return reinterpret_cast<uintptr_t>(host);
 }

@@ -54,8 +54,8 @@ int preview(const char* scr) {
                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, 600, 100, r.right - r.left,
                               r.bottom - r.top, nullptr, nullptr, instance, nullptr);
     if (host == nullptr) return 3;
-    std::string command = std::string("\"") + scr + "\" /p " +
-                          std::to_string(reinterpret_cast<uintptr_t>(host));
+    std::string command =
+        std::string("\"") + scr + "\" /p " + std::to_string(reinterpret_cast<uintptr_t>(host));
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
