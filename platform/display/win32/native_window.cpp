@@ -376,8 +376,11 @@ bool NativeWindow::open(const char* title, const ShownWindow& shown, const Frame
         return false;
     }
     const std::wstring name = wide(title);
-    HWND window = CreateWindowExW(exStyle, CLASS_NAME, name.c_str(), style, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr,
+    // A preview fills its parent from the start; a frame is placed later.
+    RECT place{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
+    if (parent != nullptr) GetClientRect(parent, &place);
+    HWND window = CreateWindowExW(exStyle, CLASS_NAME, name.c_str(), style, place.left, place.top,
+                                  place.right, place.bottom, parent, nullptr,
                                   GetModuleHandleW(nullptr), &s);
     if (window == nullptr) {
         reason = lastError("cannot make the window");

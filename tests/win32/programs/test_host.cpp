@@ -5,15 +5,18 @@
 //   test_host preview SCR      plays the screen saver settings' preview: a
 //       152 x 112 window "Quorvel preview host" and SCR /p HWND in it;
 //       prints "child PROCESS WIDTH HEIGHT" for the child window of class
-//       Quorvel found in it (PROCESS: same, or other when another process
+//       Quorvel shown in it (PROCESS: same, or other when another process
 //       made it; "child none" without one), then, once the host is closed,
 //       "saver STATUS" for the screen saver's end within 5 s ("saver
 //       running" if it has not ended; it is then ended).
-//   test_host send TITLE WHAT  sends WHAT to the top-level window of class
-//       Quorvel titled TITLE: close (WM_CLOSE, posted), endsession
-//       (WM_QUERYENDSESSION, then WM_ENDSESSION as Windows sends them at
-//       logoff), key (a press of the space bar, posted); prints "sent" and
-//       the answer to WM_QUERYENDSESSION, or "no window".
+//   test_host send TITLE WHAT  sends WHAT to the top-level window titled
+//       TITLE: close (WM_CLOSE, posted), endsession (WM_QUERYENDSESSION,
+//       then WM_ENDSESSION as Windows sends them at logoff), key (a press of
+//       the space bar, posted), return (of the Return key); prints "sent"
+//       and the answer to WM_QUERYENDSESSION, or "no window".
+//   test_host describe FILE    prints what Windows reads from a program's
+//       resources: "description TEXT" (string 1, a screen saver's name in
+//       the settings' list, or "none"), "icon yes|no" and "version X.Y.Z".
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -68,6 +71,8 @@ int preview(const char* scr) {
     for (DWORD start = GetTickCount(); child == nullptr && GetTickCount() - start < 10000;) {
         pump();
         child = FindWindowExW(host, nullptr, L"Quorvel", nullptr);
+        // Made, then placed and shown.
+        if (child != nullptr && !IsWindowVisible(child)) child = nullptr;
         if (child == nullptr) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
     if (child == nullptr) {
@@ -100,7 +105,7 @@ int send(const char* title, const char* what) {
     const int length = MultiByteToWideChar(CP_UTF8, 0, title, -1, nullptr, 0);
     std::wstring name(static_cast<size_t>(length), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, title, -1, name.data(), length);
-    HWND window = FindWindowW(L"Quorvel", name.c_str());
+    HWND window = FindWindowW(nullptr, name.c_str());
     if (window == nullptr) {
         std::printf("no window\n");
         return 3;
@@ -115,12 +120,45 @@ int send(const char* title, const char* what) {
         SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000,
                             nullptr);
         std::printf("sent %s\n", answer != 0 ? "may end" : "may not end");
-    } else if (std::strcmp(what, "key") == 0) {
-        PostMessageW(window, WM_KEYDOWN, VK_SPACE, 1);
+    } else if (std::strcmp(what, "key") == 0 || std::strcmp(what, "return") == 0) {
+        PostMessageW(window, WM_KEYDOWN, what[0] == 'k' ? VK_SPACE : VK_RETURN, 1);
         std::printf("sent\n");
     } else {
         return 2;
     }
+    std::fflush(stdout);
+    return 0;
+}
+
+int describe(const char* file) {
+    HMODULE module = LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) {
+        std::printf("cannot read %s\n", file);
+        return 3;
+    }
+    wchar_t text[256] = L"";
+    const int length = LoadStringW(module, 1, text, 256);
+    char description[512] = "none";
+    if (length > 0) WideCharToMultiByte(CP_UTF8, 0, text, -1, description, 512, nullptr, nullptr);
+    std::printf("description %s\n", description);
+    HRSRC icon = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    std::printf("icon %s\n", icon != nullptr ? "yes" : "no");
+    FreeLibrary(module);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
+    std::string version = "none";
+    if (size > 0) {
+        std::string block(size, '\0');
+        VS_FIXEDFILEINFO* fixed = nullptr;
+        UINT fixedSize = 0;
+        if (GetFileVersionInfoA(file, 0, size, block.data()) &&
+            VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedSize)) {
+            version = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                      std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                      std::to_string(HIWORD(fixed->dwFileVersionLS));
+        }
+    }
+    std::printf("version %s\n", version.c_str());
     std::fflush(stdout);
     return 0;
 }
@@ -130,6 +168,7 @@ int send(const char* title, const char* what) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "preview") == 0) return preview(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "send") == 0) return send(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: test_host preview SCR | send TITLE close|endsession|key\n");
+    if (argc == 3 && std::strcmp(argv[1], "describe") == 0) return describe(argv[2]);
+    std::fprintf(stderr, "usage: test_host preview SCR | send TITLE WHAT | describe FILE\n");
     return 2;
 }

@@ -1,0 +1,180 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: MIT
+"""The screen savers for Windows (quorvellabels.scr, quorveldots.scr) under
+wine in Xvfb with Openbox: /s full screen and its ends, /p in the settings'
+preview (as far as wine shows it: a child window of another process is
+made, sized and ended with its parent, but wine 8 does not show what it
+draws; the drawing of a preview is read back from a child window of the
+same process instead, the dump program's), /c and no argument, the other
+command lines, and what the settings' list reads from the file.
+
+    screensaver_test.py VARIANT [unittest options]
+"""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from wine_session import Dumps, WineSession, built, wait_until, windows_path  # noqa: E402
+
+VARIANT = None
+LABEL = None
+
+
+def saver():
+    return built("screensaver", "win32", "quorvel%s.scr" % VARIANT)
+
+
+def host():
+    return built("tests", "win32", "programs", "test_host.exe")
+
+
+class OnWine(unittest.TestCase):
+    def setUp(self):
+        self.wine = WineSession()
+        self.addCleanup(self.wine.close)
+
+    def ends(self, proc, status, within=2.0):
+        try:
+            got = proc.wait(timeout=within)
+        except subprocess.TimeoutExpired:
+            self.fail("the screen saver did not end")
+        errors = proc.stderr.read()
+        self.assertEqual(got, status, errors)
+        self.assertEqual(errors, b"")
+
+    def running(self, proc, seconds):
+        time.sleep(seconds)
+        self.assertIsNone(proc.poll(), "the screen saver ended")
+
+
+class FullScreen(OnWine):
+    def start(self):
+        self.wine.tool(["xdotool", "mousemove", "500", "400"])
+        proc = self.wine.start([saver(), "/s"])
+        window = self.wine.find_window(proc)
+        wait_until(lambda: len(self.wine.screenshot(window).colours()) > 1, 5, "stars")
+        return proc, window
+
+    def test_covers_the_screen_on_top_and_ends_on_a_move_beyond_a_few_pels(self):
+        proc, window = self.start()
+        self.assertEqual(self.wine.window_info(window)[:4], (0, 0, 1024, 768))
+        states = self.wine.atoms(window, "_NET_WM_STATE")
+        self.assertIn("_NET_WM_STATE_FULLSCREEN", states)
+        self.assertIn("_NET_WM_STATE_ABOVE", states)
+        # A hand on the mouse: 3 pels do not end it.
+        self.wine.tool(["xdotool", "mousemove", "503", "397"])
+        self.running(proc, 0.5)
+        self.wine.tool(["xdotool", "mousemove", "560", "440"])
+        self.ends(proc, 0)
+
+    def test_ends_on_a_button_or_a_key(self):
+        for what in ("button", "key"):
+            with self.subTest(what):
+                proc, window = self.start()
+                self.running(proc, 0.3)
+                if what == "button":
+                    self.wine.tool(["xdotool", "click", "1"])
+                else:
+                    # Xvfb's keyboard does not reach wine's windows here: the
+                    # key comes as Windows would deliver it.
+                    sent = self.wine.wine([host(), "send", "Quorvel", "key"])
+                    self.assertEqual(sent.stdout.strip(), b"sent")
+                self.ends(proc, 0)
+                wait_until(lambda: not self.wine.windows("Quorvel"), 5, "the window to go")
+
+    def test_full_screen_shows_the_framebuffer(self):
+        dumps = Dumps(self.wine)
+        proc = self.wine.start([built("tests", "win32", "programs", "dump_%s.exe" % VARIANT),
+                                "fullscreen"], env=dumps.env)
+        window = self.wine.find_window(proc)
+        for _ in range(3):
+            frame = dumps.take()
+            self.assertEqual(self.wine.screenshot(window), frame)
+            dumps.release()
+        self.assertEqual((frame.width, frame.height), (1024, 768))
+        # The field flies out of the middle of the screen.
+        self.assertGreater(len(frame.crop(412, 284, 200, 200).lit()), 0)
+
+
+class Preview(OnWine):
+    def test_a_child_of_the_preview_at_its_size_that_ends_with_it(self):
+        proc = self.wine.start([host(), "preview", windows_path(saver())])
+        # The host prints what it found once the child is there.
+        line = proc.stdout.readline().decode().split()
+        self.assertEqual(line, ["child", "other", "152", "112"])
+        host_window = self.wine.find_window(proc, "Quorvel preview host")
+        self.wine.send_delete_window(host_window)
+        proc.wait(timeout=15)
+        self.assertEqual(proc.stdout.readline().decode().split(), ["saver", "0"])
+
+    def test_the_preview_shows_the_framebuffer_when_wine_shows_it(self):
+        dumps = Dumps(self.wine)
+        proc = self.wine.start([built("tests", "win32", "programs", "dump_%s.exe" % VARIANT),
+                                "preview", "152", "112"], env=dumps.env)
+        host_window = self.wine.find_window(proc, "Quorvel preview host")
+        for _ in range(3):
+            frame = dumps.take()
+            self.assertEqual((frame.width, frame.height), (152, 112))
+            self.assertEqual(self.wine.screenshot(host_window), frame)
+            dumps.release()
+        # Its parent going is a close: status 1 for the programs' shell.
+        self.wine.send_delete_window(host_window)
+        self.assertEqual(proc.wait(timeout=5), 1)
+
+    def test_a_window_that_is_not_there_is_refused_with_one_line(self):
+        result = self.wine.wine([saver(), "/p", "12345"])
+        self.assertEqual(result.returncode, 2)
+        self.assertEqual(result.stderr.decode(),
+                         "quorvel%s: cannot open a window: no window 12345 to show the "
+                         "preview in\r\n" % VARIANT)
+
+
+class Settings(OnWine):
+    def test_c_and_no_argument_show_that_there_are_no_options(self):
+        for args in (["/c"], [], ["/c:12345"]):
+            with self.subTest(" ".join(args) or "no argument"):
+                proc = self.wine.start([saver()] + args)
+                box = self.wine.find_window(proc, LABEL)
+                self.assertEqual(self.wine.tool(["xdotool", "getwindowname", str(box)]).strip(),
+                                 LABEL)
+                self.assertIsNone(proc.poll())
+                sent = self.wine.wine([host(), "send", LABEL, "return"])
+                self.assertEqual(sent.stdout.strip(), b"sent")
+                self.ends(proc, 0, within=5)
+                wait_until(lambda: not self.wine.windows(LABEL), 5, "the box to go")
+
+    def test_other_command_lines(self):
+        cases = [
+            (["/a", "1234"], 0, ""),
+            (["/x"], 2, "quorvel%s: unknown option: /x\r\n" % VARIANT),
+            (["/s", "extra"], 2, "quorvel%s: /s takes nothing more: extra\r\n" % VARIANT),
+            (["/p"], 2, "quorvel%s: /p needs the preview's window\r\n" % VARIANT),
+            (["/p", "window"], 2, "quorvel%s: not a window handle: window\r\n" % VARIANT),
+        ]
+        for args, status, line in cases:
+            with self.subTest(" ".join(args)):
+                result = self.wine.wine([saver()] + args)
+                self.assertEqual((result.returncode, result.stderr.decode()), (status, line))
+
+    def test_the_settings_list_names_it(self):
+        result = self.wine.wine([host(), "describe", windows_path(saver())])
+        self.assertEqual(result.stdout.decode().split("\r\n")[:3],
+                         ["description " + LABEL, "icon yes", "version 0.1.0"])
+
+
+def main():
+    global VARIANT, LABEL
+    if len(sys.argv) < 2 or sys.argv[1] not in ("dots", "labels"):
+        sys.exit(__doc__)
+    VARIANT = sys.argv[1]
+    LABEL = "Quorvel " + VARIANT.capitalize()
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
