@@ -6,14 +6,14 @@ pointer, button 2 switches the mode and back, a close request or a signal
 ends the program with status 1 within a second, and a lost window system (or
 none at all) ends it with status 2 and one line.
 
-    behaviour_test.py {x11|wayland|web} PROGRAM SETTING [unittest options]
+    behaviour_test.py {x11|wayland|web|win32} PROGRAM SETTING [unittest options]
 
 The driver of each display (tests/DISPLAY/DISPLAY_driver.py) starts its
 surroundings, the program in them, presses and close requests, and takes
 pictures of the client; SETTING chooses among its surroundings (x11: icewm,
 none, none-noshm; wayland: headless, x11; web: the folder of the built
-pages). Moments: the tests that must see the client within four ticks of a
-press (run them alone, on a quiet machine).
+pages; win32: openbox, under wine). Moments: the tests that must see the
+client within four ticks of a press (run them alone, on a quiet machine).
 """
 
 import importlib
@@ -173,7 +173,7 @@ class LostWindowSystem(OnDisplay):
 
 def main():
     global DRIVER
-    if len(sys.argv) < 4 or sys.argv[1] not in ("x11", "wayland", "web"):
+    if len(sys.argv) < 4 or sys.argv[1] not in ("x11", "wayland", "web", "win32"):
         sys.exit(__doc__)
     display, program, setting = sys.argv[1:4]
     sys.path.insert(0, os.path.join(HERE, "..", display))

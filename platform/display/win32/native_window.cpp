@@ -379,9 +379,9 @@ bool NativeWindow::open(const char* title, const ShownWindow& shown, const Frame
     // A preview fills its parent from the start; a frame is placed later.
     RECT place{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
     if (parent != nullptr) GetClientRect(parent, &place);
-    HWND window = CreateWindowExW(exStyle, CLASS_NAME, name.c_str(), style, place.left, place.top,
-                                  place.right, place.bottom, parent, nullptr,
-                                  GetModuleHandleW(nullptr), &s);
+    HWND window =
+        CreateWindowExW(exStyle, CLASS_NAME, name.c_str(), style, place.left, place.top,
+                        place.right, place.bottom, parent, nullptr, GetModuleHandleW(nullptr), &s);
     if (window == nullptr) {
         reason = lastError("cannot make the window");
         DeleteDC(s.pictureDc);
