@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The screen savers' command line as Windows gives it: every form of each
 // request, and what is refused.
+#include "screensaver/win32/scr_command.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
-
-#include "screensaver/win32/scr_command.h"
 
 namespace dots {
 namespace {
@@ -16,9 +16,9 @@ using Mode = ScrCommand::Mode;
 struct ScrCase {
     std::vector<const char*> args;  // after the program's name
     Mode mode;
-    uintptr_t window;       // Preview, Settings
-    const char* problem;    // Bad
-    const char* subject;    // Bad, or nullptr
+    uintptr_t window;     // Preview, Settings
+    const char* problem;  // Bad
+    const char* subject;  // Bad, or nullptr
 };
 
 const ScrCase SCR_CASES[] = {
@@ -47,7 +47,10 @@ const ScrCase SCR_CASES[] = {
     {{"/p", "12a"}, Mode::Bad, 0, "not a window handle", "12a"},
     {{"/p", "0x"}, Mode::Bad, 0, "not a window handle", "0x"},
     {{"/p", "4294967296"}, Mode::Bad, 0, "not a window handle", "4294967296"},
-    {{"/p", "99999999999999999999999"}, Mode::Bad, 0, "not a window handle",
+    {{"/p", "99999999999999999999999"},
+     Mode::Bad,
+     0,
+     "not a window handle",
      "99999999999999999999999"},
     {{"/p", "1234", "more"}, Mode::Bad, 0, "unknown argument", "more"},
     {{"/c:1234", "more"}, Mode::Bad, 0, "unknown argument", "more"},
