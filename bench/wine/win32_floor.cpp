@@ -56,9 +56,9 @@ int main(int argc, char** argv) {
     RegisterClassW(&wc);
     RECT area{};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-    HWND window = CreateWindowW(L"QuorvelFloor", L"Quorvel floor",
-                                WS_OVERLAPPEDWINDOW | WS_VISIBLE, area.left + 10,
-                                area.bottom - 410, 500, 400, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowW(L"QuorvelFloor", L"Quorvel floor", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                area.left + 10, area.bottom - 410, 500, 400, nullptr, nullptr,
+                                instance, nullptr);
     if (window == nullptr) return 2;
     SetTimer(window, 1, 50, nullptr);
     MSG m;

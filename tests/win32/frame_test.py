@@ -23,7 +23,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
 from pictures import cluster_near, shows_alternate, shows_streaks  # noqa: E402
 from programs import star_count  # noqa: E402
-from wine_session import Dumps, WineSession, built, wait_until  # noqa: E402
+from wine_session import Dumps, WineSession, built, wait_until, windows_path  # noqa: E402
 
 VARIANT = None
 EXIT_WITHIN = 1.0
@@ -175,6 +175,37 @@ class Ending(OnWine):
                 if what == "endsession":
                     self.assertEqual(sent.stdout.strip(), b"sent may end")
                 self.ends_with(proc, 1)
+
+    def test_a_window_destroyed_from_under_it_ends_with_status_2_and_one_line(self):
+        proc, _ = self.launch()
+        self.dumps.take()
+        self.dumps.release()
+        start = time.monotonic()
+        with open(os.path.join(self.dumps.folder, "destroy"), "w"):
+            pass
+        self.assertEqual(proc.wait(timeout=5), 2)
+        self.assertLessEqual(time.monotonic() - start, EXIT_WITHIN)
+        # Windows' line end: standard error is in text mode.
+        self.assertEqual(proc.stderr.read().decode(),
+                         "dump_%s: the window was destroyed\r\n" % VARIANT)
+
+    def test_without_standard_error_the_line_is_a_message_box(self):
+        # Started as from the desktop: no standard handles at all.
+        proc = self.wine.start([host(), "detached", windows_path(program())], env=self.dumps.env)
+        self.wine.find_window(proc)
+        self.dumps.take()
+        self.dumps.release()
+        with open(os.path.join(self.dumps.folder, "destroy"), "w"):
+            pass
+        wait_until(lambda: self.wine.wine([host(), "text", "Quorvel"]).stdout.strip()
+                   not in (b"", b"no window"), 5, "the message box")
+        shown = self.wine.wine([host(), "text", "Quorvel"])
+        self.assertEqual(shown.stdout.decode().strip(), "dump_%s: the window was destroyed"
+                         % VARIANT)
+        self.assertIsNone(proc.poll())
+        self.wine.wine([host(), "send", "Quorvel", "return"])
+        proc.wait(timeout=5)
+        self.assertEqual(proc.stdout.read().decode().split(), ["status", "2"])
 
     def test_first_frame_once_wine_is_warm(self):
         times = []

@@ -18,7 +18,7 @@
 #include "screensaver/hack_window.h"
 #include "shell/shell.h"
 #include "tests/win32/programs/dumping_display.h"
-#include "tests/win32/programs/preview_host.h"
+#include "tests/win32/programs/host_windows.h"
 
 int main(int argc, char** argv) {
     using platform::win32::ShownWindow;

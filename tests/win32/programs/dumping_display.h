@@ -9,6 +9,8 @@
 // removes "request"; then it holds the program, handling the window's
 // messages (WM_PAINT, WM_SIZE) but giving the core nothing, until the test
 // has removed "frame". The input that came meanwhile goes to the core then.
+// When "destroy" is there after a present, the display's window is destroyed
+// from under it (and "destroy" removed), as no other program can.
 #pragma once
 
 #include <cstdio>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/display/win32/win32_display.h"
+#include "tests/win32/programs/host_windows.h"
 
 namespace dumping {
 
@@ -33,7 +36,12 @@ public:
 
     void present(const platform::Framebuffer& fb, const RECTL* rects, size_t count) override {
         Win32Display::present(fb, rects, count);
-        if (folder_.empty() || !exists(folder_ + "\\request")) return;
+        if (folder_.empty()) return;
+        if (exists(folder_ + "\\destroy")) {
+            std::remove((folder_ + "\\destroy").c_str());
+            destroyWindow(window().handle());
+        }
+        if (!exists(folder_ + "\\request")) return;
         write(fb);
         std::remove((folder_ + "\\request").c_str());
         while (exists(folder_ + "\\frame")) {

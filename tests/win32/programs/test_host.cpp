@@ -14,6 +14,11 @@
 //       then WM_ENDSESSION as Windows sends them at logoff), key (a press of
 //       the space bar, posted), return (of the Return key); prints "sent"
 //       and the answer to WM_QUERYENDSESSION, or "no window".
+//   test_host detached PROGRAM starts PROGRAM with no standard handles at
+//       all, as the desktop starts a program, and prints "status N" when it
+//       has ended.
+//   test_host text TITLE       prints the text of the window titled TITLE
+//       (a message box's: its longest static text), or "no window".
 //   test_host describe FILE    prints what Windows reads from a program's
 //       resources: "description TEXT" (string 1, a screen saver's name in
 //       the settings' list, or "none"), "icon yes|no" and "version X.Y.Z".
@@ -22,6 +27,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -130,6 +136,54 @@ int send(const char* title, const char* what) {
     return 0;
 }
 
+BOOL CALLBACK longestText(HWND child, LPARAM found) {
+    wchar_t name[16] = L"";
+    GetClassNameW(child, name, 16);
+    if (lstrcmpiW(name, L"Static") != 0) return TRUE;
+    wchar_t text[1024] = L"";
+    GetWindowTextW(child, text, 1024);
+    auto* longest = reinterpret_cast<std::wstring*>(found);
+    if (std::wcslen(text) > longest->size()) *longest = text;
+    return TRUE;
+}
+
+int text(const char* title) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, title, -1, nullptr, 0);
+    std::wstring name(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, title, -1, name.data(), length);
+    HWND window = FindWindowW(nullptr, name.c_str());
+    if (window == nullptr) {
+        std::printf("no window\n");
+        return 3;
+    }
+    std::wstring longest;
+    EnumChildWindows(window, longestText, reinterpret_cast<LPARAM>(&longest));
+    char out[2048] = "";
+    WideCharToMultiByte(CP_UTF8, 0, longest.c_str(), -1, out, sizeof out, nullptr, nullptr);
+    std::printf("%s\n", out);
+    std::fflush(stdout);
+    return 0;
+}
+
+int detached(const char* program) {
+    std::string command = std::string("\"") + program + "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;  // and all three none
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                        nullptr, &si, &pi)) {
+        std::printf("cannot start %s\n", program);
+        return 3;
+    }
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(pi.hProcess, &status);
+    std::printf("status %lu\n", status);
+    std::fflush(stdout);
+    return 0;
+}
+
 int describe(const char* file) {
     HMODULE module = LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (module == nullptr) {
@@ -169,6 +223,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "preview") == 0) return preview(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "send") == 0) return send(argv[2], argv[3]);
     if (argc == 3 && std::strcmp(argv[1], "describe") == 0) return describe(argv[2]);
-    std::fprintf(stderr, "usage: test_host preview SCR | send TITLE WHAT | describe FILE\n");
+    if (argc == 3 && std::strcmp(argv[1], "text") == 0) return text(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "detached") == 0) return detached(argv[2]);
+    std::fprintf(stderr,
+                 "usage: test_host preview SCR | send TITLE WHAT | text TITLE | detached PROGRAM | "
+                 "describe FILE\n");
     return 2;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #define WIN32_LEAN_AND_MEAN
-#include "tests/win32/programs/preview_host.h"
+#include "tests/win32/programs/host_windows.h"
 
 #include <windows.h>
 
@@ -32,4 +32,8 @@ uintptr_t makePreviewHost(int width, int height) {
                       WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 600, 100,
                       r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, nullptr);
     return reinterpret_cast<uintptr_t>(host);
+}
+
+void destroyWindow(uintptr_t window) {
+    DestroyWindow(reinterpret_cast<HWND>(window));
 }
