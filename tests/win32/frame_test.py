@@ -41,9 +41,10 @@ def host():
 
 class OnWine(unittest.TestCase):
     panel = 0
+    session = {}
 
     def setUp(self):
-        self.wine = WineSession(panel=self.panel)
+        self.wine = WineSession(panel=self.panel, **self.session)
         self.addCleanup(self.wine.close)
         self.dumps = Dumps(self.wine)
 
@@ -105,6 +106,9 @@ class Place(OnWine):
                          border | title | menu | maximise_button)
         self.assertEqual(self.wine.tool(["xdotool", "getwindowname", str(window)]).strip(),
                          "Quorvel")
+        # The program's icon, from its resources: wine hands it to the manager.
+        icon = self.wine.tool(["xprop", "-id", str(window), "_NET_WM_ICON"])
+        self.assertIn("Icon (32 x 32)", icon)
 
 
 class PlaceAbovePanel(Place):
@@ -161,6 +165,42 @@ class Readback(OnWine):
             self.dumps.release()
         self.assertEqual((frame.width, frame.height), (300, 200))
         self.assertIsNone(proc.poll())
+
+
+class Scaled(OnWine):
+    # A monitor of 192 DPI: the program is aware of it (its manifest), and
+    # draws each pel as a block of 2 x 2 pixels, its sizes in pels.
+    session = {"width": 2048, "height": 1536, "dpi": 192}
+
+    def test_each_pel_is_a_block_of_pixels_at_twice_the_dpi(self):
+        proc, window = self.launch()
+        for _ in range(3):
+            frame = self.dumps.take()
+            shot = self.wine.screenshot(window)
+            self.assertEqual(shot.width // 2, frame.width)
+            self.assertEqual(shot.height // 2, frame.height)
+            # The pels from the lower-left corner; an odd pixel row left
+            # over at the top.
+            top = shot.height - 2 * frame.height
+            blocks = [[shot.rows[top + 2 * y + dy][2 * x + dx] for y in range(frame.height)
+                       for x in range(frame.width)] for dy in (0, 1) for dx in (0, 1)]
+            pels = [p for row in frame.rows for p in row]
+            for block in blocks:
+                self.assertEqual(block, pels)
+            self.dumps.release()
+        # The frame is 500 x 400 pels, 1000 x 800 pixels with its decorations.
+        self.assertTrue(480 <= frame.width < 500 and 360 <= frame.height < 400,
+                        (frame.width, frame.height))
+        # A press at a pel: the stars come there.
+        self.wine.click(window, 120, 120, 1)
+        for _ in range(6):
+            frame = self.dumps.take()
+            near = cluster_near(frame, 60, 60, star_count())
+            self.dumps.release()
+            if near:
+                break
+        else:
+            self.fail("no stars near the press at pel (60, 60)")
 
 
 class Ending(OnWine):

@@ -51,17 +51,28 @@ def read_ppm(path):
     return Picture.from_rgb(width, height, fields[3])
 
 
-class WineSession(ManagedSession):
-    """Xvfb (1024 x 768) with Openbox, and wine's programs in it. With
-    work_area_bottom the work area ends that many pels above the screen's
-    bottom, as above a panel (_NET_WORKAREA, set before wine starts)."""
+DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 
-    def __init__(self, panel=0):
+
+class WineSession(ManagedSession):
+    """Xvfb (1024 x 768 unless asked) with Openbox, and wine's programs in it.
+    With panel the work area ends that many pels above the screen's bottom,
+    as above a panel (_NET_WORKAREA, set before wine starts). With dpi,
+    Windows' DPI for the session (the prefix's LogPixels, put back when the
+    session closes)."""
+
+    def __init__(self, panel=0, width=1024, height=768, dpi=None):
         self.prefix = os.environ.get("QUORVEL_WINEPREFIX")
         if not self.prefix or not os.path.isfile(os.path.join(self.prefix, "system.reg")):
             raise SupportError("no wine prefix: run the test through ctest (windows_prefix)")
-        super().__init__("openbox")
+        self.dpi = dpi
+        super().__init__("openbox", width, height)
         try:
+            if dpi is not None:
+                self.wine(["reg", "add", DESKTOP_KEY, "/v", "LogPixels", "/t", "REG_DWORD",
+                           "/d", str(dpi), "/f"])
+                # Read when the server and desktop start.
+                subprocess.run(["wineserver", "-k"], env=self.env(), timeout=30, check=False)
             if panel:
                 self.tool(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set",
                            "_NET_WORKAREA", "0, 0, %d, %d" % (self.SCREEN_WIDTH,
@@ -113,6 +124,9 @@ class WineSession(ManagedSession):
 
     def close(self):
         if getattr(self, "display", None):
+            if getattr(self, "dpi", None) is not None:
+                subprocess.run(["wineserver", "-k"], env=self.env(), timeout=30, check=False)
+                self.wine(["reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f"])
             subprocess.run(["wineserver", "-k"], env=self.env(), timeout=30, check=False)
             # Its processes go with the server; give them a moment to leave X.
             time.sleep(0.2)
