@@ -21,7 +21,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from pictures import cluster_near, shows_alternate, shows_streaks  # noqa: E402
+from pictures import cluster_near, shows_alternate  # noqa: E402
 from programs import star_count  # noqa: E402
 from wine_session import Dumps, WineSession, built, wait_until, windows_path  # noqa: E402
 

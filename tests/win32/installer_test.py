@@ -13,7 +13,6 @@ QUORVEL_DIST: the folder with the installer; QUORVEL_VERSION: its version.
 """
 
 import os
-import subprocess
 import sys
 import unittest
 

@@ -74,9 +74,9 @@ class WineSession(ManagedSession):
                 # Read when the server and desktop start.
                 subprocess.run(["wineserver", "-k"], env=self.env(), timeout=30, check=False)
             if panel:
+                area = "0, 0, %d, %d" % (self.SCREEN_WIDTH, self.SCREEN_HEIGHT - panel)
                 self.tool(["xprop", "-root", "-f", "_NET_WORKAREA", "32c", "-set",
-                           "_NET_WORKAREA", "0, 0, %d, %d" % (self.SCREEN_WIDTH,
-                                                               self.SCREEN_HEIGHT - panel)])
+                           "_NET_WORKAREA", area])
             self.work_area_bottom = self.SCREEN_HEIGHT - panel
             # The server and the desktop process start with the first program.
             self.wine(["cmd", "/c", "exit"])
