@@ -6,7 +6,6 @@
 #include "engine/star_window.h"
 #include "platform/pm.h"
 #include "shell/failure_line.h"
-#include "shell/standard_streams.h"
 
 namespace VARIANT_NS {
 
@@ -26,7 +25,6 @@ int runShell() {
 }
 
 int runShell(PFNWP clientProcedure) {
-    ignoreBrokenPipes();
     // The window procedure reads hab inside WinCreateStdWindow (WM_CREATE),
     // so it is stored before anything else happens.
     hab = WinInitialize(0);

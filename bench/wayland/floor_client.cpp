@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/display/app_identity.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/wayland_display.h"
 
 int main() {
     static const platform::AppIdentity identity{"floor_client", "io.github.quorvel.FloorClient",
                                                 nullptr, 0};
+    platform::catchCloseSignals();
     platform::wayland::WaylandDisplay display;
     std::string reason;
     if (!display.openFrame("Quorvel", FCF_TITLEBAR | FCF_SIZEBORDER, identity, reason)) return 2;

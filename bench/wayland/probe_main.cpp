@@ -5,13 +5,16 @@
 #include <memory>
 
 #include "platform/core/start_up.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/wayland_display.h"
+#include "shell/process_start.h"
 #include "shell/shell.h"
-#include "shell/standard_streams.h"
 
 int main() {
     static const platform::AppIdentity identity{QUORVEL_PROGRAM, QUORVEL_APP_ID, nullptr, 0};
-    VARIANT_NS::keepStandardStreamsOpen();
+    shell::StandardStreams closed;
+    shell::startProcess(closed);
+    platform::catchCloseSignals();
     platform::installDisplay(std::make_unique<platform::wayland::WaylandDisplay>(), identity);
     return VARIANT_NS::runShell();
 }

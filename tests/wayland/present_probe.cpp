@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/display/app_identity.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/wayland_display.h"
 #include "platform/graphics/raster.h"
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     }
     static const platform::AppIdentity identity{"present_probe", "io.github.quorvel.PresentProbe",
                                                 nullptr, 0};
+    platform::catchCloseSignals();
     platform::wayland::WaylandDisplay display;
     std::string reason;
     if (!display.openFrame("Quorvel", FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON,

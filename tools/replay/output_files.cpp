@@ -102,7 +102,7 @@ bool OutputFiles::locate(Output& out, std::string& error) {
     return true;
 }
 
-bool OutputFiles::check(const Options& options, int scriptFd, const StandardStreams& closed,
+bool OutputFiles::check(const Options& options, int scriptFd, const shell::StandardStreams& closed,
                         std::string& error) {
     outputs_[TRACE].option = "--trace";
     outputs_[TRACE].path = options.trace;

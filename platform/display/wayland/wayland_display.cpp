@@ -39,9 +39,6 @@ bool WaylandDisplay::broken() {
 bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, const AppIdentity& identity,
                                std::string& reason) {
     if (surface_ != nullptr) return true;
-    // Caught before connecting: a compositor that never answers cannot
-    // keep the program from a close.
-    catchCloseSignals();
     if (!connection_.open(reason)) return false;
     surface_ = wl_compositor_create_surface(connection_.globals().compositor);
     static const wl_surface_listener surfaceListener = [] {
@@ -312,7 +309,6 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     if (surface_ == nullptr) {
         // No window: only the clock and the signals.
         if (!connection_.isOpen()) {
-            catchCloseSignals();
             waitReady(nullptr, 0, deadlineNs, CloseSignals::Wake);
             if (takeCloseSignal()) closeSignalled_ = true;
             if (closeSignalled_) out.push_back(InputEvent{InputEvent::Kind::Close});

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Filling closed standard descriptors with /dev/null.
-#include "tools/replay/standard_streams.h"
+// Filling closed standard descriptors with /dev/null; SIGPIPE ignored.
+#include "shell/process_start.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
+namespace shell {
 
-namespace replay {
-
-bool holdStandardStreams(StandardStreams& closed) {
+bool startProcess(StandardStreams& closed) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
     bool* flags[3] = {&closed.inputClosed, &closed.outputClosed, &closed.errorClosed};
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -25,4 +28,4 @@ bool holdStandardStreams(StandardStreams& closed) {
     return true;
 }
 
-}  // namespace replay
+}  // namespace shell
