@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/display/wayland/buffer_copy.h"
 
@@ -69,22 +70,19 @@ bool ShmBuffers::create(wl_shm* shm, LONG width, LONG height, std::string& reaso
 bool ShmBuffers::addBuffer(std::string& reason) {
     Buffer& b = buffers_[count_];
     b = Buffer{};
-    b.fd = memfd_create("quorvel-client", MFD_CLOEXEC);
-    if (b.fd < 0 || ftruncate(b.fd, static_cast<off_t>(bytes_)) != 0) {
+    OwnedDescriptor fd(memfd_create("quorvel-client", MFD_CLOEXEC));
+    if (!fd || ftruncate(fd.get(), static_cast<off_t>(bytes_)) != 0) {
         reason = std::string("cannot make the window's pels: ") + std::strerror(errno);
-        if (b.fd >= 0) close(b.fd);
-        b.fd = -1;
         return false;
     }
-    void* pels = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, b.fd, 0);
+    void* pels = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     if (pels == MAP_FAILED) {
         reason = std::string("cannot make the window's pels: ") + std::strerror(errno);
-        close(b.fd);
-        b.fd = -1;
         return false;
     }
+    b.fd = std::move(fd);
     b.top = static_cast<uint32_t*>(pels);
-    wl_shm_pool* pool = wl_shm_create_pool(shm_, b.fd, static_cast<int32_t>(bytes_));
+    wl_shm_pool* pool = wl_shm_create_pool(shm_, b.fd.get(), static_cast<int32_t>(bytes_));
     const int32_t w = std::max<LONG>(width_, 1);
     const int32_t h = std::max<LONG>(height_, 1);
     b.buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
@@ -107,8 +105,7 @@ void ShmBuffers::destroy() {
         // The compositor keeps its own mapping of a buffer it still shows.
         if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
         if (b.top != nullptr) munmap(b.top, bytes_);
-        if (b.fd >= 0) close(b.fd);
-        b = Buffer{};
+        b = Buffer{};  // closes its descriptor
     }
     count_ = 0;
     drawTop_ = nullptr;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/owned/owned_descriptor.h"
 #include "platform/pm.h"
 
 namespace platform::wayland {
@@ -90,7 +91,7 @@ public:
 
 private:
     struct Buffer {
-        int fd = -1;
+        OwnedDescriptor fd;
         wl_buffer* buffer = nullptr;
         uint32_t* top = nullptr;  // where its pages are mapped now
         bool held = false;

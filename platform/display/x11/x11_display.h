@@ -45,7 +45,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -54,6 +53,7 @@
 #include "platform/display/x11/window_presenter.h"
 #include "platform/display/x11/x11_atoms.h"
 #include "platform/display/x11/x11_connection.h"
+#include "platform/display/x11/xcb_owned.h"
 #include "platform/graphics/rect.h"
 
 namespace platform::x11 {
@@ -126,27 +126,26 @@ private:
     void askExtents();
     void takeExtents();
     void sendToRoot(xcb_atom_t type, uint32_t data0);
-    void handle(xcb_generic_event_t* event);
+    void handle(const xcb_generic_event_t& event);
     void handleClientMessage(const xcb_client_message_event_t& message);
     void takeQueued();
     void flush();
     // Checks the connection after a reply or a flush; keeps the failure if lost.
     void checkConnection();
     template <typename Reply>
-    // The reply; nullptr, the failure kept, for the error or the lost
+    // The reply, owned; none, the failure kept, for the error or the lost
     // connection that took its place.
-    Reply* checked(Reply* reply, xcb_generic_error_t* error) {
-        if (error != nullptr) {
-            keepFailure(describeError(*error));
-            std::free(error);
-            std::free(reply);
+    XcbOwned<Reply> checked(Reply* reply, xcb_generic_error_t* error) {
+        XcbOwned<Reply> owned(reply);
+        if (const XcbOwned<xcb_generic_error_t> failed{error}) {
+            keepFailure(describeError(*failed));
             return nullptr;
         }
-        if (reply == nullptr) {
+        if (owned == nullptr) {
             checkConnection();
             keepFailure("lost the connection to the X server");
         }
-        return reply;
+        return owned;
     }
     void finishBatch(std::vector<InputEvent>& out);
 

@@ -4,7 +4,6 @@
 #include <xcb/xcbext.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/display/x11/x11_display.h"
 
@@ -50,17 +49,17 @@ void X11Display::takeExtents() {
     xcb_generic_error_t* error = nullptr;
     if (xcb_poll_for_reply(connection_, extentsCookie_.sequence, &answer, &error) == 0) return;
     extentsAsked_ = false;
-    auto* reply = checked(static_cast<xcb_get_property_reply_t*>(answer), error);
+    const auto reply = checked(static_cast<xcb_get_property_reply_t*>(answer), error);
     if (reply == nullptr) return;
     const bool found = reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-                       xcb_get_property_value_length(reply) == 16;
+                       xcb_get_property_value_length(reply.get()) == 16;
     Extents extents = extents_;
     if (found) {
-        const uint32_t* words = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        const uint32_t* words =
+            static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
         auto side = [](uint32_t v) { return static_cast<int32_t>(std::min<uint32_t>(v, 4096)); };
         extents = Extents{side(words[0]), side(words[1]), side(words[2]), side(words[3])};
     }
-    std::free(reply);
     const bool changed = extents.left != extents_.left || extents.right != extents_.right ||
                          extents.top != extents_.top || extents.bottom != extents_.bottom;
     extents_ = extents;
