@@ -14,7 +14,9 @@
 namespace platform {
 namespace {
 
-bool isOpen(int fd) { return fcntl(fd, F_GETFD) >= 0; }
+bool isOpen(int fd) {
+    return fcntl(fd, F_GETFD) >= 0;
+}
 
 int openOne() {
     const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);

@@ -55,8 +55,7 @@ void X11Display::takeExtents() {
                        xcb_get_property_value_length(reply.get()) == 16;
     Extents extents = extents_;
     if (found) {
-        const uint32_t* words =
-            static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        const uint32_t* words = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
         auto side = [](uint32_t v) { return static_cast<int32_t>(std::min<uint32_t>(v, 4096)); };
         extents = Extents{side(words[0]), side(words[1]), side(words[2]), side(words[3])};
     }

@@ -84,8 +84,7 @@ bool X11Display::connect(std::string& reason) {
     // Whether it says what its decorations take when asked.
     extentsOnRequest_ = false;
     if (supported->type == XCB_ATOM_ATOM && supported->format == 32) {
-        const auto* atoms =
-            static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
         const int count = xcb_get_property_value_length(supported.get()) / 4;
         for (int i = 0; i < count; ++i) {
             if (atoms[i] == atoms_[NET_REQUEST_FRAME_EXTENTS]) extentsOnRequest_ = true;
