@@ -3,6 +3,7 @@
 // messages in PM's order; sending, posting, dispatching and the default
 // window procedure; timers.
 #include <algorithm>
+#include <array>
 
 #include "platform/core/core_state.h"
 #include "platform/trace/trace_record.h"
@@ -130,7 +131,11 @@ int64_t nextDeadline() {
 void presentChanges() {
     Window* client = findClient(state.displayClient);
     if (client == nullptr || client->dirty.empty()) return;
-    state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
+    // The changed areas speak pm.h's RECTL; the display takes rectangles.
+    std::array<Rect, DirtyRegion::MAX_RECTS> changed;
+    const size_t count = client->dirty.count();
+    std::copy_n(client->dirty.rects(), count, changed.begin());
+    state.display->present(client->framebuffer, changed.data(), count);
     client->dirty.clear();
     client->framebuffer.written.clear();
 }

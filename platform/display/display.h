@@ -18,6 +18,7 @@
 
 #include "platform/display/system_clock.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
 namespace platform {
@@ -33,7 +34,7 @@ struct InputEvent {
     Kind kind;
     LONG x = 0;
     LONG y = 0;
-    RECTL rect{};
+    Rect rect{};
 };
 
 constexpr int64_t NO_DEADLINE = INT64_MAX;
@@ -75,7 +76,7 @@ public:
     // Shows the given changed rectangles of the client's framebuffer
     // (framebuffer pels, y upward, right and top exclusive, already clipped).
     // Called by the core when its queue has gone idle and something changed.
-    virtual void present(const Framebuffer& fb, const RECTL* rects, size_t count) = 0;
+    virtual void present(const Framebuffer& fb, const Rect* rects, size_t count) = 0;
     // Whether present() uses the rectangles one by one. A display that takes
     // the whole framebuffer says no, and the core then keeps only the bounds
     // of what changed (one rectangle), which costs next to nothing a figure.

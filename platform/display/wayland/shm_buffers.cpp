@@ -14,7 +14,7 @@
 
 namespace platform::wayland {
 
-void MissedRects::add(const RECTL& rect) {
+void MissedRects::add(const Rect& rect) {
     if (whole) return;
     if (count == CAPACITY) {
         whole = true;
@@ -112,7 +112,7 @@ void ShmBuffers::destroy() {
     swapOwed_ = false;
 }
 
-wl_buffer* ShmBuffers::commitDraw(const RECTL* rects, size_t count, const WrittenPels* written) {
+wl_buffer* ShmBuffers::commitDraw(const Rect* rects, size_t count, const WrittenPels* written) {
     Buffer& shown = buffers_[draw_];
     for (size_t i = 0; i < count_; ++i) {
         if (i == draw_) continue;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
 #include "platform/owned/owned_descriptor.h"
 #include "platform/pm.h"
 
@@ -29,11 +30,11 @@ namespace platform::wayland {
 // Rectangles a buffer has not seen yet; past its capacity, the whole buffer.
 struct MissedRects {
     static constexpr size_t CAPACITY = 64;
-    std::array<RECTL, CAPACITY> rects{};
+    std::array<Rect, CAPACITY> rects{};
     size_t count = 0;
     bool whole = true;
 
-    void add(const RECTL& rect);
+    void add(const Rect& rect);
     void clear();
 };
 
@@ -76,12 +77,14 @@ public:
     // Where the core draws: top row first, rowPels apart.
     uint32_t* drawTop() const { return drawTop_; }
     ptrdiff_t rowPels() const { return width_; }
+    // Where the core draws row y (upward).
+    uint32_t* drawRow(LONG y) const { return drawTop_ + rowFromTop(y, height_) * rowPels(); }
 
     // The draw buffer, to attach; it is then held until the compositor
     // releases it. The rectangles changed since the last commit are
     // recorded for the other buffers, and so are the pels written when
     // their complete list is given (nullptr: not known).
-    wl_buffer* commitDraw(const RECTL* rects, size_t count, const WrittenPels* written);
+    wl_buffer* commitDraw(const Rect* rects, size_t count, const WrittenPels* written);
     // Whether a commit is waiting for a free buffer to draw in next.
     bool swapOwed() const { return swapOwed_; }
     // Moves a free buffer to the drawing address, making one when all are

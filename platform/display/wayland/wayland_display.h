@@ -49,7 +49,7 @@ public:
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
     LentPels lendPels(SIZEL visible) override;
-    void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    void present(const Framebuffer& fb, const Rect* rects, size_t count) override;
     // The written pels are what a frame copies forward into the next buffer.
     size_t writtenPelsWanted() const override { return WRITTEN_PELS; }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
@@ -62,7 +62,7 @@ private:
     void readEvents(int64_t deadlineNs);
     void collect(std::vector<InputEvent>& out);
     // present() at a scale of 2 or more.
-    void presentScaled(const Framebuffer& fb, const RECTL* rects, size_t count);
+    void presentScaled(const Framebuffer& fb, const Rect* rects, size_t count);
     // Takes the scale of the outputs the surface is on; a change repaints all.
     void followScale();
     static void surfaceEnter(void* data, wl_surface*, wl_output* output);

@@ -80,7 +80,7 @@ public:
     void closeFrame() override;
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
-    void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    void present(const Framebuffer& fb, const Rect* rects, size_t count) override;
     size_t writtenPelsWanted() const override { return WindowPresenter::WRITTEN_PELS; }
     // The presenter compares the written pels; it needs the rectangles only
     // when their list is not complete (a first paint, a fill), and then

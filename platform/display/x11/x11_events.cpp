@@ -68,9 +68,10 @@ void X11Display::handle(const xcb_generic_event_t& generic) {
             if (expose.window != window_) break;
             if (!resized_)
                 presenter_.repair(expose.x, expose.y, expose.width, expose.height, windowSize_.cy);
-            const Rect area{expose.x, windowSize_.cy - (expose.y + expose.height),
-                            expose.x + expose.width, windowSize_.cy - expose.y};
-            exposed_ = exposeArrived_ ? Rect(exposed_).united(area) : area;
+            const Rect area =
+                Rect{expose.x, expose.y, expose.x + expose.width, expose.y + expose.height}.flipped(
+                    windowSize_.cy);
+            exposed_ = exposeArrived_ ? exposed_.united(area) : area;
             exposeArrived_ = true;
             break;
         }
