@@ -130,7 +130,12 @@ int64_t nextDeadline() {
 void presentChanges() {
     Window* client = findClient(state.displayClient);
     if (client == nullptr || client->dirty.empty()) return;
-    state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
+    if (state.display->presentsWrittenPelsAlone() && client->framebuffer.writtenComplete()) {
+        // The list of the pels written tells what changed: no rectangles.
+        state.display->present(client->framebuffer, nullptr, 0);
+    } else {
+        state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
+    }
     client->dirty.clear();
     client->framebuffer.written.clear();
 }

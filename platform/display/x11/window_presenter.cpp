@@ -121,6 +121,13 @@ void WindowPresenter::send(const Area* areas, size_t count, size_t changed, int3
         }
         return;
     }
+    if (count == 0) {
+        // No rectangles came (the list of written pels told what changed),
+        // and the log did not hold the changes, which a complete list never
+        // overflows: the whole shadow all the same.
+        put(Area{0, 0, shadow_.width(), shadow_.height()}, rowOffset);
+        return;
+    }
     for (size_t i = 0; i < count; ++i) put(areas[i], rowOffset);
 }
 

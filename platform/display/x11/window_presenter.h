@@ -68,7 +68,9 @@ public:
               size_t maxRequestBytes, bool blackBackground);
     void close();
 
-    // Shows the changed rectangles. windowHeight: the window's height in pels;
+    // Shows the changed rectangles; none (count 0) while the framebuffer's
+    // list of written pels is complete, which then tells what changed.
+    // windowHeight: the window's height in pels;
     // resized: the window changed size since the last presentation.
     void present(const Framebuffer& fb, const RECTL* rects, size_t count, int32_t windowHeight,
                  bool resized);
