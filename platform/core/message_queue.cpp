@@ -131,11 +131,16 @@ int64_t nextDeadline() {
 void presentChanges() {
     Window* client = findClient(state.displayClient);
     if (client == nullptr || client->dirty.empty()) return;
-    // The changed areas speak pm.h's RECTL; the display takes rectangles.
-    std::array<Rect, DirtyRegion::MAX_RECTS> changed;
-    const size_t count = client->dirty.count();
-    std::copy_n(client->dirty.rects(), count, changed.begin());
-    state.display->present(client->framebuffer, changed.data(), count);
+    if (state.display->presentsWrittenPelsAlone() && client->framebuffer.writtenComplete()) {
+        // The list of the pels written tells what changed: no rectangles.
+        state.display->present(client->framebuffer, nullptr, 0);
+    } else {
+        // The changed areas speak pm.h's RECTL; the display takes rectangles.
+        std::array<Rect, DirtyRegion::MAX_RECTS> changed;
+        const size_t count = client->dirty.count();
+        std::copy_n(client->dirty.rects(), count, changed.begin());
+        state.display->present(client->framebuffer, changed.data(), count);
+    }
     client->dirty.clear();
     client->framebuffer.written.clear();
 }

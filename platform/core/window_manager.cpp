@@ -72,6 +72,9 @@ Window newClient(const WindowClass& windowClass) {
     client.timers.reserve(4);
     // A display that takes the whole framebuffer needs only the bounds.
     client.dirty.setCapacity(state.display->presentsChangedRects() ? DirtyRegion::MAX_RECTS : 1);
+    // One that goes by the pels written needs the rectangles only when
+    // their list is not complete: they are merged only then.
+    client.dirty.setDeferred(state.display->presentsWrittenPelsAlone());
     return client;
 }
 

@@ -47,10 +47,22 @@ uint64_t slotBit(size_t slot) {
 }  // namespace
 
 void DirtyRegion::clear() {
+    pendingCount_ = 0;
     while (count_ > 0) vacate(--count_);
 }
 
-void DirtyRegion::place(size_t slot, const RECTL& rect) {
+void DirtyRegion::setDeferred(bool deferred) {
+    settle();
+    deferred_ = deferred;
+}
+
+void DirtyRegion::settlePending() const {
+    const size_t count = pendingCount_;
+    pendingCount_ = 0;
+    for (size_t i = 0; i < count; ++i) merge(pending_[i]);
+}
+
+void DirtyRegion::place(size_t slot, const RECTL& rect) const {
     rects_[slot] = rect;
     // A rectangle is near another whose rows meet its own, its top and
     // bottom edges included: it reaches the bands of both edges' rows.
@@ -62,7 +74,7 @@ void DirtyRegion::place(size_t slot, const RECTL& rect) {
     for (size_t band = first; band <= last; ++band) bands_[band] |= slotBit(slot);
 }
 
-void DirtyRegion::vacate(size_t slot) {
+void DirtyRegion::vacate(size_t slot) const {
     const RECTL& rect = rects_[slot];
     size_t first = 0, last = 0;
     if (!bandsOf(rect.yBottom, rect.yTop, first, last, BAND_ROWS, BANDS)) {
@@ -85,6 +97,7 @@ uint64_t DirtyRegion::candidatesNear(const RECTL& r) const {
 }
 
 void DirtyRegion::setCapacity(size_t capacity) {
+    settle();
     capacity_ = std::clamp<size_t>(capacity, 1, MAX_RECTS);
     // Fold what no longer fits into what stays.
     while (count_ > capacity_) {
@@ -106,7 +119,7 @@ size_t DirtyRegion::firstNear(const RECTL& r, size_t skip) const {
     return NONE;
 }
 
-void DirtyRegion::add(const RECTL& rect) {
+void DirtyRegion::merge(const RECTL& rect) const {
     if (Rect(rect).empty()) return;
     // The first kept rectangle near the new one takes it in. No two kept
     // rectangles are near each other, so one that holds the new rectangle is
@@ -137,7 +150,7 @@ size_t DirtyRegion::cheapestFor(const RECTL& rect) const {
     return target;
 }
 
-void DirtyRegion::grow(size_t target, const RECTL& rect) {
+void DirtyRegion::grow(size_t target, const RECTL& rect) const {
     // The grown rectangle may now reach others: fold them in, first slot
     // first, until it is near none, so that the kept rectangles stay apart.
     Rect grown = Rect(rects_[target]).united(rect);
@@ -158,6 +171,7 @@ void DirtyRegion::grow(size_t target, const RECTL& rect) {
 }
 
 RECTL DirtyRegion::bounds() const {
+    settle();
     Rect box;
     for (size_t i = 0; i < count_; ++i) box = box.united(rects_[i]);
     return box;

@@ -49,6 +49,18 @@ public:
         }
         ++written_;
     }
+    // Room for n notes at once, for a figure that knows its pels: where
+    // they go, in the packed form of entry(); nullptr when the list has no
+    // room for all of them (they are then noted one by one).
+    uint32_t* noteRun(size_t n) {
+        if (written_ > capacity_ || n > capacity_ - written_) return nullptr;
+        uint32_t* at = slots_.data() + written_;
+        written_ += n;
+        return at;
+    }
+    static uint32_t pack(LONG x, LONG y) {
+        return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
+    }
     // Pels changed that the list does not hold: incomplete until cleared.
     void passBy() { written_ = std::max(written_, capacity_ + 1); }
     void clear() { written_ = 0; }

@@ -148,17 +148,47 @@ RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     const int64_t firstMinor = l.n0 + l.step * offset;
     int64_t major = firstMajor;
     int64_t minor = firstMinor;
-    for (;;) {
-        const LONG x = static_cast<LONG>(l.xMajor ? major : minor);
-        const LONG y = static_cast<LONG>(l.xMajor ? minor : major);
-        fb.row(y)[x] = rgb;
-        fb.written.note(x, y);
-        if (major == l.m0 + last) break;
-        ++major;
-        remainder += twiceMinor;
-        if (remainder >= twiceMajor) {
-            remainder -= twiceMajor;
-            minor += l.step;
+    const size_t pels = static_cast<size_t>(last - first + 1);
+    if (uint32_t* notes = fb.written.noteRun(pels)) {
+        // The pel's address and its note move by a fixed step along each
+        // axis, both inside the framebuffer all the way.
+        const LONG x0 = static_cast<LONG>(l.xMajor ? major : minor);
+        const LONG y0 = static_cast<LONG>(l.xMajor ? minor : major);
+        uint32_t* pel = fb.row(y0) + x0;
+        const ptrdiff_t stride = fb.stride();
+        const ptrdiff_t majorStep = l.xMajor ? 1 : stride;
+        const ptrdiff_t minorStep = l.xMajor ? l.step * stride : l.step;
+        uint32_t note = WrittenPels::pack(x0, y0);
+        const uint32_t majorNote = l.xMajor ? 1u : 1u << 16;
+        const uint32_t minorNote =
+            l.xMajor ? static_cast<uint32_t>(l.step) << 16 : static_cast<uint32_t>(l.step);
+        for (size_t i = 0;;) {
+            *pel = rgb;
+            notes[i] = note;
+            if (++i == pels) break;
+            pel += majorStep;
+            note += majorNote;
+            remainder += twiceMinor;
+            if (remainder >= twiceMajor) {
+                remainder -= twiceMajor;
+                minor += l.step;
+                pel += minorStep;
+                note += minorNote;
+            }
+        }
+    } else {
+        for (;;) {
+            const LONG x = static_cast<LONG>(l.xMajor ? major : minor);
+            const LONG y = static_cast<LONG>(l.xMajor ? minor : major);
+            fb.row(y)[x] = rgb;
+            fb.written.note(x, y);
+            if (major == l.m0 + last) break;
+            ++major;
+            remainder += twiceMinor;
+            if (remainder >= twiceMajor) {
+                remainder -= twiceMajor;
+                minor += l.step;
+            }
         }
     }
 

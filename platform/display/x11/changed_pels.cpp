@@ -157,28 +157,68 @@ size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
     return changed;
 }
 
-size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shadow,
-                       int32_t rowOffset, PointLog& log) {
-    const WrittenPels& written = fb.written;
-    const size_t count = written.size();
+namespace {
+
+// findWrittenPels for a shadow of four bits a pel (WIDE false) or a byte:
+// the framebuffer's rows and the shadow's bytes found from the entry alone,
+// with no look at where they live for each pel.
+template <bool WIDE>
+size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels,
+                     ptrdiff_t pelStride, LONG top, ColourTable& colours, Shadow& shadow,
+                     int32_t rowOffset, PointLog& log) {
+    uint8_t* const data = shadow.data();
+    const size_t stride = shadow.stride();
     // As above: the shadow's bytes are asked for all at once first.
     for (size_t i = 0; i < count; ++i) {
-        const LONG x = WrittenPels::xOf(written.entry(i));
-        const LONG row = fb.height - 1 - WrittenPels::yOf(written.entry(i));
-        __builtin_prefetch(shadow.rowStart(row) + (shadow.wide() ? x : x / 2));
+        const uint32_t x = entries[i] & 0xFFFF;
+        const auto row = static_cast<size_t>(top - static_cast<LONG>(entries[i] >> 16));
+        __builtin_prefetch(data + row * stride + (WIDE ? x : x >> 1));
     }
     size_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
-        const LONG x = WrittenPels::xOf(written.entry(i));
-        const LONG y = WrittenPels::yOf(written.entry(i));
-        const LONG shadowRow = fb.height - 1 - y;
-        const uint8_t colour = colours.indexOf(fb.at(x, y));
-        if (shadow.get(x, shadowRow) != colour && shadow.set(x, shadowRow, colour)) {
-            ++changed;
-            log.add(static_cast<int16_t>(x), static_cast<int16_t>(shadowRow + rowOffset), colour);
+        const LONG x = static_cast<LONG>(entries[i] & 0xFFFF);
+        const LONG y = static_cast<LONG>(entries[i] >> 16);
+        const LONG row = top - y;
+        const uint8_t colour = colours.indexOf(pels[y * pelStride + x]);
+        uint8_t* cell = data + static_cast<size_t>(row) * stride + (WIDE ? x : x >> 1);
+        if constexpr (WIDE) {
+            if (*cell == colour) continue;
+            *cell = colour;
+        } else {
+            const int shift = (x & 1) * 4;
+            if (((*cell >> shift) & 0xF) == colour) continue;
+            if (colour >= Shadow::NARROW_COLOURS) {
+                // The shadow widens (or, without the memory, keeps the pel
+                // as it was); the rest of the list goes on in the wide form.
+                if (!shadow.set(x, row, colour)) continue;
+                log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
+                return changed + 1 +
+                       (shadow.wide()
+                            ? findWrittenIn<true>(entries + i + 1, count - i - 1, pels, pelStride,
+                                                  top, colours, shadow, rowOffset, log)
+                            : 0);
+            }
+            *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
         }
+        ++changed;
+        log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
     }
     return changed;
+}
+
+}  // namespace
+
+size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shadow,
+                       int32_t rowOffset, PointLog& log) {
+    const WrittenPels& written = fb.written;
+    if (written.size() == 0) return 0;
+    const LONG top = fb.height - 1;
+    if (shadow.wide()) {
+        return findWrittenIn<true>(written.entries(), written.size(), fb.row(0), fb.stride(), top,
+                                   colours, shadow, rowOffset, log);
+    }
+    return findWrittenIn<false>(written.entries(), written.size(), fb.row(0), fb.stride(), top,
+                                colours, shadow, rowOffset, log);
 }
 
 size_t findChanges(const Framebuffer& fb, const RECTL* rects, size_t count, ColourTable& colours,

@@ -119,6 +119,9 @@ public:
         return word == 0;
     }
     const uint8_t* rowStart(LONG row) const { return data_ + static_cast<size_t>(row) * stride_; }
+    // The bytes and the bytes a row, for a loop that looks at many pels.
+    uint8_t* data() { return data_; }
+    size_t stride() const { return stride_; }
 
 private:
     bool widen();

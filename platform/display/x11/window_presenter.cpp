@@ -121,6 +121,13 @@ void WindowPresenter::send(const Area* areas, size_t count, size_t changed, int3
         }
         return;
     }
+    if (count == 0) {
+        // No rectangles came (the list of written pels told what changed),
+        // and the log did not hold the changes, which a complete list never
+        // overflows: the whole shadow all the same.
+        put(Area{0, 0, shadow_.width(), shadow_.height()}, rowOffset);
+        return;
+    }
     for (size_t i = 0; i < count; ++i) put(areas[i], rowOffset);
 }
 
@@ -141,12 +148,11 @@ void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t 
         rects = &all;
         count = 1;
         changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
-        if (!blackBackground_) {
-            // Whatever the server shows there, the shadow, now the
-            // framebuffer, goes whole.
-            put(Area{0, 0, fb.width, fb.height}, rowOffset);
-            return;
-        }
+        // Whatever the server shows there is made black, what the shadow
+        // says, with one request; what is lit follows as below. No image
+        // of the whole window is ever staged (at full screen 8 MB of
+        // shared memory).
+        if (!blackBackground_) fillBlack(Area{0, 0, fb.width, fb.height}, rowOffset);
     } else {
         changed = findChanges(fb, rects, count, colours_, shadow_, rowOffset, log_);
     }
@@ -169,14 +175,19 @@ void WindowPresenter::repair(int32_t x, int32_t y, int32_t width, int32_t height
     if (exposed.empty()) return;
     const Area area{exposed.left, exposed.bottom, exposed.right - exposed.left,
                     exposed.top - exposed.bottom};
-    if (!blackBackground_) {
-        put(area, rowOffset);
-        return;
-    }
+    if (!blackBackground_) fillBlack(area, rowOffset);
     log_.clear();
     const size_t lit =
         findLitPels(shadow_, area.x, area.row, area.width, area.height, rowOffset, log_);
     send(&area, 1, lit, rowOffset);
+}
+
+void WindowPresenter::fillBlack(const Area& area, int32_t rowOffset) {
+    if (area.width <= 0 || area.height <= 0) return;
+    const xcb_rectangle_t rect{
+        static_cast<int16_t>(area.x), static_cast<int16_t>(area.row + rowOffset),
+        static_cast<uint16_t>(area.width), static_cast<uint16_t>(area.height)};
+    xcb_poly_fill_rectangle(connection_, window_, gcFor(0), 1, &rect);
 }
 
 void WindowPresenter::put(const Area& area, int32_t rowOffset) {

@@ -17,7 +17,8 @@
 // exposure) it shows black, the window's background: the shadow is black
 // there too, and what is not black is sent again in the same way, points
 // or puts, at once for an exposure. A window of another client's may have
-// any background, or none: there the cleared part is put whole.
+// any background, or none: there the cleared part is first made black with
+// one fill request, and what is lit follows in the same way.
 #pragma once
 
 #include <xcb/shm.h>
@@ -68,7 +69,9 @@ public:
               size_t maxRequestBytes, bool blackBackground);
     void close();
 
-    // Shows the changed rectangles. windowHeight: the window's height in pels;
+    // Shows the changed rectangles; none (count 0) while the framebuffer's
+    // list of written pels is complete, which then tells what changed.
+    // windowHeight: the window's height in pels;
     // resized: the window changed size since the last presentation.
     void present(const Framebuffer& fb, const RECTL* rects, size_t count, int32_t windowHeight,
                  bool resized);
@@ -90,6 +93,8 @@ private:
     void send(const Area* areas, size_t count, size_t changed, int32_t rowOffset);
     // Puts a rectangle of the shadow (shadow pels, rows from the top).
     void put(const Area& area, int32_t rowOffset);
+    // Makes a rectangle of the window black (shadow pels, rows from the top).
+    void fillBlack(const Area& area, int32_t rowOffset);
     xcb_gcontext_t gcFor(uint8_t colour);
 
     xcb_connection_t* connection_ = nullptr;

@@ -89,6 +89,8 @@ public:
     bool presentsChangedRects() const override {
         return path_ == PresentPath::SharedPuts || path_ == PresentPath::CorePuts;
     }
+    // Points go by the written pels alone; forced puts by the rectangles.
+    bool presentsWrittenPelsAlone() const override { return !presentsChangedRects(); }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
 
     // For tests and benchmarks: the connection, the window and what the
