@@ -121,14 +121,14 @@ void invalidate(Window& client, const Rect& rect) {
     client.invalid = true;
 }
 
-RECTL invalidRectOf(const Window& client) {
+Rect invalidRectOf(const Window& client) {
     if (!client.invalid) return Rect{};
     // The client may have shrunk since the region was gathered.
     return client.invalidRect.clipped(client.size.cx, client.size.cy);
 }
 
-RECTL takeInvalidRect(Window& client) {
-    RECTL rect = invalidRectOf(client);
+Rect takeInvalidRect(Window& client) {
+    const Rect rect = invalidRectOf(client);
     client.invalid = false;
     return rect;
 }

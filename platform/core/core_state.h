@@ -159,7 +159,7 @@ R guarded(R failed, F call) {
 
 // Notes that the pels of rect (empty when a figure drew none) changed, for
 // the next present.
-inline void noteChanged(Window& window, const RECTL& rect) {
+inline void noteChanged(Window& window, const Rect& rect) {
     window.dirty.add(rect);
 }
 
@@ -185,8 +185,8 @@ void setClientSize(HWND client, SIZEL size);
 // Adds the rectangle, clipped to the client, to the window's invalid region.
 void invalidate(Window& client, const Rect& rect);
 // The window's invalid region, clipped to the client; empty when valid.
-RECTL invalidRectOf(const Window& client);
+Rect invalidRectOf(const Window& client);
 // The same, and the window is valid afterwards.
-RECTL takeInvalidRect(Window& client);
+Rect takeInvalidRect(Window& client);
 
 }  // namespace platform::core

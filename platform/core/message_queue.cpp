@@ -3,7 +3,6 @@
 // messages in PM's order; sending, posting, dispatching and the default
 // window procedure; timers.
 #include <algorithm>
-#include <array>
 
 #include "platform/core/core_state.h"
 #include "platform/trace/trace_record.h"
@@ -135,11 +134,7 @@ void presentChanges() {
         // The list of the pels written tells what changed: no rectangles.
         state.display->present(client->framebuffer, nullptr, 0);
     } else {
-        // The changed areas speak pm.h's RECTL; the display takes rectangles.
-        std::array<Rect, DirtyRegion::MAX_RECTS> changed;
-        const size_t count = client->dirty.count();
-        std::copy_n(client->dirty.rects(), count, changed.begin());
-        state.display->present(client->framebuffer, changed.data(), count);
+        state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
     }
     client->dirty.clear();
     client->framebuffer.written.clear();

@@ -269,7 +269,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint) {
         raster::colourOf(paint.colour, paint.rgb);
         HPS paintSpace = state.paintSpaces.create(paint);
         if (paintSpace == NULLHANDLE) return NULLHANDLE;
-        RECTL update = takeInvalidRect(*window);
+        const RECTL update = takeInvalidRect(*window);  // pm.h speaks RECTL
         if (prclPaint != nullptr) *prclPaint = update;
         return paintSpace;
     });

@@ -83,8 +83,7 @@ SIZEL X11Display::visibleClientSize(SIZEL clientSize) {
 
 void X11Display::present(const Framebuffer& fb, const Rect* rects, size_t count) {
     if (window_ == 0 || windowGone_) return;
-    std::vector<RECTL> bridge(rects, rects + count);  // TEMPORARY until the presenter takes Rect
-    presenter_.present(fb, bridge.data(), count, windowSize_.cy, resized_);
+    presenter_.present(fb, rects, count, windowSize_.cy, resized_);
     resized_ = false;
 }
 

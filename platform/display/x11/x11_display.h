@@ -53,8 +53,8 @@
 #include "platform/display/x11/window_presenter.h"
 #include "platform/display/x11/x11_atoms.h"
 #include "platform/display/x11/x11_connection.h"
-#include "platform/display/x11/xcb_owned.h"
 #include "platform/graphics/rect.h"
+#include "platform/owned/malloc_owned.h"
 
 namespace platform::x11 {
 
@@ -137,9 +137,9 @@ private:
     template <typename Reply>
     // The reply, owned; none, the failure kept, for the error or the lost
     // connection that took its place.
-    XcbOwned<Reply> checked(Reply* reply, xcb_generic_error_t* error) {
-        XcbOwned<Reply> owned(reply);
-        if (const XcbOwned<xcb_generic_error_t> failed{error}) {
+    MallocOwned<Reply> checked(Reply* reply, xcb_generic_error_t* error) {
+        MallocOwned<Reply> owned(reply);
+        if (const MallocOwned<xcb_generic_error_t> failed{error}) {
             keepFailure(describeError(*failed));
             return nullptr;
         }

@@ -66,11 +66,10 @@ void X11Display::handle(const xcb_generic_event_t& generic) {
         case XCB_EXPOSE: {
             const auto& expose = *reinterpret_cast<const xcb_expose_event_t*>(event);
             if (expose.window != window_) break;
-            if (!resized_)
-                presenter_.repair(expose.x, expose.y, expose.width, expose.height, windowSize_.cy);
-            const Rect area =
-                Rect{expose.x, expose.y, expose.x + expose.width, expose.y + expose.height}.flipped(
-                    windowSize_.cy);
+            // The window's rows count from the top.
+            const Rect shown{expose.x, expose.y, expose.x + expose.width, expose.y + expose.height};
+            if (!resized_) presenter_.repair(shown, windowSize_.cy);
+            const Rect area = shown.flipped(windowSize_.cy);
             exposed_ = exposeArrived_ ? exposed_.united(area) : area;
             exposeArrived_ = true;
             break;
@@ -126,7 +125,7 @@ void X11Display::handle(const xcb_generic_event_t& generic) {
 
 void X11Display::takeQueued() {
     for (int i = 0; i < MAX_EVENTS_PER_WAIT; ++i) {
-        const XcbOwned<xcb_generic_event_t> event{xcb_poll_for_queued_event(connection_)};
+        const MallocOwned<xcb_generic_event_t> event{xcb_poll_for_queued_event(connection_)};
         if (event == nullptr) return;
         handle(*event);
     }
@@ -175,12 +174,13 @@ bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     if (ready > 0) {
         // Read what has arrived: one read, and more while reads come full.
         for (int reads = 0; reads < MAX_READS_PER_WAIT; ++reads) {
-            const XcbOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection_)};
+            const MallocOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection_)};
             if (event == nullptr) break;
             handle(*event);
             int taken = 1;
             while (taken < EVENTS_PER_FULL_READ) {
-                const XcbOwned<xcb_generic_event_t> queued{xcb_poll_for_queued_event(connection_)};
+                const MallocOwned<xcb_generic_event_t> queued{
+                    xcb_poll_for_queued_event(connection_)};
                 if (queued == nullptr) break;
                 handle(*queued);
                 ++taken;

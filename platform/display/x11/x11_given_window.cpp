@@ -32,13 +32,13 @@ bool X11Display::takeGivenWindow(std::string& reason) {
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, watch);
     const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(connection_, window);
     xcb_generic_error_t* attributesAnswer = nullptr;
-    const auto attributes =
-        xcbOwned(xcb_get_window_attributes_reply(connection_, attributesCookie, &attributesAnswer));
-    const auto error = xcbOwned(attributesAnswer);
+    const auto attributes = mallocOwned(
+        xcb_get_window_attributes_reply(connection_, attributesCookie, &attributesAnswer));
+    const auto error = mallocOwned(attributesAnswer);
     xcb_generic_error_t* geometryAnswer = nullptr;
     const auto geometry =
-        xcbOwned(xcb_get_geometry_reply(connection_, geometryCookie, &geometryAnswer));
-    const auto geometryError = xcbOwned(geometryAnswer);
+        mallocOwned(xcb_get_geometry_reply(connection_, geometryCookie, &geometryAnswer));
+    const auto geometryError = mallocOwned(geometryAnswer);
     const bool missing =
         error != nullptr && (error->error_code == XCB_WINDOW || error->error_code == XCB_DRAWABLE);
     if (attributes == nullptr || geometry == nullptr) {

@@ -76,8 +76,8 @@ bool X11Display::allocateColours(int bitsPerPixel, bool swap, std::string& reaso
     uint32_t missing = 0;
     for (size_t i = 0; i < count; ++i) {
         xcb_generic_error_t* error = nullptr;
-        const auto reply = xcbOwned(xcb_alloc_color_reply(connection_, cookies[i], &error));
-        const auto refused = xcbOwned(error);
+        const auto reply = mallocOwned(xcb_alloc_color_reply(connection_, cookies[i], &error));
+        const auto refused = mallocOwned(error);
         if (reply == nullptr) {
             if (refused == nullptr) {
                 reason = "lost the connection to the X server";
