@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/system_clock.h"
+#include "platform/time/system_clock.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/rect.h"
 #include "platform/pm.h"

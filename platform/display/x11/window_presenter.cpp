@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/display/system_clock.h"
+#include "platform/time/system_clock.h"
 #include "platform/graphics/rect.h"
 
 namespace platform::x11 {
