@@ -150,7 +150,7 @@ using namespace platform::core;
 // The window and message filters are not offered: every message of the
 // thread is retrieved.
 BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
-    return guarded<BOOL>(FALSE, [&]() -> BOOL {
+    return failingOnOutOfMemory<BOOL>(FALSE, [&]() -> BOOL {
         if (!validAnchor(hab) || pqmsg == nullptr || currentQueue() == nullptr) return FALSE;
         // Whether the display has been asked since the last message was handed
         // out. Input must go ahead of WM_PAINT and WM_TIMER, so the display is
@@ -224,7 +224,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
-    return guarded<ULONG>(0, [&]() -> ULONG {
+    return failingOnOutOfMemory<ULONG>(0, [&]() -> ULONG {
         if (tracing::recordingCalls()) {
             tracing::record("WinStartTimer %u %u", static_cast<unsigned>(idTimer),
                             static_cast<unsigned>(dtTimeout));

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/time/system_clock.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/rect.h"
 #include "platform/pm.h"
+#include "platform/time/system_clock.h"
 
 namespace platform {
 

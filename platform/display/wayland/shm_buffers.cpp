@@ -70,6 +70,9 @@ bool ShmBuffers::create(wl_shm* shm, LONG width, LONG height, std::string& reaso
 bool ShmBuffers::addBuffer(std::string& reason) {
     Buffer& b = buffers_[count_];
     b = Buffer{};
+    // First, so that when memory runs out (std::bad_alloc, which ends the
+    // run) nothing else has been made.
+    b.missedPels.entries.reserve(MissedPels::CAPACITY);
     OwnedDescriptor fd(memfd_create("quorvel-client", MFD_CLOEXEC));
     if (!fd || ftruncate(fd.get(), static_cast<off_t>(bytes_)) != 0) {
         reason = std::string("cannot make the window's pels: ") + std::strerror(errno);
@@ -90,11 +93,6 @@ bool ShmBuffers::addBuffer(std::string& reason) {
     static const wl_buffer_listener listener{released};
     wl_buffer_add_listener(b.buffer, &listener, &b);
     b.missed = MissedRects{};  // a new buffer has seen nothing
-    try {
-        b.missedPels.entries.reserve(MissedPels::CAPACITY);
-    } catch (const std::bad_alloc&) {
-        // Its rectangles serve alone.
-    }
     ++count_;
     return true;
 }

@@ -45,8 +45,8 @@ struct MissedRects {
 // complete and the rectangles count.
 struct MissedPels {
     static constexpr size_t CAPACITY = 4096;  // two frames of written pels
-    // Reserved to CAPACITY when the buffer is made; without that memory,
-    // none are kept and the rectangles serve.
+    // Reserved to CAPACITY when the buffer is made (std::bad_alloc when that
+    // memory cannot be had).
     std::vector<uint32_t> entries;
     bool complete = false;
     // written: a frame's complete list, or nullptr when it is not known.
@@ -67,7 +67,8 @@ public:
     ShmBuffers& operator=(const ShmBuffers&) = delete;
 
     // Makes the draw buffer, width x height pels, all black. False with a
-    // reason when memory for it cannot be had.
+    // reason when the system refuses its pels; std::bad_alloc when memory
+    // runs out.
     bool create(wl_shm* shm, LONG width, LONG height, std::string& reason);
     void destroy();
     bool exists() const { return count_ > 0; }

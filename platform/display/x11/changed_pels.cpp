@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace platform::x11 {
@@ -39,34 +40,32 @@ uint8_t ColourTable::find(uint32_t rgb) {
     return static_cast<uint8_t>(nearestColour(rgb_.data(), count_, rgb));
 }
 
-bool Shadow::reset(LONG width, LONG height) {
+void Shadow::reset(LONG width, LONG height) {
     data_.reset();
     width_ = height_ = 0;
     stride_ = 0;
     wide_ = false;
-    if (width <= 0 || height <= 0) return true;
+    if (width <= 0 || height <= 0) return;
     // A spare word at the end, so that blackRun may read a little past a row.
     const size_t stride = (static_cast<size_t>(width) + 1) / 2;
     data_.reset(static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height) + 8, 1)));
-    if (data_ == nullptr) return false;
+    if (data_ == nullptr) throw std::bad_alloc();
     stride_ = stride;
     width_ = width;
     height_ = height;
-    return true;
 }
 
-bool Shadow::widen() {
+void Shadow::widen() {
     const size_t stride = static_cast<size_t>(width_);
     MallocOwned<uint8_t> wide(
         static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height_) + 8, 1)));
-    if (wide == nullptr) return false;
+    if (wide == nullptr) throw std::bad_alloc();
     for (LONG row = 0; row < height_; ++row)
         for (LONG x = 0; x < width_; ++x)
             wide.get()[static_cast<size_t>(row) * stride + static_cast<size_t>(x)] = get(x, row);
     data_ = std::move(wide);
     stride_ = stride;
     wide_ = true;
-    return true;
 }
 
 PointLog::PointLog()
@@ -129,7 +128,8 @@ size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, C
                     continue;
                 }
                 const uint8_t colour = colours.indexOf(source[x]);
-                if (shadow.get(x, shadowRow) != colour && shadow.set(x, shadowRow, colour)) {
+                if (shadow.get(x, shadowRow) != colour) {
+                    shadow.set(x, shadowRow, colour);
                     ++changed;
                     log.add(static_cast<int16_t>(x), windowRow, colour);
                 }
@@ -172,9 +172,9 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
             const int shift = (x & 1) * 4;
             if (((*cell >> shift) & 0xF) == colour) continue;
             if (colour >= Shadow::NARROW_COLOURS) {
-                // The shadow widens (or, without the memory, keeps the pel
-                // as it was); the rest of the list goes on in the wide form.
-                if (!shadow.set(x, row, colour)) continue;
+                // The shadow widens; the rest of the list goes on in the
+                // wide form.
+                shadow.set(x, row, colour);
                 log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
                 return changed + 1 +
                        (shadow.wide()

@@ -82,9 +82,9 @@ public:
     Shadow(const Shadow&) = delete;
     Shadow& operator=(const Shadow&) = delete;
 
-    // All black, four bits a pel, of the given size; false when the memory
-    // cannot be had.
-    bool reset(LONG width, LONG height);
+    // All black, four bits a pel, of the given size. Throws std::bad_alloc
+    // when the memory cannot be had, and then holds no pels.
+    void reset(LONG width, LONG height);
     LONG width() const { return width_; }
     LONG height() const { return height_; }
     bool wide() const { return wide_; }
@@ -95,9 +95,10 @@ public:
         return static_cast<uint8_t>((line[x >> 1] >> ((x & 1) * 4)) & 0xF);
     }
     // Stores a colour; one that does not fit four bits widens the shadow
-    // first (false when that memory cannot be had: nothing is stored).
-    bool set(LONG x, LONG row, uint8_t colour) {
-        if (!wide_ && colour >= NARROW_COLOURS && !widen()) return false;
+    // first (std::bad_alloc when that memory cannot be had: nothing is
+    // stored, and the shadow stays as it was).
+    void set(LONG x, LONG row, uint8_t colour) {
+        if (!wide_ && colour >= NARROW_COLOURS) widen();
         uint8_t* line = data_.get() + static_cast<size_t>(row) * stride_;
         if (wide_) {
             line[x] = colour;
@@ -106,7 +107,6 @@ public:
             line[x >> 1] =
                 static_cast<uint8_t>((line[x >> 1] & ~(0xF << shift)) | (colour << shift));
         }
-        return true;
     }
     // Whether eight pels from x on, x even, are black.
     bool blackRun(LONG x, LONG row) const {
@@ -128,7 +128,7 @@ public:
     size_t stride() const { return stride_; }
 
 private:
-    bool widen();
+    void widen();
 
     // Zeroed pages that no one has written to take no memory: calloc.
     MallocOwned<uint8_t> data_;

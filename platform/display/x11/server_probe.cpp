@@ -14,10 +14,10 @@
 #include <string>
 
 #include "platform/display/posix/ready_wait.h"
-#include "platform/time/system_clock.h"
 #include "platform/display/x11/x11_connection.h"
 #include "platform/owned/owned_descriptor.h"
 #include "platform/text/printable.h"
+#include "platform/time/system_clock.h"
 
 namespace platform::x11 {
 

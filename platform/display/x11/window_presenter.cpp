@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/time/system_clock.h"
 #include "platform/graphics/rect.h"
+#include "platform/time/system_clock.h"
 
 namespace platform::x11 {
 
@@ -144,7 +144,7 @@ void WindowPresenter::present(const Framebuffer& fb, const Rect* rects, size_t c
         // The server has cleared the window: all black, and all of the
         // framebuffer to compare with it.
         freeImage();
-        if (!shadow_.reset(fb.width, fb.height)) return;
+        shadow_.reset(fb.width, fb.height);
         rects = &all;
         count = 1;
         changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
