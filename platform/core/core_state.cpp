@@ -45,7 +45,7 @@ Framebuffer makeFramebuffer(HWND hwnd, SIZEL visible) {
     }
     // All of a new framebuffer is new to the display, not only what is
     // drawn into it before the next present.
-    fb.written.passBy();
+    fb.written.markIncomplete();
     return fb;
 }
 

@@ -9,7 +9,8 @@
 // tables. Every frame window has one client window; the client has the
 // framebuffer, the invalid rectangle, the timers and the device context.
 // Here live the client's size, its invalid region, its changed areas and
-// the call of its window procedure; nothing here calls back up.
+// the call of its window procedure, which is the one way the core calls
+// into the program; the display is called through state.display.
 #pragma once
 
 #include <cstdint>

@@ -61,7 +61,7 @@ void takeArrivedInput(Queue& queue) {
 }
 
 // Asks the display for input; false when none can ever come.
-bool lookAtDisplay(int64_t deadlineNs) {
+bool collectInput(int64_t deadlineNs) {
     state.arrived.clear();
     bool alive = state.display->waitInput(deadlineNs, state.arrived);
     if (!alive && !state.display->failure().empty()) failAndEnd(state.display->failure().c_str());
@@ -172,7 +172,7 @@ BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
             readClock(nowNs);
             if (anyInvalid() || timerDue(nowNs)) {
                 if (!displayAsked) {
-                    lookAtDisplay(POLL);
+                    collectInput(POLL);
                     displayAsked = true;
                     continue;  // what arrived may go first
                 }
@@ -183,7 +183,7 @@ BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
             // Nothing to hand out: show what changed, then sleep until input
             // arrives or the next timer falls due.
             presentChanges();
-            if (!lookAtDisplay(nextDeadline())) {
+            if (!collectInput(nextDeadline())) {
                 *pqmsg = makeMessage(NULLHANDLE, WM_QUIT, 0, 0);
                 return FALSE;
             }

@@ -289,7 +289,7 @@ Rect setPel(Framebuffer& fb, POINTL p, uint32_t rgb) {
 Rect fillRect(Framebuffer& fb, const Rect& rect, uint32_t rgb) {
     const Rect filled = rect.clipped(fb.width, fb.height);
     // A fill writes whole rows: its rectangle tells what changed.
-    if (!filled.empty()) fb.written.passBy();
+    if (!filled.empty()) fb.written.markIncomplete();
     for (LONG y = filled.bottom; y < filled.top; ++y) {
         std::fill(fb.row(y) + filled.left, fb.row(y) + filled.right, rgb);
     }

@@ -10,7 +10,7 @@
 // clip. Each operation returns the bounding box of the pels it wrote (right
 // and top exclusive), or an empty rectangle when none,
 // and notes each pel it writes in the framebuffer's written pels (a fill,
-// which writes whole rows, passes them by).
+// which writes whole rows, marks the list incomplete).
 #pragma once
 
 #include <array>

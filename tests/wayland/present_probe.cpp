@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     std::vector<platform::InputEvent> input;
     const platform::Rect whole = platform::Rect::ofSize(fb.width, fb.height);
     fb.written.reserve(display.writtenPelsWanted());
-    fb.written.passBy();
+    fb.written.markIncomplete();
     display.present(fb, &whole, 1);
     fb.written.clear();
     for (int frame = 0; frame < FRAMES; ++frame) {

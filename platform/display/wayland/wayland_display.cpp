@@ -114,7 +114,7 @@ Display::LentPels WaylandDisplay::lendPels(SIZEL visible) {
     }
     current_ = next;
     previousLent_ = buffers_[1 - current_].exists();
-    ShmBuffers& b = buffers_[current_];
+    SwapChain& b = buffers_[current_];
     return LentPels{b.drawRow(0), -b.rowPels()};
 }
 
@@ -123,7 +123,7 @@ void WaylandDisplay::present(const Framebuffer& fb, const Rect* rects, size_t co
         buffers_[1 - current_].destroy();
         previousLent_ = false;
     }
-    ShmBuffers& b = buffers_[current_];
+    SwapChain& b = buffers_[current_];
     if (surface_ == nullptr || !b.exists() || count == 0) return;
     if (!toplevel_.shown()) {
         // Nothing is attached before the window is shown; then all of it is.
@@ -322,7 +322,7 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     readEvents(arrived() ? 0 : deadlineNs);
     while (!broken() && !arrived() && monotonicNs() < deadlineNs) readEvents(deadlineNs);
     if (broken()) return false;
-    ShmBuffers& b = scaledShown_ ? scaled_ : buffers_[current_];
+    SwapChain& b = scaledShown_ ? scaled_ : buffers_[current_];
     if (b.swapOwed()) {
         // The core draws next: in a buffer the compositor does not hold.
         // The one shown before comes back once the compositor has the

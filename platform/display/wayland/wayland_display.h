@@ -2,7 +2,7 @@
 // wayland_display.h: the frame as a native Wayland window.
 //
 // The client's framebuffer is the wl_shm buffer the compositor reads (see
-// shm_buffers.h), lent to the core; present() marks the changed rectangles
+// swap_chain.h), lent to the core; present() marks the changed rectangles
 // opaque, damages just them (wl_surface_damage_buffer) and commits.
 //
 // On an output of integer scale 2 or more (wl_surface.enter and the
@@ -27,7 +27,7 @@
 
 #include "platform/display/display.h"
 #include "platform/display/wayland/pointer_input.h"
-#include "platform/display/wayland/shm_buffers.h"
+#include "platform/display/wayland/swap_chain.h"
 #include "platform/display/wayland/toplevel.h"
 #include "platform/display/wayland/wayland_connection.h"
 
@@ -76,11 +76,11 @@ private:
     PointerInput pointer_;
     // The buffers shown, and those lent before a resize, which stay until
     // the core has copied from them.
-    ShmBuffers buffers_[2];
+    SwapChain buffers_[2];
     int current_ = 0;
     bool previousLent_ = false;
     // At a scale of 2 or more, the buffers the compositor reads.
-    ShmBuffers scaled_;
+    SwapChain scaled_;
     int32_t scale_ = 1;
     int32_t committedScale_ = 1;  // as the compositor was last told
     bool scaledShown_ = false;    // the last commit was from scaled_

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/display/wayland/shm_buffers.h"
+#include "platform/display/wayland/swap_chain.h"
 
 #include <errno.h>
 #include <sys/mman.h>
@@ -38,15 +38,15 @@ void MissedPels::add(const WrittenPels* written) {
     for (size_t i = 0; i < written->size(); ++i) entries.push_back(written->entry(i));
 }
 
-ShmBuffers::~ShmBuffers() {
+SwapChain::~SwapChain() {
     destroy();
 }
 
-void ShmBuffers::released(void* data, wl_buffer*) {
+void SwapChain::released(void* data, wl_buffer*) {
     static_cast<Buffer*>(data)->held = false;
 }
 
-bool ShmBuffers::create(wl_shm* shm, LONG width, LONG height, std::string& reason) {
+bool SwapChain::create(wl_shm* shm, LONG width, LONG height, std::string& reason) {
     destroy();
     shm_ = shm;
     width_ = width;
@@ -67,7 +67,7 @@ bool ShmBuffers::create(wl_shm* shm, LONG width, LONG height, std::string& reaso
     return true;
 }
 
-bool ShmBuffers::addBuffer(std::string& reason) {
+bool SwapChain::addBuffer(std::string& reason) {
     Buffer& b = buffers_[count_];
     b = Buffer{};
     // First, so that when memory runs out (std::bad_alloc, which ends the
@@ -97,7 +97,7 @@ bool ShmBuffers::addBuffer(std::string& reason) {
     return true;
 }
 
-void ShmBuffers::destroy() {
+void SwapChain::destroy() {
     for (size_t i = 0; i < count_; ++i) {
         Buffer& b = buffers_[i];
         // The compositor keeps its own mapping of a buffer it still shows.
@@ -110,7 +110,7 @@ void ShmBuffers::destroy() {
     swapOwed_ = false;
 }
 
-wl_buffer* ShmBuffers::commitDraw(const Rect* rects, size_t count, const WrittenPels* written) {
+wl_buffer* SwapChain::commitDraw(const Rect* rects, size_t count, const WrittenPels* written) {
     Buffer& shown = buffers_[draw_];
     for (size_t i = 0; i < count_; ++i) {
         if (i == draw_) continue;
@@ -122,7 +122,7 @@ wl_buffer* ShmBuffers::commitDraw(const Rect* rects, size_t count, const Written
     return shown.buffer;
 }
 
-bool ShmBuffers::exchangePages(Buffer& a, Buffer& b) {
+bool SwapChain::exchangePages(Buffer& a, Buffer& b) {
     // Through a reserved scratch range: a's pages there, b's to a's
     // address, then a's to b's.
     void* scratch = mmap(nullptr, bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -143,7 +143,7 @@ bool ShmBuffers::exchangePages(Buffer& a, Buffer& b) {
     return true;
 }
 
-bool ShmBuffers::swapToFree(bool mayGrow, std::string& reason) {
+bool SwapChain::swapToFree(bool mayGrow, std::string& reason) {
     if (!swapOwed_) return true;
     size_t next = count_;
     for (size_t i = 0; i < count_; ++i) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// shm_buffers.h: the client's pels in wl_shm buffers, lent to the core.
+// swap_chain.h: one swap chain of wl_shm buffers holding the client's pels,
+// lent to the core.
 //
 // The core draws at one address, the draw buffer's, for as long as the
 // client keeps its size. A buffer given to the compositor is not drawn in
@@ -57,14 +58,14 @@ struct MissedPels {
     }
 };
 
-class ShmBuffers {
+class SwapChain {
 public:
     static constexpr size_t MAX_BUFFERS = 3;
 
-    ShmBuffers() = default;
-    ~ShmBuffers();
-    ShmBuffers(const ShmBuffers&) = delete;
-    ShmBuffers& operator=(const ShmBuffers&) = delete;
+    SwapChain() = default;
+    ~SwapChain();
+    SwapChain(const SwapChain&) = delete;
+    SwapChain& operator=(const SwapChain&) = delete;
 
     // Makes the draw buffer, width x height pels, all black. False with a
     // reason when the system refuses its pels; std::bad_alloc when memory
