@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/graphics/rect.h"
+#include "platform/owned/malloc_owned.h"
 #include "platform/time/system_clock.h"
 
 namespace platform::x11 {
@@ -81,11 +82,10 @@ bool WindowPresenter::makeImage() {
         return false;
     }
     const xcb_shm_seg_t segment = xcb_generate_id(connection_);
-    xcb_generic_error_t* error =
-        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, id, 1));
+    const auto error = mallocOwned(
+        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, id, 1)));
     shmctl(id, IPC_RMID, nullptr);
     if (error != nullptr || xcb_connection_has_error(connection_) != 0) {
-        std::free(error);
         shmdt(address);
         return false;
     }
