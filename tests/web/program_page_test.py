@@ -169,6 +169,8 @@ class ProgramPage(unittest.TestCase):
             ("right side", (1, 0.5), (40000, 0), (32767, 372)),
             ("top", (0.5, 0), (0, -40000), (492, 32767)),
             ("upper-right corner", (1, 0), (40000, -40000), (32767, (1 << 25) // 32767)),
+            # No drag: the maximise control on a desktop of 40000 x 900.
+            ("maximised", None, (40000, 900), (32767, 900 - 28)),
         ]
         name = PROGRAM.removeprefix("quorvel-")
         for what, at, by, client in cases:
@@ -176,12 +178,19 @@ class ProgramPage(unittest.TestCase):
                 page = self.browser.new_page(f"{self.site.origin}/{name}.html")
                 self.addCleanup(page.close)
                 page.wait_for("window.quorvel && quorvel.frames > 2", WAIT)
-                left, top, width, height = page.eval(
-                    "(() => { const r = document.querySelector('.frame').getBoundingClientRect();"
-                    " return [r.left, r.top, r.width, r.height]; })()")
-                grip = (min(left + width * at[0], left + width - 2),
-                        max(top + height * at[1], top + 2))
-                page.drag(grip, (grip[0] + by[0], grip[1] + by[1]), steps=2)
+                if at is None:
+                    page.send("Emulation.setDeviceMetricsOverride",
+                              {"width": by[0], "height": by[1], "deviceScaleFactor": 1,
+                               "mobile": False})
+                    page.wait_for(f"innerWidth === {by[0]}", WAIT)
+                    page.eval("document.querySelector('.frame .maximise').click()")
+                else:
+                    left, top, width, height = page.eval(
+                        "(() => { const r = document.querySelector('.frame')"
+                        ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+                    grip = (min(left + width * at[0], left + width - 2),
+                            max(top + height * at[1], top + 2))
+                    page.drag(grip, (grip[0] + by[0], grip[1] + by[1]), steps=2)
                 page.wait_for(f"quorvel.presented.join() === '{client[0]},{client[1]}'", WAIT)
                 size = page.eval("(() => { const c = document.querySelector('.frame canvas');"
                                  " return [c.width, c.height]; })()")
