@@ -59,8 +59,8 @@ TEST(VirtualDisplayTest, TheTitleBarFollowsTheCreationFlags) {
         EXPECT_EQ(client.cx, c.client.cx);
         EXPECT_EQ(client.cy, c.client.cy);
         display.resizeClient(300, 200);
-        EXPECT_EQ(display.frameRect().xRight, 10 + 300 + 8);
-        EXPECT_EQ(display.frameRect().yTop, c.frameTopAfterResize);
+        EXPECT_EQ(display.frameRect().right, 10 + 300 + 8);
+        EXPECT_EQ(display.frameRect().top, c.frameTopAfterResize);
         // The client's corner stays BORDER pels inside the frame's either way.
         EXPECT_EQ(display.visibleClientSize(SIZEL{2000, 2000}).cy,
                   VirtualDisplay::DESKTOP_CY - 10 - FrameDecorations::BORDER);
@@ -70,12 +70,12 @@ TEST(VirtualDisplayTest, TheTitleBarFollowsTheCreationFlags) {
 TEST(VirtualDisplayTest, ExtremeFramesStayRepresentable) {
     VirtualDisplay display;
     SIZEL client = display.placeFrame(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, true);
-    EXPECT_EQ(display.frameRect().xRight, INT32_MAX);
-    EXPECT_EQ(display.frameRect().yTop, INT32_MIN);
+    EXPECT_EQ(display.frameRect().right, INT32_MAX);
+    EXPECT_EQ(display.frameRect().top, INT32_MIN);
     EXPECT_EQ(client.cx, INT32_MAX - 2 * FrameDecorations::BORDER);
     EXPECT_EQ(client.cy, 0);
     display.resizeClient(INT32_MAX, INT32_MAX);
-    EXPECT_EQ(display.frameRect().xRight, INT32_MAX);
+    EXPECT_EQ(display.frameRect().right, INT32_MAX);
     SIZEL visible = display.visibleClientSize(SIZEL{INT32_MAX, INT32_MAX});
     EXPECT_EQ(visible.cx, 0);  // the client starts right of the desktop
     display.advanceClock(INT64_MAX);
@@ -122,8 +122,8 @@ TEST(VirtualDisplayTest, ResizeMovesTheFrameEdgesAndQueuesTheNewSize) {
     display.placeFrame(10, 10, 500, 400, true);
     display.resizeClient(300, 200);
     EXPECT_EQ(display.clientSize().cx, 300);
-    EXPECT_EQ(display.frameRect().xRight, 10 + 300 + 2 * FrameDecorations::BORDER);
-    EXPECT_EQ(display.frameRect().yTop,
+    EXPECT_EQ(display.frameRect().right, 10 + 300 + 2 * FrameDecorations::BORDER);
+    EXPECT_EQ(display.frameRect().top,
               10 + 200 + 2 * FrameDecorations::BORDER + FrameDecorations::TITLE_BAR);
     std::vector<InputEvent> input;
     EXPECT_TRUE(display.waitInput(0, input));

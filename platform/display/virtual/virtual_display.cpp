@@ -45,7 +45,7 @@ struct VirtualDisplay::State {
     bool open = false;
     bool shown = false;
     FrameDecorations decorations;
-    RECTL frame{};
+    Rect frame{};  // desktop pels, y upward
     SIZEL client{};
     size_t presents = 0;
 
@@ -181,8 +181,8 @@ void VirtualDisplay::resizeClient(LONG cx, LONG cy) {
     // The frame keeps its lower-left corner and grows around the new client.
     State& s = *state_;
     s.client = {cx, cy};
-    s.frame.xRight = saturate(int64_t{s.frame.xLeft} + cx + s.decorations.extraWidth());
-    s.frame.yTop = saturate(int64_t{s.frame.yBottom} + cy + s.decorations.extraHeight());
+    s.frame.right = saturate(int64_t{s.frame.left} + cx + s.decorations.extraWidth());
+    s.frame.top = saturate(int64_t{s.frame.bottom} + cy + s.decorations.extraHeight());
     InputEvent event{InputEvent::Kind::Resize};
     event.x = cx;
     event.y = cy;
@@ -215,7 +215,7 @@ bool VirtualDisplay::frameOpen() const {
 bool VirtualDisplay::frameShown() const {
     return state_->shown;
 }
-RECTL VirtualDisplay::frameRect() const {
+Rect VirtualDisplay::frameRect() const {
     return state_->frame;
 }
 SIZEL VirtualDisplay::clientSize() const {
@@ -271,8 +271,8 @@ SIZEL VirtualDisplay::visibleClientSize(SIZEL clientSize) {
     // below the desktop is not cut off, since pels are counted from the
     // client's own corner.
     constexpr LONG BORDER = FrameDecorations::BORDER;
-    int64_t left = std::max<int64_t>(int64_t{state_->frame.xLeft} + BORDER, 0);
-    int64_t bottom = std::max<int64_t>(int64_t{state_->frame.yBottom} + BORDER, 0);
+    int64_t left = std::max<int64_t>(int64_t{state_->frame.left} + BORDER, 0);
+    int64_t bottom = std::max<int64_t>(int64_t{state_->frame.bottom} + BORDER, 0);
     int64_t cx = std::clamp<int64_t>(DESKTOP_CX - left, 0, std::max<LONG>(clientSize.cx, 0));
     int64_t cy = std::clamp<int64_t>(DESKTOP_CY - bottom, 0, std::max<LONG>(clientSize.cy, 0));
     return {static_cast<LONG>(cx), static_cast<LONG>(cy)};

@@ -85,7 +85,7 @@ public:
     // State of the on-screen frame, for tests.
     bool frameOpen() const;
     bool frameShown() const;
-    RECTL frameRect() const;  // desktop pels, y upward
+    Rect frameRect() const;  // desktop pels, y upward
     SIZEL clientSize() const;
     size_t presentCount() const;
 

@@ -173,8 +173,12 @@ private:
     int32_t screenWidth_ = 0;
     int32_t screenHeight_ = 0;
     bool screenResized_ = false;
-    // The outer frame the core placed, and the client's place asked for.
-    RECTL frame_{};
+    // The outer frame the core placed (its lower-left corner on the desktop,
+    // y upward, and its size), and the client's place asked for.
+    LONG frameX_ = 0;
+    LONG frameY_ = 0;
+    LONG frameCx_ = 0;
+    LONG frameCy_ = 0;
     ClientPlace placed_;
     // Until when the frame is fitted again to the decorations (0: no more),
     // and the read of them under way.

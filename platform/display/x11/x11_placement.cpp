@@ -65,8 +65,7 @@ void X11Display::takeExtents() {
     // The outer frame is fitted again to the rectangle asked for; a manager
     // that sizes windows itself keeps its size all the same.
     if (changed && placing()) {
-        configure(clientForFrame(frame_.xLeft, frame_.yBottom, frame_.xRight - frame_.xLeft,
-                                 frame_.yTop - frame_.yBottom, extents_, screenHeight_));
+        configure(clientForFrame(frameX_, frameY_, frameCx_, frameCy_, extents_, screenHeight_));
     }
 }
 
@@ -90,7 +89,10 @@ SIZEL X11Display::placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) {
         reportedSize_ = windowSize_;
         return windowSize_;
     }
-    frame_ = RECTL{x, y, x + cx, y + cy};
+    frameX_ = x;
+    frameY_ = y;
+    frameCx_ = cx;
+    frameCy_ = cy;
     configure(clientForFrame(x, y, cx, cy, extents_, screenHeight_));
     if (show && !shown_) {
         shown_ = true;
