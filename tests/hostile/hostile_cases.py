@@ -22,8 +22,14 @@ made with). The append-only and immutable flags that a case
 sets are cleared before its folder is removed.
 
 Cases may also need "strace" (to watch or fail the tool's calls),
-"chattr" (file flags on the scratch folder's file system) and "setpriv"
-(to run the tool as another user).
+"chattr" (file flags on the scratch folder's file system), "setpriv"
+(to run the tool as another user), "memory-limit" (ulimit -v, which a
+sanitized build cannot run under) and "fuse": the case runs in a mount
+namespace of its own, where `fault_fs FAULT...` (in setup) mounts the file
+system of the tests' own ("$FAULT_FS", see fault_fs.cpp) that shows the
+folder back/ at mnt/ and fails what the faults say, and `unmount_fs` (in
+check) unmounts it, so that the check sees back/ as it was left. Whatever
+a case started and left running is killed when it ends.
 """
 
 import argparse
@@ -47,6 +53,13 @@ wait_until() { until "$@"; do sleep 0.05; done; }
 named_temp() { ls -A | grep -qF ".$1."; }
 unnamed_file() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q '/#[0-9]* (deleted)$'; }
 made_modes() { sed -n 's/.*O_\(CREAT\|TMPFILE\).*, 0\([0-7]*\)) = [0-9].*/\2/p' "$1"; }
+fault_fs() {
+    mkdir -p back mnt || return 1
+    "$FAULT_FS" back mnt "$@" </dev/null >/dev/null 2>&1 &
+    fs=$!
+    until mountpoint -q mnt; do kill -0 $fs 2>/dev/null || return 1; sleep 0.05; done
+}
+unmount_fs() { umount mnt && while mountpoint -q mnt; do sleep 0.05; done; }
 """
 
 
@@ -59,7 +72,8 @@ class Case:
     setup: str = ""
     check: str = "true"
     tmpfs: bool = False
-    needs: tuple = ()  # of "mknod", "valgrind", "strace", "chattr", "setpriv"
+    needs: tuple = ()  # of "mknod", "valgrind", "strace", "chattr", "setpriv",
+    #                    "memory-limit", "fuse"
     repeat: int = 1
     timeout: float = 30.0
 
@@ -80,6 +94,24 @@ def _can_mount_tmpfs(scratch):
     except (OSError, subprocess.TimeoutExpired):
         return False
     return run.returncode == 0
+
+
+def _can_mount_fuse(scratch, fault_fs):
+    """Whether the file system of the tests' own can be mounted here."""
+    if not fault_fs or not os.path.exists("/dev/fuse") or not shutil.which("unshare"):
+        return False
+    probe = os.path.join(scratch, "fuse-probe")
+    os.makedirs(probe)
+    script = PRELUDE + 'cd "$1" && fault_fs && unmount_fs'
+    try:
+        run = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", script,
+                              "sh", probe], env=dict(os.environ, FAULT_FS=fault_fs),
+                             capture_output=True, timeout=20)
+        ok = run.returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        ok = False
+    shutil.rmtree(probe, ignore_errors=True)
+    return ok
 
 
 def _can_chattr(scratch):
@@ -114,6 +146,9 @@ def _run_once(case, env, work):
     if case.tmpfs:
         argv = ["unshare", "-m", "sh", "-c",
                 'mount -t tmpfs -o size=64k quorvel-hostile "$CASE" && exec sh "$1"', "sh", script]
+    elif "fuse" in case.needs:
+        # Its mounts go with the namespace, whatever becomes of the case.
+        argv = ["unshare", "-m", "--propagation", "private", "sh", script]
     else:
         argv = ["sh", script]
     proc = subprocess.Popen(argv, env=env, start_new_session=True,
@@ -124,6 +159,12 @@ def _run_once(case, env, work):
         os.killpg(proc.pid, signal.SIGKILL)
         proc.communicate()
         return "did not end within %.0f s" % case.timeout
+    finally:
+        # What the case started and left running (a file system's process).
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
     def read(name):
         path = os.path.join(results, name)
@@ -155,6 +196,8 @@ def main(cases, description):
     parser.add_argument("--tool", required=True, help="the built tool to run")
     parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for every case")
     parser.add_argument("--no-valgrind", action="store_true", help="skip the valgrind cases")
+    parser.add_argument("--no-memory-limit", action="store_true",
+                        help="skip the cases that limit the address space (a sanitized build)")
     parser.add_argument("-k", dest="pattern", help="only the cases whose name has this text")
     args = parser.parse_args()
 
@@ -172,12 +215,17 @@ def main(cases, description):
                      "valgrind": not args.no_valgrind and shutil.which("valgrind") is not None,
                      "strace": shutil.which("strace") is not None,
                      "chattr": shutil.which("chattr") is not None and _can_chattr(scratch),
-                     "setpriv": shutil.which("setpriv") is not None and os.geteuid() == 0}
+                     "setpriv": shutil.which("setpriv") is not None and os.geteuid() == 0,
+                     "memory-limit": not args.no_memory_limit,
+                     "fuse": _can_mount_fuse(scratch, env.get("FAULT_FS"))}
         for need, why in (("mknod", "device nodes cannot be made here"),
                           ("strace", "strace is not installed"),
                           ("chattr", "file flags cannot be set in the scratch folder"),
                           ("setpriv", "no setpriv, or not root to run as another user"),
                           ("tmpfs", "unshare -m and mount are not permitted here"),
+                          ("memory-limit", "a sanitized build cannot run under ulimit -v"),
+                          ("fuse", "/dev/fuse is missing, the test file system was not built "
+                                   "(no libfuse3-dev) or it cannot be mounted here"),
                           ("valgrind", "valgrind is not installed or cannot run this build")):
             if not available[need]:
                 print("note: %s: the cases that need %s are skipped" % (why, need))
