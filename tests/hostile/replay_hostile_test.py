@@ -250,43 +250,60 @@ FOLDER_MOVED = [
          check="unmount_fs && cd back/d && same p.png old && no_temps"),
 ]
 
+
 # Memory that runs out anywhere in a run (the GIF's frames, the PNG's rows,
 # the platform's own): from a limit at which the tool cannot start to one at
 # which it succeeds, every run leaves either every old file or every new
 # one, and says why in one line.
-OUT_OF_MEMORY_SCAN = r"""
+def out_of_memory_scan(script, outputs):
+    """A shell loop over ulimit -v from 4000 KiB in steps of 50 up to the first
+    limit at which the run succeeds, every old file checked after each."""
+    files = " ".join(path for _, path in outputs)
+    options = " ".join(f"{option} {path}" for option, path in outputs)
+    checks = {"--trace": "grep -q WinTerminate", "--gif": "is_gif", "--png": "is_png"}
+    new = " && ".join(f"{checks[option]} {path}" for option, path in outputs)
+    return r"""
 # A signal that ends a run before main (the platform's start-up) makes the
 # shell say so; what the scan finds goes to scan.log.
 exec 2>/dev/null
-printf 'tick 300\nclick1 100 100\nclick2 5 5\ntick 20\nsize 700 600\ntick 5\n' >s.txt
+printf '%s' >s.txt
 said=0; v=4000
 while [ $v -le 40000 ]; do
-  for f in t.txt a.gif p.png; do echo old >$f; done
-  ( ulimit -v $v; "$TOOL" --variant dots --script s.txt --trace t.txt --gif a.gif --png p.png \
-    2>err.txt ); rc=$?
+  for f in %s; do echo old >$f; done
+  ( ulimit -v $v; "$TOOL" --variant dots --script s.txt %s 2>err.txt ); rc=$?
   if [ $rc = 1 ]; then
-    grep -q WinTerminate t.txt && is_gif a.gif && is_png p.png && [ ! -s err.txt ] ||
+    %s && [ ! -s err.txt ] ||
       echo "$v: a run that succeeded left an output that is not new" >>scan.log
     break
   fi
-  for f in t.txt a.gif p.png; do
+  for f in %s; do
     same $f old || echo "$v: $f changed by a run that failed with status $rc" >>scan.log
   done
   no_temps || echo "$v: a temporary file is left" >>scan.log
-  # Below some limit the loader or the start-up cannot run at all.
+  # Below some limit the loader or the start-up cannot run at all. Memory
+  # is all that can fail here, and the one line says so (not "no pels to
+  # show", nor that a picture could not be written).
   if [ $rc = 2 ]; then
     [ $(wc -l <err.txt) = 1 ] || echo "$v: not one line: $(cat err.txt)" >>scan.log
-    grep -q 'out of memory$' err.txt && said=1
+    grep -q 'out of memory$' err.txt || echo "$v: $(cat err.txt)" >>scan.log
+    said=1
   fi
   v=$((v + 50))
 done
 [ $rc = 1 ] || echo "no run succeeded up to $v KiB" >>scan.log
 [ $said = 1 ] || echo "no run said it ran out of memory" >>scan.log
-"""
+""" % (script, files, options, new, files)
+
+
 MEMORY = [
-    Case("memory that runs out at any point of a run: every output or none",
-         needs=("memory-limit",), timeout=300, cmd=OUT_OF_MEMORY_SCAN, status=0, err=None,
-         check="[ ! -e scan.log ] || { cat scan.log; false; }"),
+    Case(f"memory that runs out at any point of a run ({what}): every output or none",
+         needs=("memory-limit",), timeout=300, cmd=out_of_memory_scan(script, outputs),
+         status=0, err=None, check="[ ! -e scan.log ] || { cat scan.log; false; }")
+    for what, script, outputs in (
+        ("clicks, sizes, three outputs",
+         r"tick 300\nclick1 100 100\nclick2 5 5\ntick 20\nsize 700 600\ntick 5\n",
+         (("--trace", "t.txt"), ("--gif", "a.gif"), ("--png", "p.png"))),
+        ("the largest picture", r"size 1024 768\ntick 2\n", (("--png", "p.png"),)))
 ]
 
 CASES = [
