@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""Runs a table of hostile cases against a built tool.
+"""Runs tables of hostile cases against a built tool: start_cases() in the
+script's setUpModule, then run_cases(self, TABLE) in a test of each class,
+each case a subtest, stop_cases() in its tearDownModule.
 
 Each case is a few lines of shell, run by /bin/sh in a fresh folder of its
 own: `setup` makes the fixture, `cmd` runs the tool (as "$TOOL"), and
@@ -32,13 +34,11 @@ check) unmounts it, so that the check sees back/ as it was left. Whatever
 a case started and left running is killed when it ends.
 """
 
-import argparse
 import os
 import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 from dataclasses import dataclass
 from typing import Optional
@@ -191,65 +191,63 @@ def _run_once(case, env, work):
     return "; ".join(problems)
 
 
-def main(cases, description):
-    parser = argparse.ArgumentParser(description=description)
-    parser.add_argument("--tool", required=True, help="the built tool to run")
-    parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for every case")
-    parser.add_argument("--no-valgrind", action="store_true", help="skip the valgrind cases")
-    parser.add_argument("--no-memory-limit", action="store_true",
-                        help="skip the cases that limit the address space (a sanitized build)")
-    parser.add_argument("-k", dest="pattern", help="only the cases whose name has this text")
-    args = parser.parse_args()
+_state = {}
 
-    env = dict(os.environ, TOOL=os.path.abspath(args.tool))
+NEEDS_WHY = (("mknod", "device nodes cannot be made here"),
+             ("strace", "strace is not installed"),
+             ("chattr", "file flags cannot be set in the scratch folder"),
+             ("setpriv", "no setpriv, or not root to run as another user"),
+             ("tmpfs", "unshare -m and mount are not permitted here"),
+             ("memory-limit", "a sanitized build cannot run under ulimit -v"),
+             ("fuse", "/dev/fuse is missing, the test file system was not built "
+                      "(no libfuse3-dev) or it cannot be mounted here"),
+             ("valgrind", "valgrind is not installed or cannot run this build"))
+
+
+def start_cases(tool, values, sanitized):
+    """Finds what this machine offers the cases (in a scratch folder of their
+    own) and the environment they run in: TOOL, VALGRIND and the values
+    (NAME: path, "-" for none)."""
+    env = dict(os.environ, TOOL=tool)
     env.pop("MALLOC_PERTURB_", None)
-    for pair in args.env:
-        name, _, value = pair.partition("=")
-        env[name] = value
+    for name, value in values.items():
+        if value != "-":
+            env[name] = value
     env["VALGRIND"] = ("valgrind -q --error-exitcode=99 --leak-check=full "
                        "--errors-for-leak-kinds=definite")
-
     scratch = tempfile.mkdtemp(prefix="quorvel-hostile-")
-    try:
-        available = {"mknod": _can_mknod(scratch), "tmpfs": _can_mount_tmpfs(scratch),
-                     "valgrind": not args.no_valgrind and shutil.which("valgrind") is not None,
-                     "strace": shutil.which("strace") is not None,
-                     "chattr": shutil.which("chattr") is not None and _can_chattr(scratch),
-                     "setpriv": shutil.which("setpriv") is not None and os.geteuid() == 0,
-                     "memory-limit": not args.no_memory_limit,
-                     "fuse": _can_mount_fuse(scratch, env.get("FAULT_FS"))}
-        for need, why in (("mknod", "device nodes cannot be made here"),
-                          ("strace", "strace is not installed"),
-                          ("chattr", "file flags cannot be set in the scratch folder"),
-                          ("setpriv", "no setpriv, or not root to run as another user"),
-                          ("tmpfs", "unshare -m and mount are not permitted here"),
-                          ("memory-limit", "a sanitized build cannot run under ulimit -v"),
-                          ("fuse", "/dev/fuse is missing, the test file system was not built "
-                                   "(no libfuse3-dev) or it cannot be mounted here"),
-                          ("valgrind", "valgrind is not installed or cannot run this build")):
-            if not available[need]:
-                print("note: %s: the cases that need %s are skipped" % (why, need))
-        failed = 0
-        for case in cases:
-            if args.pattern and args.pattern not in case.name:
-                continue
+    available = {"mknod": _can_mknod(scratch), "tmpfs": _can_mount_tmpfs(scratch),
+                 "valgrind": not sanitized and shutil.which("valgrind") is not None,
+                 "strace": shutil.which("strace") is not None,
+                 "chattr": shutil.which("chattr") is not None and _can_chattr(scratch),
+                 "setpriv": shutil.which("setpriv") is not None and os.geteuid() == 0,
+                 "memory-limit": not sanitized,
+                 "fuse": _can_mount_fuse(scratch, env.get("FAULT_FS"))}
+    _state.update(env=env, scratch=scratch, available=available)
+
+
+def stop_cases():
+    _remove(_state["scratch"])
+
+
+def run_cases(test, cases):
+    """Runs each case as a subtest of the test: a failure names the case and
+    what went wrong, a case whose needs this machine cannot meet is skipped
+    saying why."""
+    available = _state["available"]
+    for case in cases:
+        with test.subTest(case.name):
             missing = [n for n in case.needs + (("tmpfs",) if case.tmpfs else ())
                        if not available[n]]
             if missing:
-                print("SKIP %s (needs %s)" % (case.name, ", ".join(missing)))
-                continue
+                why = dict(NEEDS_WHY)
+                test.skipTest("; ".join(why[n] for n in missing))
             problem = ""
             for attempt in range(case.repeat):
-                problem = _run_once(case, env, os.path.join(scratch, "work"))
+                problem = _run_once(case, _state["env"], os.path.join(_state["scratch"], "work"))
                 if problem:
                     if case.repeat > 1:
                         problem = "run %d of %d: %s" % (attempt + 1, case.repeat, problem)
                     break
-            print("%s %s%s" % ("FAIL" if problem else "ok  ", case.name,
-                               ": " + problem if problem else ""))
-            sys.stdout.flush()
-            failed += bool(problem)
-        print("%d failed" % failed)
-        return 1 if failed else 0
-    finally:
-        _remove(scratch)
+            if problem:
+                test.fail(problem)

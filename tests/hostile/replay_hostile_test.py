@@ -2,12 +2,20 @@
 # SPDX-License-Identifier: MIT
 """quorvel-replay against full disks, closed streams, endless scripts,
 overlapping files and odd names: the documented status and one line on
-standard error, and no file of the user's lost or changed."""
+standard error, and no file of the user's lost or changed.
+
+    replay_hostile_test.py TOOL README HACK FAULT_FS sanitized|plain [unittest...]
+
+TOOL is quorvel-replay, README the project's README, HACK a screensaver
+hack, FAULT_FS the file system of the tests' own ("-" when it was not
+built); a sanitized build runs neither under valgrind nor under ulimit -v.
+"""
 
 import signal
-import sys
+import unittest
 
-from hostile_cases import Case, main
+import runner
+from hostile_cases import Case, run_cases, start_cases, stop_cases
 
 R = '"$TOOL" --variant dots'
 L = '"$TOOL" --variant labels'
@@ -306,7 +314,7 @@ MEMORY = [
         ("the largest picture", r"size 1024 768\ntick 2\n", (("--png", "p.png"),)))
 ]
 
-CASES = [
+FILES_KEPT = [
     # A failed run leaves every path as it was; nothing half-made remains.
     Case("an output that cannot be made keeps the others' old files",
          setup="echo old >t.txt; echo old >a.gif",
@@ -385,7 +393,9 @@ CASES = [
          cmd=f"echo 'tick 90000' | {R} --gif a.gif & p=$!; "
              "sleep 0.5; kill -TERM $p; wait $p 2>wait.err",
          status=143, err=None, check="same a.gif old && no_temps"),
+]
 
+SIGNALS = [
     # Whatever signal ends a run, no temporary file is left.
     *[Case(f"SIG{name} removes a named temporary and keeps the old picture",
            tmpfs=True, setup="echo old >p.png; " + LONG_SCRIPT,
@@ -405,15 +415,10 @@ CASES = [
              "wait_until unnamed_file $p; kill -KILL $p; wait $p 2>wait.err",
          status=137, err=None,
          check='same p.png old && [ "$(ls -A | tr "\\n" " ")" = "p.png s.txt wait.err " ]'),
+]
 
-    # A failed run leaves every path as it was; nothing half-made remains.
-    *REFUSED_BEFORE_THE_RUN,
-    *PUT_IN_PLACE,
-    *WITHOUT_LINKS,
-    *WRITE_ERRORS,
-    *DEEP_FOLDERS,
-    *FOLDER_MOVED,
-    *MEMORY,
+# A new file is never wider than the one it replaces, not for a moment.
+MODES = [
     *[Case(f"the temporary for a replaced file is never wider than it{how}",
            needs=("strace",) + needs, setup="echo old >p.png; chmod 600 p.png",
            cmd=f"umask 0; echo tick | {STRACE} -o st.txt -e trace=openat,fchmod {run}"
@@ -423,7 +428,9 @@ CASES = [
                  "[ $((0$x & 0177)) -eq 0 ] || exit 1; done; [ \"$(stat -c %a p.png)\" = 600 ]")
       for how, run, needs in (("", "", ()),
                               (", named for want of /proc/self/fd", NO_PROC + " ", ("tmpfs",)))],
+]
 
+FULL_DISKS = [
     # A full disk: the GIF writer never touches a closed stream.
     Case("a GIF on a full disk: status 2 and one line every time",
          tmpfs=True, repeat=40,
@@ -455,7 +462,9 @@ CASES = [
          cmd=f"{{ echo 'tick 3000' | {L} --trace -; echo $? >rc; }} | head -c 10 >h.txt; "
              "exit $(cat rc)",
          status=2, err=r"^quorvel-replay: --trace -: cannot write"),
+]
 
+OVERLAPS = [
     # Outputs that are the script or each other are refused before the run.
     *[Case(what, setup=setup, cmd=cmd, status=2,
            err=rf"^quorvel-replay: --{first} and --{second} are the same file$", check=check)
@@ -519,7 +528,9 @@ CASES = [
          cmd=f"{R} --help >&-", status=2, err=r"--help: standard output is closed"),
     Case("standard input closed: the script from it is refused",
          cmd=f"{R} <&-", status=2, err=r"--script -: standard input is closed"),
+]
 
+ENDLESS = [
     # Scripts without end, and runs without end, are refused at once.
     Case("a zero device as the script", needs=("mknod",), timeout=10,
          setup="mknod zero c 1 5", cmd=f"{R} --script zero",
@@ -551,7 +562,9 @@ CASES = [
     Case("as many ticks without a trace run", timeout=10,
          cmd=f"echo 'tick 1000000' | {L} --png p.png", status=1, err=None,
          check="is_png p.png"),
+]
 
+AS_DOCUMENTED = [
     # What the README and the user write is read as documented.
     Case("a script that starts with a byte-order mark runs",
          cmd=f"printf '\\357\\273\\277tick 2\\r\\nclose\\r\\n' | {R} --trace t.txt",
@@ -583,7 +596,9 @@ CASES = [
          status=1, err=None, check="cmp a.txt b.txt"),
     Case("a seed too large however written",
          cmd=f"echo tick | {R} --seed 0004294967296", status=2, err=r"--seed must be"),
+]
 
+ONE_LINE = [
     # Messages stay one line whatever the user's text holds.
     Case("a newline in an option",
          cmd=f"echo tick | {R} \"$(printf -- '--fa\\nst')\"",
@@ -615,5 +630,82 @@ CASES = [
          status=2, err=r"^quorveldots: unknown option: -x\\xc2\\x9by\\\\n\\nz; usage: "),
 ]
 
+
+# One class a table, so that ctest runs them beside each other.
+class FilesKept(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, FILES_KEPT)
+
+
+class Signals(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, SIGNALS)
+
+
+class RefusedBeforeTheRun(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, REFUSED_BEFORE_THE_RUN)
+
+
+class PutInPlace(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, PUT_IN_PLACE + MODES)
+
+
+class WithoutLinks(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, WITHOUT_LINKS)
+
+
+class WriteErrors(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, WRITE_ERRORS + FULL_DISKS)
+
+
+class DeepFolders(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, DEEP_FOLDERS)
+
+
+class FolderMoved(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, FOLDER_MOVED)
+
+
+class OutOfMemory(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, MEMORY)
+
+
+class Overlaps(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, OVERLAPS)
+
+
+class Endless(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, ENDLESS)
+
+
+class AsDocumented(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, AS_DOCUMENTED)
+
+
+class OneLine(unittest.TestCase):
+    def test_cases(self):
+        run_cases(self, ONE_LINE)
+
+
+def setUpModule():
+    start_cases(TOOL, {"README": README, "HACK": HACK, "FAULT_FS": FAULT_FS},
+                sanitized=SANITIZED == "sanitized")
+
+
+def tearDownModule():
+    stop_cases()
+
+
 if __name__ == "__main__":
-    sys.exit(main(CASES, __doc__))
+    runner.main(__doc__, TOOL=runner.path, README=runner.path, HACK=runner.path,
+                FAULT_FS=str, SANITIZED=("sanitized", "plain"))
