@@ -17,6 +17,9 @@ import unittest
 import runner
 from hostile_cases import Case, run_cases, start_cases, stop_cases
 
+# Set from the command line (runner.main).
+TOOL = README = HACK = FAULT_FS = SANITIZED = None
+
 R = '"$TOOL" --variant dots'
 L = '"$TOOL" --variant labels'
 NO_SPACE = "No space left on device"
