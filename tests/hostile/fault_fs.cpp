@@ -184,7 +184,7 @@ int onFsync(const char*, int, fuse_file_info* fi) {
 }
 
 int onReaddir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*,
-            fuse_readdir_flags) {
+              fuse_readdir_flags) {
     int fd = openat(backing, under(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -errno;
     DIR* dir = fdopendir(fd);
@@ -300,8 +300,11 @@ int main(int argc, char** argv) {
 
     // Root's view of the files is the backing folder's: the kernel checks
     // the permissions as it would there.
-    std::vector<char*> fuseArgs = {argv[0], argv[2], const_cast<char*>("-f"),
-                                   const_cast<char*>("-s"), const_cast<char*>("-o"),
+    std::vector<char*> fuseArgs = {argv[0],
+                                   argv[2],
+                                   const_cast<char*>("-f"),
+                                   const_cast<char*>("-s"),
+                                   const_cast<char*>("-o"),
                                    const_cast<char*>("default_permissions,fsname=quorvel-fault")};
     return fuse_main(static_cast<int>(fuseArgs.size()), fuseArgs.data(), &ops, nullptr);
 }

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: MIT
 // The outputs' stream: the size limit, and the first reason a write failed.
-#include "tools/replay/output_stream.h"
-
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "tools/replay/output_stream.h"
 
 namespace replay {
 namespace {
@@ -79,7 +78,8 @@ int pipeWithoutReader() {
 // The first failure is the reason: not the EIO or EBADF of what follows,
 // nor what the close says.
 TEST(OutputStream, KeepsTheFirstReasonThroughTheClose) {
-    struct sigaction ignore {}, old {};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     struct Case {
@@ -100,7 +100,8 @@ TEST(OutputStream, KeepsTheFirstReasonThroughTheClose) {
         for (int i = 0; i < 1000; ++i) std::fputs("a line of the trace\n", out);
         EXPECT_TRUE(std::ferror(out) != 0) << c.name;
         EXPECT_FALSE(stream.close(false)) << c.name;
-        EXPECT_EQ(stream.failure(), c.expected) << c.name << ": " << std::strerror(stream.failure());
+        EXPECT_EQ(stream.failure(), c.expected)
+            << c.name << ": " << std::strerror(stream.failure());
         EXPECT_FALSE(stream.limitReached()) << c.name;
     }
     sigaction(SIGPIPE, &old, nullptr);

@@ -26,12 +26,12 @@ TEST(TraceSize, NoFrameWritesMoreThanTheLimitsCountWith) {
         {"streaks", "tick 400\n", 401},
         {"the alternate mode", "click2 0 0\ntick 400\n", 402},
         {"the largest client", "size 65535 65535\ntick 400\n", 402},
-        {"the largest client in the alternate mode",
-         "size 65535 65535\nclick2 0 0\ntick 400\n", 403},
+        {"the largest client in the alternate mode", "size 65535 65535\nclick2 0 0\ntick 400\n",
+         403},
         {"the marker switched and the stars pulled far and near", "size 65535 65535\n" + clicks,
          202},
-        {"the whole client painted again and again",
-         "size 65535 65535\nclick2 0 0\n" + paints, 202},
+        {"the whole client painted again and again", "size 65535 65535\nclick2 0 0\n" + paints,
+         202},
     };
     struct Variant {
         const char* name;
@@ -41,8 +41,8 @@ TEST(TraceSize, NoFrameWritesMoreThanTheLimitsCountWith) {
                                 {"dots", replay::DOTS_TRACE_BYTES_PER_FRAME}};
     for (const Variant& v : variants) {
         for (const Script& s : scripts) {
-            replay_test::Run run =
-                replay_test::runReplay({"--variant", v.name, "--seed", "3", "--trace", "-"}, s.text);
+            replay_test::Run run = replay_test::runReplay(
+                {"--variant", v.name, "--seed", "3", "--trace", "-"}, s.text);
             ASSERT_EQ(run.status, 1) << v.name << ", " << s.name << ": " << run.err;
             EXPECT_LE(run.out.size(), s.frames * v.bytesPerFrame)
                 << v.name << ", " << s.name << ": " << run.out.size() / s.frames << " a frame";

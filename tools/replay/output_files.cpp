@@ -140,7 +140,7 @@ bool OutputFiles::locate(Output& out, const StandardStreams& closed, std::string
         return false;
     }
     if (out.replaces) {
-        if (faccessat(out.folderFd, out.name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (faccessat(out.folderFd, out.name.c_str(), W_OK, 0) != 0) {
             error = where + std::strerror(errno);
             return false;
         }
