@@ -168,7 +168,10 @@ def _run_once(case, env, work):
 
     def read(name):
         path = os.path.join(results, name)
-        return open(path, errors="replace").read() if os.path.exists(path) else None
+        if not os.path.exists(path):
+            return None
+        with open(path, errors="replace") as f:
+            return f.read()
 
     if proc.returncode == 98:
         return "setup failed: " + (read("setup.err") or "")

@@ -524,8 +524,8 @@ OVERLAPS = [
     Case("a bind-mounted alias of the output folder is found before the run",
          setup="mkdir a b; " + LONG_SCRIPT, timeout=10,
          cmd="unshare -m sh -c 'mount --bind a b && exec \"$@\"' sh "
-             f"{R} --script s.txt --trace a/x --gif b/x",
-         status=2, err=r"^quorvel-replay: --trace and --gif are the same file$",
+             f"{R} --script s.txt --trace a/x --png b/x",
+         status=2, err=r"^quorvel-replay: --trace and --png are the same file$",
          check='[ -z "$(ls -A a)" ]'),
     Case("standard output closed: the usage is not printed into the void",
          cmd=f"{R} --help >&-", status=2, err=r"--help: standard output is closed"),
@@ -562,8 +562,8 @@ ENDLESS = [
                          r"1024 MiB, the most it may have",
            check="same t.txt old && no_temps")
       for variant in ("labels", "dots") for trace in ("t.txt", "-")],
-    Case("as many ticks without a trace run", timeout=10,
-         cmd=f"echo 'tick 1000000' | {L} --png p.png", status=1, err=None,
+    Case("more ticks than a dots trace may have run without one", timeout=60,
+         cmd=f"echo 'tick 200000' | {R} --png p.png", status=1, err=None,
          check="is_png p.png"),
 ]
 

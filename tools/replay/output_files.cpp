@@ -424,7 +424,10 @@ bool OutputFiles::putBack(Output& out) {
             if (renameat2(out.folderFd, out.temp, out.folderFd, target, RENAME_EXCHANGE) != 0) {
                 return false;
             }
-            break;  // the temporary name has the new file again
+            // The temporary name has the new file again, for a signal to
+            // remove until it goes.
+            out.tempSlot = claimCleanupName(out.folderFd, out.temp);
+            break;
         case Placed::KeptAside:
             if (renameat(out.folderFd, out.aside, out.folderFd, target) != 0) return false;
             out.aside[0] = '\0';
