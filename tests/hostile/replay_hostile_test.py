@@ -4,11 +4,14 @@
 overlapping files and odd names: the documented status and one line on
 standard error, and no file of the user's lost or changed.
 
-    replay_hostile_test.py TOOL README HACK FAULT_FS sanitized|plain [unittest...]
+    replay_hostile_test.py TOOL FAILING_TOOL README HACK FAULT_FS sanitized|plain
+                           [unittest...]
 
-TOOL is quorvel-replay, README the project's README, HACK a screensaver
-hack, FAULT_FS the file system of the tests' own ("-" when it was not
-built); a sanitized build runs neither under valgrind nor under ulimit -v.
+TOOL is quorvel-replay, FAILING_TOOL the same with an operator new that
+fails when told (failing_replay_main.cpp), README the project's README,
+HACK a screensaver hack, FAULT_FS the file system of the tests' own ("-"
+when it was not built); a sanitized build runs neither under valgrind nor
+under ulimit -v.
 """
 
 import signal
@@ -18,7 +21,7 @@ import runner
 from hostile_cases import Case, run_cases, start_cases, stop_cases
 
 # Set from the command line (runner.main).
-TOOL = README = HACK = FAULT_FS = SANITIZED = None
+TOOL = FAILING_TOOL = README = HACK = FAULT_FS = SANITIZED = None
 
 R = '"$TOOL" --variant dots'
 L = '"$TOOL" --variant labels'
@@ -306,15 +309,40 @@ done
 """ % (script, files, options, new, files)
 
 
+# The same with the tool's operator new made to fail from its Nth call on,
+# for every N up to the run's own number of calls: the same in every build.
+EVERY_ALLOCATION = r"""
+printf 'tick 300\nclick1 100 100\nclick2 5 5\ntick 20\nsize 700 600\ntick 5\n' >s.txt
+QUORVEL_ALLOCATIONS_MADE=made.txt "$FAILING_TOOL" --variant dots --script s.txt --trace t.txt \
+  --gif a.gif --png p.png
+[ $? = 1 ] || exit 3
+made=$(cat made.txt); n=0
+while [ $n -lt $made ]; do
+  for f in t.txt a.gif p.png; do echo old >$f; done
+  QUORVEL_FAIL_ALLOCATIONS_FROM=$n "$FAILING_TOOL" --variant dots --script s.txt --trace t.txt \
+    --gif a.gif --png p.png 2>err.txt; rc=$?
+  for f in t.txt a.gif p.png; do
+    same $f old || echo "$n: $f changed by a run that failed with status $rc" >>scan.log
+  done
+  [ $rc = 2 ] && [ $(wc -l <err.txt) = 1 ] && grep -q 'out of memory$' err.txt ||
+    echo "$n: status $rc, $(cat err.txt)" >>scan.log
+  no_temps || echo "$n: a temporary file is left" >>scan.log
+  n=$((n + 1))
+done
+[ $made -gt 0 ]
+"""
 MEMORY = [
-    Case(f"memory that runs out at any point of a run ({what}): every output or none",
-         needs=("memory-limit",), timeout=300, cmd=out_of_memory_scan(script, outputs),
-         status=0, err=None, check="[ ! -e scan.log ] || { cat scan.log; false; }")
-    for what, script, outputs in (
-        ("clicks, sizes, three outputs",
-         r"tick 300\nclick1 100 100\nclick2 5 5\ntick 20\nsize 700 600\ntick 5\n",
-         (("--trace", "t.txt"), ("--gif", "a.gif"), ("--png", "p.png"))),
-        ("the largest picture", r"size 1024 768\ntick 2\n", (("--png", "p.png"),)))
+    Case("every allocation of a run failing in turn: every old file kept, one line",
+         timeout=300, cmd=EVERY_ALLOCATION, status=0, err=None,
+         check="[ ! -e scan.log ] || { cat scan.log; false; }"),
+    *[Case(f"memory that runs out at any point of a run ({what}): every output or none",
+           needs=("memory-limit",), timeout=300, cmd=out_of_memory_scan(script, outputs),
+           status=0, err=None, check="[ ! -e scan.log ] || { cat scan.log; false; }")
+      for what, script, outputs in (
+          ("clicks, sizes, three outputs",
+           r"tick 300\nclick1 100 100\nclick2 5 5\ntick 20\nsize 700 600\ntick 5\n",
+           (("--trace", "t.txt"), ("--gif", "a.gif"), ("--png", "p.png"))),
+          ("the largest picture", r"size 1024 768\ntick 2\n", (("--png", "p.png"),)))],
 ]
 
 FILES_KEPT = [
@@ -701,7 +729,8 @@ class OneLine(unittest.TestCase):
 
 
 def setUpModule():
-    start_cases(TOOL, {"README": README, "HACK": HACK, "FAULT_FS": FAULT_FS},
+    start_cases(TOOL, {"FAILING_TOOL": FAILING_TOOL, "README": README, "HACK": HACK,
+                       "FAULT_FS": FAULT_FS},
                 sanitized=SANITIZED == "sanitized")
 
 
@@ -710,5 +739,5 @@ def tearDownModule():
 
 
 if __name__ == "__main__":
-    runner.main(__doc__, TOOL=runner.path, README=runner.path, HACK=runner.path,
-                FAULT_FS=str, SANITIZED=("sanitized", "plain"))
+    runner.main(__doc__, TOOL=runner.path, FAILING_TOOL=runner.path, README=runner.path,
+                HACK=runner.path, FAULT_FS=str, SANITIZED=("sanitized", "plain"))
