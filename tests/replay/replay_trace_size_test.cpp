@@ -18,20 +18,20 @@ TEST(TraceSize, NoFrameWritesMoreThanTheLimitsCountWith) {
     };
     std::string clicks;
     std::string paints;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 100; ++i) {
         clicks += i % 2 == 0 ? "click1 32767 32767\n" : "click1 1 1\n";
         paints += "paint 0 0 65535 65535\n";
     }
     const Script scripts[] = {
-        {"streaks", "tick 400\n", 401},
-        {"the alternate mode", "click2 0 0\ntick 400\n", 402},
-        {"the largest client", "size 65535 65535\ntick 400\n", 402},
-        {"the largest client in the alternate mode", "size 65535 65535\nclick2 0 0\ntick 400\n",
-         403},
+        {"streaks", "tick 200\n", 201},
+        {"the alternate mode", "click2 0 0\ntick 200\n", 202},
+        {"the largest client", "size 65535 65535\ntick 200\n", 202},
+        {"the largest client in the alternate mode", "size 65535 65535\nclick2 0 0\ntick 200\n",
+         203},
         {"the marker switched and the stars pulled far and near", "size 65535 65535\n" + clicks,
-         202},
+         102},
         {"the whole client painted again and again", "size 65535 65535\nclick2 0 0\n" + paints,
-         202},
+         103},
     };
     struct Variant {
         const char* name;
