@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // probe_main.cpp: the entry of a bench-only copy of a program, on the
-// Wayland display alone, with the program's app id and no window icon
-// (Wayland shows none).
+// Wayland display alone.
 #include <memory>
 
 #include "platform/core/start_up.h"
@@ -11,10 +10,10 @@
 #include "shell/shell.h"
 
 int main() {
-    static const platform::AppIdentity identity{QUORVEL_PROGRAM, QUORVEL_APP_ID, nullptr, 0};
     shell::StandardStreams closed;
     shell::startProcess(closed);
     platform::catchCloseSignals();
-    platform::installDisplay(std::make_unique<platform::wayland::WaylandDisplay>(), identity);
+    platform::installDisplay(std::make_unique<platform::wayland::WaylandDisplay>(),
+                             platform::programIdentity());
     return VARIANT_NS::runShell();
 }

@@ -7,7 +7,7 @@ itself, as Windows keeps its large icons.
 
     icon_file.py OUTPUT.ico PICTURE.png ...
 
-Standard library only (the PNG reader of icon_array.py). The output is
+Standard library only (png_reader.py, through icon_array.py's read_png). The output is
 written to a temporary file and renamed into place."""
 
 import os
@@ -16,7 +16,8 @@ import sys
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from icon_array import PictureError, read_png  # noqa: E402
+from icon_array import read_png  # noqa: E402
+from png_reader import PngError  # noqa: E402
 
 LARGE = 256
 
@@ -49,13 +50,13 @@ def main(argv):
         try:
             width, height, pels = read_png(path)
             if width > LARGE or height > LARGE:
-                raise PictureError("larger than %d pels" % LARGE)
+                raise PngError("larger than %d pels" % LARGE)
             if width == LARGE:
                 with open(path, "rb") as f:
                     body = f.read()
             else:
                 body = bitmap_entry(width, height, pels)
-        except (OSError, PictureError, zlib.error) as e:
+        except (OSError, PngError, zlib.error) as e:
             sys.stderr.write("icon_file.py: %s: %s\n" % (path, e))
             return 1
         entries.append((width, height, body))

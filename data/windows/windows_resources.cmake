@@ -29,6 +29,7 @@ function(quorvel_windows_resources target program file_name app_id label)
                      ${render}
                      COMMAND ${Python3_EXECUTABLE} ${tool} ${QUORVEL_ICON_FILE} ${pictures}
                      DEPENDS ${svg} ${tool} ${PROJECT_SOURCE_DIR}/data/icons/icon_array.py
+                             ${PROJECT_SOURCE_DIR}/data/icons/png_reader.py
                      COMMENT "Rendering the Windows icon of ${program}"
                      VERBATIM)
   set(QUORVEL_PROGRAM ${program})

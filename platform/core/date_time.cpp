@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "platform/core/start_up.h"
-#include "platform/display/system_clock.h"
 #include "platform/pm.h"
+#include "platform/time/system_clock.h"
 #include "platform/time/time_zone.h"
 
 namespace platform {

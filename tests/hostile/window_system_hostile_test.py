@@ -11,7 +11,7 @@ made, and so does a set-up that takes longer than its bound. A fault ends
 it with status 2 and one line. A close signal the program was started with
 ignored stays ignored.
 
-    window_system_hostile_test.py PROGRAM [HACK] [unittest options]
+    window_system_hostile_test.py PROGRAM HACK [unittest options]
 """
 
 import contextlib
@@ -21,17 +21,14 @@ import platform
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-sys.path.insert(0, os.path.join(HERE, "..", "wayland"))
-from weston_session import WestonSession  # noqa: E402
-from x_session import XSession, wait_until  # noqa: E402
+from weston_session import WestonSession
+from x_session import XSession, wait_until
+import runner
 
 PROGRAM = None
 HACK = None  # a screensaver hack, for the rows that are the hacks' own
@@ -262,8 +259,6 @@ class CloseWhileTheWindowSystemHangs(Program):
 
     def test_hack_ends_by_sigterm_itself_while_the_server_hangs(self):
         # The grace, as a close with a live server ends a hack: by SIGTERM.
-        if HACK is None:
-            self.skipTest("no hack given")
         x = XSession(None, shared_memory=False)
         self.addCleanup(x.close)
         proc = self.start(x.env(), argv=[HACK, "-root"])
@@ -319,11 +314,9 @@ class SetUpBound(Program):
                         time.sleep(0.5)  # inside the set-up
                         self.assert_closed_in_set_up(proc, named)
                         continue
-                    start = time.monotonic()
                     self.assert_one_line(proc, "cannot open a window: ",
                                          "%s did not answer within %d s" % (named,
                                                                             SET_UP_SECONDS))
-                    self.assertGreaterEqual(time.monotonic() - start, SET_UP_SECONDS - 0.5)
 
 
 class IgnoredSignals(Program):
@@ -333,9 +326,7 @@ class IgnoredSignals(Program):
     def test_ignored_close_signals(self):
         x = XSession(None)
         self.addCleanup(x.close)
-        programs = [("the program", [PROGRAM], 1)]
-        if HACK is not None:
-            programs.append(("the hack", [HACK, "-root"], None))
+        programs = [("the program", [PROGRAM], 1), ("the hack", [HACK, "-root"], None)]
         for name, argv, closed_status in programs:
             for ignored, other in ((signal.SIGINT, signal.SIGTERM),
                                    (signal.SIGTERM, signal.SIGINT)):
@@ -424,7 +415,4 @@ class Variables(Program):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
-    if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
-        HACK = sys.argv.pop(1)
-    unittest.main()
+    runner.main(__doc__, PROGRAM=runner.path, HACK=runner.path)

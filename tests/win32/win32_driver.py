@@ -5,8 +5,9 @@ Openbox (wine_session.py).
 
     setting: openbox
 
-Windows has no signals for a program to take as a close, and its window
-system cannot go away from under a program: those cases are skipped. The
+Windows has no signals for a program to take as a close, no file
+descriptors to limit, and its window system cannot go away from under a
+program: those cases are skipped. The
 close requests are those of the window manager (WM_DELETE_WINDOW, Openbox's
 own close) and of Windows (WM_CLOSE from another program, the end of the
 session).
@@ -32,6 +33,7 @@ class Run:
 class Driver(ProcessDriver):
     has_pointer = True
     has_signals = False
+    has_descriptors = False
     exact_moments = False
 
     def __init__(self, program, setting):

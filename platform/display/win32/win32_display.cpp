@@ -59,7 +59,7 @@ Display::LentPels Win32Display::lendPels(SIZEL visible) {
     return LentPels{pels, visible.cx};
 }
 
-void Win32Display::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
+void Win32Display::present(const Framebuffer& fb, const Rect* rects, size_t count) {
     uint32_t* picture = window_.picture();
     if (picture == nullptr || count == 0) return;
     const LONG width = window_.pictureWidth();
@@ -70,13 +70,13 @@ void Win32Display::present(const Framebuffer& fb, const RECTL* rects, size_t cou
     const bool lent = fb.lentOrigin == picture;
     rects_.clear();
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& r = rects[i];
+        const Rect& r = rects[i];
         if (!lent) {
-            for (LONG y = r.yBottom; y < r.yTop; ++y) {
-                std::copy(fb.row(y) + r.xLeft, fb.row(y) + r.xRight, picture + y * width + r.xLeft);
+            for (LONG y = r.bottom; y < r.top; ++y) {
+                std::copy(fb.row(y) + r.left, fb.row(y) + r.right, picture + y * width + r.left);
             }
         }
-        rects_.push_back(PelRect{r.xLeft, r.yBottom, r.xRight, r.yTop});
+        rects_.push_back(PelRect{r.left, r.bottom, r.right, r.top});
     }
     window_.present(rects_.data(), rects_.size());
 }

@@ -34,7 +34,8 @@ public:
     DumpingDisplay(platform::win32::ShownWindow shown, std::string folder)
         : Win32Display(shown), folder_(std::move(folder)) {}
 
-    void present(const platform::Framebuffer& fb, const RECTL* rects, size_t count) override {
+    void present(const platform::Framebuffer& fb, const platform::Rect* rects,
+                 size_t count) override {
         Win32Display::present(fb, rects, count);
         if (folder_.empty()) return;
         if (exists(folder_ + "\\destroy")) {

@@ -4,7 +4,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include "platform/display/system_clock.h"
+#include "platform/time/system_clock.h"
 #include "platform/time/time_zone.h"
 
 namespace platform {
