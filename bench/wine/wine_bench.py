@@ -27,7 +27,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "win32"))
+for folder in ("support", "x11", "win32"):
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", folder))
 from measure import cpu_seconds, median  # noqa: E402
 from wine_session import WineSession, built, wait_until  # noqa: E402
 

@@ -12,8 +12,8 @@ The driver of each display (tests/DISPLAY/DISPLAY_driver.py) starts its
 surroundings, the program in them, presses and close requests, and takes
 pictures of the client; SETTING chooses among its surroundings (x11: icewm,
 none, none-noshm; wayland: headless, x11; web: the folder of the built
-pages; win32: openbox, under wine). Moments: the tests that must see the client within four ticks of a
-press (run them alone, on a quiet machine).
+pages; win32: openbox, under wine). Moments: the tests that must see the
+client within four ticks of a press (run them alone, on a quiet machine).
 """
 
 import importlib

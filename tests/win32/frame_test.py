@@ -14,16 +14,13 @@ VARIANT: dots or labels (the dump program of tests/win32/programs).
 
 import os
 import subprocess
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from pictures import cluster_near, shows_alternate  # noqa: E402
-from programs import star_count  # noqa: E402
-from wine_session import Dumps, WineSession, built, wait_until, windows_path  # noqa: E402
+from pictures import cluster_near, shows_alternate
+from programs import star_count
+import runner
+from wine_session import Dumps, WineSession, built, wait_until, windows_path
 
 VARIANT = None
 EXIT_WITHIN = 1.0
@@ -262,13 +259,5 @@ class Ending(OnWine):
         self.assertLess(min(times), FIRST_FRAME_WITHIN, times)
 
 
-def main():
-    global VARIANT
-    if len(sys.argv) < 2 or sys.argv[1] not in ("dots", "labels"):
-        sys.exit(__doc__)
-    VARIANT = sys.argv[1]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, VARIANT=("dots", "labels"))

@@ -13,12 +13,10 @@ QUORVEL_DIST: the folder with the installer; QUORVEL_VERSION: its version.
 """
 
 import os
-import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from wine_session import WineSession, built, wait_until  # noqa: E402
+import runner
+from wine_session import WineSession, built, wait_until
 
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvel"
 PROGRAMS = ("quorvel-labels.exe", "quorvel-dots.exe")
@@ -118,4 +116,4 @@ class Installer(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    runner.main(__doc__)

@@ -11,15 +11,12 @@ command lines, and what the settings' list reads from the file.
     screensaver_test.py VARIANT [unittest options]
 """
 
-import os
 import subprocess
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-from wine_session import Dumps, WineSession, built, wait_until, windows_path  # noqa: E402
+import runner
+from wine_session import Dumps, WineSession, built, wait_until, windows_path
 
 VARIANT = None
 LABEL = None
@@ -167,14 +164,10 @@ class Settings(OnWine):
                          ["description " + LABEL, "icon yes", "version 0.1.0"])
 
 
-def main():
-    global VARIANT, LABEL
-    if len(sys.argv) < 2 or sys.argv[1] not in ("dots", "labels"):
-        sys.exit(__doc__)
-    VARIANT = sys.argv[1]
+def setUpModule():
+    global LABEL
     LABEL = "Quorvel " + VARIANT.capitalize()
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
 
 
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, VARIANT=("dots", "labels"))

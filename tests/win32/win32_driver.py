@@ -14,14 +14,10 @@ session).
 """
 
 import os
-import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from process_driver import ProcessDriver  # noqa: E402
-from wine_session import WineSession, built, wait_until  # noqa: E402
+from process_driver import ProcessDriver
+from wine_session import WineSession, built, wait_until
 
 
 class Run:

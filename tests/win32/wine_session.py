@@ -17,15 +17,11 @@ the folder scripts/package windows put the installer in.
 
 import os
 import subprocess
-import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from pictures import Picture  # noqa: E402
-from processes import SupportError, wait_until  # noqa: E402,F401
-from window_managers import ManagedSession  # noqa: E402
+from pictures import Picture
+from processes import SupportError, wait_until  # noqa: F401
+from window_managers import ManagedSession
 
 WINE_TIMEOUT = 60.0
 
