@@ -90,7 +90,8 @@ Availability x11Answers(std::string& whyNot) {
     if (!compositorNamed) return Availability::Serves;
     // A close signal while the server is asked waits for the compositor's
     // connection, whose set-up it ends.
-    return x11::serverAnswers(x11::SERVER_ANSWER_NS, CloseSignals::Hold, whyNot)
+    return x11::askServer(x11::SERVER_ANSWER_NS, CloseSignals::Hold, whyNot) ==
+                   x11::ServerAnswer::Yes
                ? Availability::Serves
                : Availability::Cannot;
 }
