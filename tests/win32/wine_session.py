@@ -124,6 +124,9 @@ class WineSession(ManagedSession):
                 subprocess.run(["wineserver", "-k"], env=self.env(), timeout=30, check=False)
                 self.wine(["reg", "delete", DESKTOP_KEY, "/v", "LogPixels", "/f"])
             subprocess.run(["wineserver", "-k"], env=self.env(), timeout=30, check=False)
+            # Until the server has gone: a program of the next session that
+            # met this one would go with it.
+            subprocess.run(["wineserver", "-w"], env=self.env(), timeout=30, check=False)
             # Its processes go with the server; give them a moment to leave X.
             time.sleep(0.2)
         super().close()
