@@ -156,7 +156,12 @@ class Settings(OnWine):
         for args, status, line in cases:
             with self.subTest(" ".join(args)):
                 result = self.wine.wine([saver()] + args)
-                self.assertEqual((result.returncode, result.stderr.decode()), (status, line))
+                # Once, on a loaded machine, wine reported a fault in a thread
+                # of its own as this quick process ended (its status and line
+                # as they should be): wine's own lines are not the program's.
+                ours = "".join(l for l in result.stderr.decode().splitlines(True)
+                               if not l.startswith("wine: "))
+                self.assertEqual((result.returncode, ours), (status, line))
 
     def test_the_settings_list_names_it(self):
         result = self.wine.wine([host(), "describe", windows_path(saver())])
