@@ -159,8 +159,8 @@ class Settings(OnWine):
                 # Once, on a loaded machine, wine reported a fault in a thread
                 # of its own as this quick process ended (its status and line
                 # as they should be): wine's own lines are not the program's.
-                ours = "".join(l for l in result.stderr.decode().splitlines(True)
-                               if not l.startswith("wine: "))
+                ours = "".join(said for said in result.stderr.decode().splitlines(True)
+                               if not said.startswith("wine: "))
                 self.assertEqual((result.returncode, ours), (status, line))
 
     def test_the_settings_list_names_it(self):
