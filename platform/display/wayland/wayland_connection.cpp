@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "platform/display/posix/ready_wait.h"
 #include "platform/text/printable.h"
@@ -188,6 +189,11 @@ bool Connection::open(std::string& reason) {
     } else if (globals_.compositor == nullptr || globals_.shm == nullptr ||
                globals_.wmBase == nullptr) {
         reason = "the Wayland compositor offers no wl_compositor, wl_shm or xdg_wm_base";
+    } else if (std::any_of(std::begin(globals_.outputs), std::end(globals_.outputs),
+                           [](const Output& o) { return o.output != nullptr; }) &&
+               wl_display_roundtrip(display_) < 0) {
+        // An output's scale comes in answer to its binding.
+        reason = faultOf(display_);
     } else {
         return true;
     }
@@ -229,12 +235,15 @@ void Connection::setEntered(wl_output* output, bool entered) {
     }
 }
 
-int32_t Connection::enteredScale() const {
-    int32_t scale = 1;
+int32_t Connection::surfaceScale() const {
+    int32_t entered = 0;
+    int32_t any = 1;
     for (const Output& o : globals_.outputs) {
-        if (o.output != nullptr && o.entered) scale = std::max(scale, o.scale);
+        if (o.output == nullptr) continue;
+        any = std::max(any, o.scale);
+        if (o.entered) entered = std::max(entered, o.scale);
     }
-    return scale;
+    return entered > 0 ? entered : any;
 }
 
 void Connection::checkAlive() {

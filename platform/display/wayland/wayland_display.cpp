@@ -57,6 +57,8 @@ bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string&
         return false;
     }
     pointer_.attach(connection_.globals().seat, surface_, &arrived_);
+    // The first frame is drawn at the outputs' scale already.
+    followScale();
     connection_.flush();
     return true;
 }
@@ -247,12 +249,14 @@ void WaylandDisplay::surfaceLeave(void* data, wl_surface*, wl_output* output) {
 void WaylandDisplay::followScale() {
     // A buffer scale needs wl_surface version 3.
     if (surface_ == nullptr || connection_.globals().compositorVersion < 3) return;
-    const int32_t scale = std::clamp(connection_.enteredScale(), 1, MAX_SCALE);
+    const int32_t scale = std::clamp(connection_.surfaceScale(), 1, MAX_SCALE);
     if (scale == scale_) return;
     scale_ = scale;
     if (scale_ == 1) scaled_.destroy();
-    // Every pel again, at the new scale: the core repaints the whole client.
+    // Every pel again, at the new scale: the core repaints the whole client
+    // (before the window is shown, the first present shows all anyway).
     owedWhole_ = true;
+    if (!toplevel_.shown()) return;
     InputEvent expose{InputEvent::Kind::Expose};
     expose.rect = Rect::ofSize(clientSize_.cx, clientSize_.cy);
     arrived_.push_back(expose);

@@ -6,8 +6,9 @@
 // opaque, damages just them (wl_surface_damage_buffer) and commits.
 //
 // On an output of integer scale 2 or more (wl_surface.enter and the
-// output's wl_output.scale; on several outputs the largest), the buffers the
-// compositor reads are that many times larger each way and say so
+// output's wl_output.scale; on several outputs the largest; before the
+// first enter, the largest of all outputs), the buffers the compositor
+// reads are that many times larger each way and say so
 // (wl_surface.set_buffer_scale): present() draws each pel of the
 // framebuffer as a scale x scale block, so the window is sharp and shows
 // exactly the framebuffer. Sizes, positions and the core's framebuffer stay
