@@ -14,6 +14,7 @@ up pel for pel (a compositor that scales a buffer itself blurs the edges),
 and the program runs as at scale 1.
 """
 
+import os
 import signal
 import time
 import unittest
@@ -100,7 +101,15 @@ class ScaledOutput(unittest.TestCase):
 
     def test_the_program_runs_at_the_outer_size_it_asks_for(self):
         s = self.SCALE
-        proc = self.w.start([PROGRAM])
+        # A plain window, without libdecor: at scale 2 its cairo plugin (0.1)
+        # lays its shadow, above the client, one output pixel into the
+        # client's edges, which the program's first frame always reaches
+        # (every star's line starts in a corner). The probe's tests have the
+        # decorations, and edges left black.
+        plain = os.path.join(self.w.tmp.name, "no-libdecor-plugins")
+        os.mkdir(plain)
+        env = dict(self.w.env(), LIBDECOR_PLUGIN_DIR=plain)
+        proc = self.w.start([PROGRAM], env=env)
         client, area = self.w.first_frame(proc)
         # 500 pels wide, each two output pels.
         self.assertEqual(area[2], s * 500)
