@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include "platform/display/posix/ready_wait.h"
 #include "platform/text/printable.h"
@@ -189,11 +188,6 @@ bool Connection::open(std::string& reason) {
     } else if (globals_.compositor == nullptr || globals_.shm == nullptr ||
                globals_.wmBase == nullptr) {
         reason = "the Wayland compositor offers no wl_compositor, wl_shm or xdg_wm_base";
-    } else if (std::any_of(std::begin(globals_.outputs), std::end(globals_.outputs),
-                           [](const Output& o) { return o.output != nullptr; }) &&
-               wl_display_roundtrip(display_) < 0) {
-        // An output's scale comes in answer to its binding.
-        reason = faultOf(display_);
     } else {
         return true;
     }

@@ -48,9 +48,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Connects to the compositor WAYLAND_DISPLAY names and binds the globals;
-    // the outputs' scales are known when it returns. On failure returns
-    // false with a short reason.
+    // Connects to the compositor WAYLAND_DISPLAY names and binds the globals.
+    // On failure returns false with a short reason.
     bool open(std::string& reason);
     bool isOpen() const { return display_ != nullptr; }
     wl_display* display() const { return display_; }
@@ -61,7 +60,7 @@ public:
     // on. On none (so before its first frame is shown, which is when the
     // compositor places it), the largest of all outputs: the first frame is
     // then never one the compositor enlarges, which blurs it. 1 with no
-    // outputs.
+    // outputs, or before their scales have come (they answer the binding).
     int32_t surfaceScale() const;
 
     // Sends what is queued; false, the failure kept, if the compositor is

@@ -64,7 +64,10 @@ private:
     void collect(std::vector<InputEvent>& out);
     // present() at a scale of 2 or more.
     void presentScaled(const Framebuffer& fb, const Rect* rects, size_t count);
-    // Takes the scale of the outputs the surface is on; a change repaints all.
+    // Takes the scale of the outputs the surface is on (see surfaceScale());
+    // whether it changed, the next present then showing all.
+    bool takeScale();
+    // takeScale(), and on a change the core repaints the whole client.
     void followScale();
     static void surfaceEnter(void* data, wl_surface*, wl_output* output);
     static void surfaceLeave(void* data, wl_surface*, wl_output* output);
