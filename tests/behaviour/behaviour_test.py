@@ -17,31 +17,44 @@ press (run them alone, on a quiet machine).
 """
 
 import importlib
-import os
 import signal
 import subprocess
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from pictures import (BLACK, STAR_COLOURS, cluster_near, shows_alternate,  # noqa: E402
-                      shows_streaks)
-from processes import wait_until  # noqa: E402
-from programs import is_labels, program_name, star_count  # noqa: E402
+from pictures import BLACK, STAR_COLOURS, cluster_near, shows_alternate, shows_streaks
+from processes import wait_until
+from programs import is_labels, program_name, star_count
+import runner
 
+DISPLAY = None
+PROGRAM = None
+SETTING = None
 DRIVER = None
 EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
 FOUR_TICKS = 0.2
 ATTEMPTS = 5  # fresh programs for a moment that a busy machine made the pictures miss
 
 
+def setUpModule():
+    global DRIVER
+    DRIVER = importlib.import_module(DISPLAY + "_driver").Driver(PROGRAM, SETTING)
+
+
 class OnDisplay(unittest.TestCase):
     """The driver's surroundings for each class; a fresh program per test."""
 
     @classmethod
+    def unavailable(cls):
+        """Why this display has nothing for the class to test, or None."""
+        return None
+
+    @classmethod
     def setUpClass(cls):
+        # Before the surroundings start: a skipped class costs nothing.
+        reason = cls.unavailable()
+        if reason:
+            raise unittest.SkipTest(reason)
         DRIVER.open()
 
     @classmethod
@@ -81,10 +94,14 @@ class Pictures(OnDisplay):
         return client if not seen or client.rows != seen[-1] else None
 
 
+def without_pointer(cls):
+    return None if DRIVER.has_pointer else "no pointer on this display"
+
+
 class Modes(OnDisplay):
+    unavailable = classmethod(without_pointer)
+
     def test_button_2_switches_to_the_alternate_mode_and_back(self):
-        if not DRIVER.has_pointer:
-            self.skipTest("no pointer on this display")
         run = self.launch()
         stars, labels = star_count(), is_labels(DRIVER.program)
         wait_until(lambda: shows_streaks(DRIVER.client(run), stars), 3, "streaks")
@@ -96,9 +113,9 @@ class Modes(OnDisplay):
 
 
 class Moments(OnDisplay):
+    unavailable = classmethod(without_pointer)
+
     def test_button_1_brings_the_stars_to_the_point(self):
-        if not DRIVER.has_pointer:
-            self.skipTest("no pointer on this display")
         # The point lies away from the start origin (250, 200) and from the edges.
         x, y = 60, 60
         for _ in range(1 if DRIVER.exact_moments else ATTEMPTS):
@@ -137,6 +154,11 @@ class Ending(OnDisplay):
 
 
 class LostWindowSystem(OnDisplay):
+    @classmethod
+    def unavailable(cls):
+        # A display with no window system to lose has none to miss either.
+        return None if DRIVER.losses() else "no window system on this display"
+
     def assert_one_line(self, status, err):
         self.assertEqual(status, 2, err)
         lines = err.splitlines()
@@ -171,16 +193,5 @@ class LostWindowSystem(OnDisplay):
                 self.assertEqual(result.stdout, b"")
 
 
-def main():
-    global DRIVER
-    if len(sys.argv) < 4 or sys.argv[1] not in ("x11", "wayland", "web"):
-        sys.exit(__doc__)
-    display, program, setting = sys.argv[1:4]
-    sys.path.insert(0, os.path.join(HERE, "..", display))
-    module = importlib.import_module(display + "_driver")
-    DRIVER = module.Driver(program, setting)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, DISPLAY=("x11", "wayland", "web"), PROGRAM=str, SETTING=str)

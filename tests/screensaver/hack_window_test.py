@@ -22,18 +22,15 @@ status 0 and no line, even when its window goes with it.
 import os
 import signal
 import subprocess
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near  # noqa: E402
-from programs import star_count  # noqa: E402
-from screen_size_test import NestedSession  # noqa: E402
-from test_windows import TestWindows  # noqa: E402
-from x_session import XClient, XSession, wait_until  # noqa: E402
+from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near
+from programs import star_count
+from screen_size_test import NestedSession
+from test_windows import TestWindows
+from x_session import XClient, XSession, wait_until
+import runner
 
 HACK = None
 READBACK_HACK = None
@@ -426,14 +423,5 @@ class BadInput(HackTest):
                 self.assertEqual((status, err), (RUN_STATUS, ""))
 
 
-def main():
-    global HACK, READBACK_HACK
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    HACK = os.path.abspath(sys.argv[1])
-    READBACK_HACK = os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, HACK=runner.path, READBACK_HACK=runner.path)

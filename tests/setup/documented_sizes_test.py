@@ -10,8 +10,9 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import unittest
+
+import runner
 
 ROOT = None
 # The script the README shows for a group, where it says what it installs.
@@ -76,5 +77,4 @@ class DocumentedSizes(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ROOT = sys.argv[1]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    runner.main(__doc__, ROOT=runner.path)

@@ -19,9 +19,10 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
+
+import runner
 
 ROOT = None
 KEEP_RUNNING = ("scripts/run", "scripts/web", "scripts/test")
@@ -109,5 +110,4 @@ class ReadmeCommands(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ROOT = sys.argv[1]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
+    runner.main(__doc__, ROOT=runner.path)

@@ -11,13 +11,10 @@ driven on headless only.
 """
 
 import os
-import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from process_driver import ProcessDriver, end_after_loss  # noqa: E402
-from weston_session import WestonSession, parse_png  # noqa: E402
+from process_driver import ProcessDriver, end_after_loss
+from weston_session import WestonSession, parse_png
 
 
 class Run:

@@ -3,34 +3,33 @@
 """Drives a real Quorvel program on a private weston: what only the Wayland
 display has. What every display does is in tests/behaviour.
 
-    wayland_test.py PROGRAM {headless|x11|sway} [unittest options]
-    wayland_test.py --probe PRESENT_PROBE [unittest options]
+    wayland_test.py PROGRAM PRESENT_PROBE {headless|x11|sway} CLASS... [unittest options]
 
-headless: weston's headless backend, which has no seat: the decorated
-window and its outer size, few file descriptors, compositors that fail at
-once. x11: weston's X11 backend in a private Xvfb, whose seat xdotool
-drives: the maximise control as a resize. sway: a compositor that offers
-server-side decorations (sway's headless backend), which draws the title
-bar itself; the window's app id and title. --probe: the screenshot of the
-client equals the framebuffer after a run of partial presentations. The
-checks look at the output only, through weston-screenshooter.
+headless (Frame, Ending, StartUpFaults, PresentedPels): weston's headless
+backend, which has no seat: the decorated window and its outer size, few
+file descriptors, compositors that fail at once; the screenshot of the
+client equals the framebuffer after a run of partial presentations
+(PRESENT_PROBE). x11 (Maximise): weston's X11 backend in a private Xvfb,
+whose seat xdotool drives: the maximise control as a resize. sway
+(ServerSideDecorations): a compositor that offers server-side decorations
+(sway's headless backend), which draws the title bar itself; the window's
+app id and title. The checks look at the output only, through
+weston-screenshooter.
 """
 
 import os
 import resource
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fake_compositor import FakeCompositor  # noqa: E402
-from sway_session import SwaySession  # noqa: E402
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import BLACK, STAR_COLOURS  # noqa: E402
-from weston_session import BACKGROUND, WestonSession, wait_until  # noqa: E402
+from fake_compositor import FakeCompositor
+from sway_session import SwaySession
+from pictures import BLACK, STAR_COLOURS
+from weston_session import BACKGROUND, WestonSession, wait_until
+import runner
 
 PROGRAM = None
 BACKEND = None
@@ -220,22 +219,6 @@ class PresentedPels(unittest.TestCase):
             self.assertEqual(proc.wait(timeout=5), 1)
 
 
-def main():
-    global PROGRAM, BACKEND, PROBE
-    if len(sys.argv) >= 3 and sys.argv[1] == "--probe":
-        PROBE = os.path.abspath(sys.argv[2])
-        BACKEND = "headless"
-        tests = ["PresentedPels"]
-    elif len(sys.argv) >= 3 and sys.argv[2] in ("headless", "x11", "sway"):
-        PROGRAM = os.path.abspath(sys.argv[1])
-        BACKEND = sys.argv[2]
-        tests = {"headless": ["Frame", "Ending", "StartUpFaults"],
-                 "x11": ["Maximise"],
-                 "sway": ["ServerSideDecorations"]}[BACKEND]
-    else:
-        sys.exit(__doc__)
-    unittest.main(argv=[sys.argv[0]] + (sys.argv[3:] or tests), verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path, PROBE=runner.path,
+                BACKEND=("headless", "x11", "sway"))

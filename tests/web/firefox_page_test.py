@@ -10,15 +10,13 @@ screenshot of the viewport, not the canvas, so what the browser composes is
 what is seen.
 """
 
-import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bidi import Firefox  # noqa: E402
-from pages import Site  # noqa: E402
-from png import decode_png  # noqa: E402
+from bidi import Firefox
+from pages import Site
+from png import decode_png
+import runner
 
 SITE = None
 WAIT = 20  # seconds for the page to start its program and draw
@@ -88,5 +86,4 @@ class FirefoxPageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SITE = sys.argv.pop(1)
-    unittest.main()
+    runner.main(__doc__, SITE=runner.path)

@@ -10,14 +10,11 @@ import contextlib
 import functools
 import http.server
 import os
-import sys
 import threading
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from cdp import Browser  # noqa: E402,F401
-from pictures import Picture  # noqa: E402
-from png import read_png  # noqa: E402,F401
+from cdp import Browser  # noqa: F401
+from pictures import Picture
+from png import read_png  # noqa: F401
 
 BLANK = b"<!doctype html><title>blank</title>"
 

@@ -12,14 +12,12 @@ press (no menu, no selection).
 """
 
 import math
-import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pages import canvas_picture, served  # noqa: E402
-from program_page_test import MARKERS  # noqa: E402
+from pages import canvas_picture, served
+from program_page_test import MARKERS
+import runner
 
 SITE = None
 PROGRAM = None
@@ -270,5 +268,4 @@ class PhonePage(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SITE, PROGRAM = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+    runner.main(__doc__, SITE=runner.path, PROGRAM=str)

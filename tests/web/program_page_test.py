@@ -13,13 +13,11 @@ getImageData, the text at the end; the input is real mouse events.
 
 import math
 import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pages import canvas_picture, served  # noqa: E402
-from pictures import BLACK, STAR_COLOURS  # noqa: E402
+from pages import canvas_picture, served
+from pictures import BLACK, STAR_COLOURS
+import runner
 
 SITE = None
 PROGRAM = None
@@ -270,5 +268,4 @@ class BrokenSite(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SITE, PROGRAM = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+    runner.main(__doc__, SITE=runner.path, PROGRAM=str)

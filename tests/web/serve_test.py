@@ -12,10 +12,10 @@ import re
 import signal
 import socket
 import subprocess
-import sys
 import time
 import unittest
 import urllib.request
+import runner
 
 SOURCE = None
 BUILD = None
@@ -71,5 +71,4 @@ class Serve(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SOURCE, BUILD = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+    runner.main(__doc__, SOURCE=runner.path, BUILD=runner.path)

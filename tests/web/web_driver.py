@@ -10,10 +10,8 @@ canvas; the close request is the frame's close control.
 
 import contextlib
 import os
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pages import canvas_picture, served  # noqa: E402
+from pages import canvas_picture, served
 
 WAIT = 10  # seconds for anything the page should do soon
 SEED = 1797621558

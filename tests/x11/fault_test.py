@@ -11,13 +11,12 @@ import os
 import resource
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import XClient, XSession  # noqa: E402
+from x_session import XClient, XSession
+import runner
 
 PROGRAM = None
 EXIT_WITHIN = 1.0
@@ -183,13 +182,5 @@ class Floods(unittest.TestCase):
         self.flood_then(lambda x, proc, window: x.send_delete_window(window))
 
 
-def main():
-    global PROGRAM
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path)

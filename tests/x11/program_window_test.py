@@ -13,25 +13,29 @@ as a remote server would be, where puts go through the connection. The checks lo
 only: window geometry and properties, and screenshots read pel by pel.
 """
 
-import os
 import signal
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import lit_near  # noqa: E402
-from programs import star_count  # noqa: E402
-from x_session import XSession, wait_until  # noqa: E402
+from pictures import lit_near
+from programs import star_count
+from x_session import XSession, wait_until
+import runner
 
 PROGRAM = None
+SETTING = None
 WINDOW_MANAGER = None
 SHARED_MEMORY = True
 
 EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
 FOUR_TICKS = 0.2
+
+
+def setUpModule():
+    global WINDOW_MANAGER, SHARED_MEMORY
+    WINDOW_MANAGER = None if SETTING.startswith("none") else SETTING
+    SHARED_MEMORY = not SETTING.endswith("-noshm")
 
 
 class ProgramTest(unittest.TestCase):
@@ -142,15 +146,5 @@ class Ending(ProgramTest):
         self.assertIsNone(proc.poll())
 
 
-def main():
-    global PROGRAM, WINDOW_MANAGER, SHARED_MEMORY
-    if len(sys.argv) < 3 or sys.argv[2] not in ("icewm", "none", "none-noshm"):
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    WINDOW_MANAGER = None if sys.argv[2].startswith("none") else sys.argv[2]
-    SHARED_MEMORY = not sys.argv[2].endswith("-noshm")
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path, SETTING=("icewm", "none", "none-noshm"))

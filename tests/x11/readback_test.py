@@ -14,15 +14,13 @@ else puts; shm and core: puts only, core on a server without MIT-SHM),
 through ticks, clicks, mode switches, resizes and exposes.
 """
 
-import os
 import signal
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import XClient, XSession, XSessionError, wait_until  # noqa: E402
+from x_session import XClient, XSession, XSessionError, wait_until
+import runner
 
 PROGRAM = None
 DEPTH = 24
@@ -96,15 +94,5 @@ class ReadBack(unittest.TestCase):
                 time.sleep(0.3)
 
 
-def main():
-    global PROGRAM, DEPTH, PATH
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    DEPTH = int(sys.argv[2])
-    PATH = sys.argv[3]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path, DEPTH=int, PATH=("auto", "shm", "core"))

@@ -12,17 +12,14 @@ brings them there; where the manager writes _NET_FRAME_EXTENTS, the outer
 frame is 500 x 400 at (10, 10) from the screen's lower-left.
 """
 
-import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import lit_beyond, lit_near  # noqa: E402
-from programs import star_count  # noqa: E402
-from window_managers import MANAGERS, ManagedSession  # noqa: E402
-from x_session import wait_until  # noqa: E402
+from pictures import lit_beyond, lit_near
+from programs import star_count
+from window_managers import MANAGERS, ManagedSession
+from x_session import wait_until
+import runner
 
 PROGRAM = None
 MANAGER = None
@@ -109,14 +106,5 @@ class UnderManager(unittest.TestCase):
                   % (x, y, best[0], len(best[1])))
 
 
-def main():
-    global PROGRAM, MANAGER
-    if len(sys.argv) < 3 or sys.argv[2] not in MANAGERS:
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    MANAGER = sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path, MANAGER=tuple(MANAGERS))

@@ -6,13 +6,10 @@ Xvfb, under IceWM or no window manager, with or without MIT-SHM.
 """
 
 import os
-import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from process_driver import ProcessDriver, end_after_loss  # noqa: E402
-from x_session import XSession, wait_until  # noqa: E402
+from process_driver import ProcessDriver, end_after_loss
+from x_session import XSession, wait_until
 
 
 class Run:

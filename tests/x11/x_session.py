@@ -17,9 +17,8 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import Picture  # noqa: E402
-from processes import Session, SupportError, start_xvfb, stop, wait_until  # noqa: E402,F401
+from pictures import Picture
+from processes import Session, SupportError, start_xvfb, stop, wait_until  # noqa: F401
 
 TOOL_TIMEOUT = 10.0  # seconds for any one X tool
 
