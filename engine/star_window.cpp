@@ -136,6 +136,10 @@ MRESULT button2Down(HWND hwnd) {
 
 }  // namespace
 
+HPS starWindowPs() {
+    return windowPs;
+}
+
 MRESULT StarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // Identifiers are compared on their low 16 bits only.
     ULONG id = msg & 0xFFFF;

@@ -18,8 +18,10 @@ import shutil
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree
 
-from pictures import STAR_COLOURS
+from pictures import STAR_COLOURS, shows_alternate
+from programs import star_count
 from screensaver_daemon import ScreensaverDaemon
 from x_session import XSession, wait_until
 import runner
@@ -70,6 +72,25 @@ class UnderTheDaemon(unittest.TestCase):
             daemon.reap()
             return not daemon.running(hack)
         wait_until(gone, GONE_WITHIN, "the hack to end")
+
+    def test_the_options_of_the_description_reach_the_hack(self):
+        # The command line the settings tool makes with every option of the
+        # description turned on.
+        options = [element.get("arg-set") for element in
+                   xml.etree.ElementTree.parse(DESCRIPTION).getroot().iter("boolean")]
+        self.assertIn("-alternate", options)
+        daemon = ScreensaverDaemon(self.x)
+        self.addCleanup(daemon.close)
+        hack = daemon.reachable(HACK)
+        daemon.write_settings('"Quorvel" %s -root %s' % (hack, " ".join(options)))
+        daemon.start()
+        self.activate(daemon, hack)
+        labels = "labels" in hack_name()
+        wait_until(lambda: shows_alternate(self.x.screenshot(self.root), star_count(), labels),
+                   STARS_WITHIN, "the alternate mode on the screen")
+        self.deactivate(daemon, hack)
+        self.assertEqual([line for line in daemon.log_text().splitlines()
+                          if line.startswith(hack_name() + ":")], [])
 
     def test_activate_shows_the_field_and_deactivate_ends_the_hack(self):
         daemon = ScreensaverDaemon(self.x)
