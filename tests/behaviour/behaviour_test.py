@@ -17,6 +17,7 @@ press (run them alone, on a quiet machine).
 """
 
 import importlib
+import math
 import signal
 import subprocess
 import time
@@ -33,7 +34,7 @@ SETTING = None
 DRIVER = None
 EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
 FOUR_TICKS = 0.2
-ATTEMPTS = 5  # fresh programs for a moment that a busy machine made the pictures miss
+GATHERED = 120  # pels from a press within which nearly all lit pels lie just after it
 
 
 def setUpModule():
@@ -66,6 +67,13 @@ class OnDisplay(unittest.TestCase):
         self.addCleanup(DRIVER.stop, run)
         return run
 
+    def assert_one_line(self, status, err):
+        self.assertEqual(status, 2, err)
+        lines = err.splitlines()
+        self.assertEqual(len(lines), 1, err)
+        self.assertTrue(err.endswith("\n"), err)
+        self.assertTrue(lines[0].startswith(program_name(DRIVER.program) + ": "), err)
+
     def assert_ends(self, run, start, status):
         ended = DRIVER.wait_exit(run, EXIT_WITHIN + 4)
         if ended is None:
@@ -77,7 +85,7 @@ class OnDisplay(unittest.TestCase):
 class Pictures(OnDisplay):
     def test_client_animates_on_black_in_the_star_colours_only(self):
         run = self.launch()
-        seen = []
+        seen, shown = [], set()
         for _ in range(3):
             client = wait_until(lambda: self.next_client(run, seen), 5, "another frame")
             colours = client.colours()
@@ -86,6 +94,9 @@ class Pictures(OnDisplay):
             self.assertGreater(colours.get(BLACK, 0), 0.9 * client.width * client.height)
             self.assertGreater(len(colours), 1)
             seen.append(client.rows)
+            shown |= set(colours)
+        # The stars come in several of the palette's colours, not one.
+        self.assertGreaterEqual(len(shown & STAR_COLOURS), 3, sorted(map(hex, shown)))
 
     @staticmethod
     def next_client(run, seen):
@@ -112,19 +123,28 @@ class Modes(OnDisplay):
         wait_until(lambda: shows_streaks(DRIVER.client(run), stars), 3, "streaks again")
 
 
+def gathered(client, x, y):
+    """Every star has just left the pel (x, y upward), and nearly all that
+    is lit lies near it: none of the field from before the press is left."""
+    if not cluster_near(client, x, y, star_count()):
+        return False
+    lit = client.lit()
+    return sum(1 for p in lit if math.dist(p, (x, y)) < GATHERED) > 0.9 * len(lit)
+
+
 class Moments(OnDisplay):
     unavailable = classmethod(without_pointer)
 
     def test_button_1_brings_the_stars_to_the_point(self):
-        # The point lies away from the start origin (250, 200) and from the edges.
+        # The point lies away from the start origin (250, 200) and from the
+        # edges; the second press comes where the stars already are.
         x, y = 60, 60
-        for _ in range(1 if DRIVER.exact_moments else ATTEMPTS):
-            run = self.launch()
-            for client in DRIVER.clients_after_click(run, x, y, 1, FOUR_TICKS):
-                if cluster_near(client, x, y, star_count()):
-                    return
-            DRIVER.stop(run)
-        self.fail("no cluster of stars near the click point")
+        run = self.launch()
+        for press in ("first press", "second press"):
+            with self.subTest(press):
+                clients = DRIVER.clients_after_click(run, x, y, 1, FOUR_TICKS)
+                self.assertTrue(any(gathered(client, x, y) for client in clients),
+                                "no cluster of stars near the click point within four ticks")
 
 
 class Ending(OnDisplay):
@@ -152,19 +172,46 @@ class Ending(OnDisplay):
                 self.assert_ends(run, start, 1)
                 self.assertEqual(DRIVER.errors(run), "")
 
+    def test_a_close_request_and_a_signal_together_end_it_once_with_status_1(self):
+        requests = DRIVER.close_requests()
+        if not requests or not DRIVER.has_signals:
+            self.skipTest("no close request and signal both on this display")
+        _, request = requests[0]
+        run = self.launch()
+        start = time.monotonic()
+        request(run)
+        DRIVER.send_signal(run, signal.SIGTERM)
+        self.assert_ends(run, start, 1)
+        self.assertEqual(DRIVER.errors(run), "")
+
+
+class FewDescriptors(OnDisplay):
+    @classmethod
+    def unavailable(cls):
+        return None if DRIVER.has_descriptors else "no descriptors to limit on this display"
+
+    def test_few_file_descriptors_give_a_whole_window_or_status_2_and_one_line(self):
+        # However few there are, the program runs with its whole window or
+        # ends with one line: never a crash, never a library's message.
+        for limit in range(4, 14):
+            with self.subTest(limit=limit):
+                run = DRIVER.launch_limited(limit)
+                self.addCleanup(DRIVER.stop, run)
+                status = DRIVER.wait_exit(run, 0)
+                if status is None:
+                    start = time.monotonic()
+                    DRIVER.send_signal(run, signal.SIGTERM)
+                    self.assert_ends(run, start, 1)
+                    self.assertEqual(DRIVER.errors(run), "")
+                else:
+                    self.assert_one_line(status, DRIVER.errors(run))
+
 
 class LostWindowSystem(OnDisplay):
     @classmethod
     def unavailable(cls):
         # A display with no window system to lose has none to miss either.
         return None if DRIVER.losses() else "no window system on this display"
-
-    def assert_one_line(self, status, err):
-        self.assertEqual(status, 2, err)
-        lines = err.splitlines()
-        self.assertEqual(len(lines), 1, err)
-        self.assertTrue(err.endswith("\n"), err)
-        self.assertTrue(lines[0].startswith(program_name(DRIVER.program) + ": "), err)
 
     def test_window_system_going_away_ends_with_status_2_and_one_line(self):
         cases = DRIVER.losses()

@@ -22,11 +22,11 @@ status 0 and no line, even when its window goes with it.
 import os
 import signal
 import subprocess
-import time
 import unittest
 
 from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near, shows_alternate, shows_streaks
 from programs import star_count
+from readback_counts import ReadbackCounts
 from screen_size_test import NestedSession
 from test_windows import TestWindows
 from x_session import XClient, XSession, wait_until
@@ -88,6 +88,8 @@ class HackTest(unittest.TestCase):
         argv = [program] + ([path] if program == READBACK_HACK else []) + args
         proc = self.x.start(argv, env=env)
         self.addCleanup(self.kill, proc)
+        # The read-back hack says what it has presented and checked.
+        proc.counts = ReadbackCounts(proc) if program == READBACK_HACK else None
         return proc
 
     def kill(self, proc):
@@ -105,10 +107,15 @@ class HackTest(unittest.TestCase):
         self.alive(proc)
         proc.send_signal(signal.SIGTERM)
         try:
-            out, err = proc.communicate(timeout=END_WITHIN)
+            if proc.counts is None:
+                out, err = proc.communicate(timeout=END_WITHIN)
+                out = out.decode(errors="replace")
+            else:
+                proc.wait(timeout=END_WITHIN)
+                out, err = proc.counts.output(), proc.stderr.read()
         except subprocess.TimeoutExpired:
             self.fail("the hack did not end on SIGTERM")
-        return proc.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+        return proc.returncode, out, err.decode(errors="replace")
 
     def checked_presents(self, out):
         words = out.split()
@@ -154,7 +161,7 @@ class GivenWindow(HackTest):
                 proc = self.start(READBACK_HACK, args, env_window)
                 if size[1] > 1:
                     self.shows_stars(window, proc)
-                time.sleep(0.5)  # ticks
+                proc.counts.wait_presents(10, "ticks")
                 for width, height in resizes:
                     # While the server clears the new size to the window's
                     # background, the window is not yet what the hack has.
@@ -162,7 +169,7 @@ class GivenWindow(HackTest):
                     self.windows.resize(window, width, height)
                     self.repainted(window, proc)
                     proc.send_signal(signal.SIGUSR1)
-                    time.sleep(0.5)
+                    proc.counts.wait_checked(10, "checks at the new size")
                     self.alive(proc)
                     self.shows_stars(window, proc)
                 status, out, err = self.end(proc)
@@ -190,7 +197,7 @@ class GivenWindow(HackTest):
                 client.cover(*area, seconds=0.15)
                 self.repainted(window, proc)
                 proc.send_signal(signal.SIGUSR1)
-                time.sleep(0.3)
+                proc.counts.wait_checked(6, "checks after the cover")
                 self.alive(proc)
         status, out, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
@@ -217,8 +224,9 @@ class GivenWindow(HackTest):
     def test_an_unmapped_window_stays_unmapped(self):
         window = self.windows.create(10, 10, 200, 150, mapped=False)
         before = window_record(self.x, window)
-        proc = self.start(HACK, ["-window-id", hex(window)])
-        time.sleep(0.5)  # ticks, drawn into the window the server does not show
+        # The read-back hack, for its count of frames: the same hack.
+        proc = self.start(READBACK_HACK, ["-window-id", hex(window)])
+        proc.counts.wait_presents(10, "ticks, drawn into the window the server does not show")
         status, _, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertEqual(window_record(self.x, window), before)
@@ -226,13 +234,14 @@ class GivenWindow(HackTest):
 
     def test_presses_into_the_window_change_nothing(self):
         window = self.windows.create(0, 0, 500, 400)
-        proc = self.start(HACK, ["-window-id", hex(window)])
+        # The read-back hack, for its count of frames: the same hack.
+        proc = self.start(READBACK_HACK, ["-window-id", hex(window)])
         self.shows_stars(window, proc)
         # Button 3 would switch to the alternate mode, button 1 move the origin.
         for button, point in ((3, (50, 50)), (1, (40, 40)), (3, (450, 350))):
             self.x.tool(["xdotool", "mousemove", str(point[0]), str(point[1]),
                          "click", str(button)])
-        time.sleep(0.3)
+        proc.counts.wait_presents(6, "frames after the presses")
         lit, alone, junctions = figure_shape(self.x.screenshot(window))
         self.assertGreater(lit, 0)
         # Still streaks: lines, no pels alone and no strokes meeting as in labels.
@@ -271,7 +280,7 @@ class RootWindow(HackTest):
         self.assertEqual(set(shot.colours()) - STAR_COLOURS - {BLACK}, set())
         count, _ = lit_near(shot, XSession.SCREEN_WIDTH // 2, XSession.SCREEN_HEIGHT // 2)
         self.assertGreater(count, 0, "no stars near the middle of the screen")
-        time.sleep(0.5)
+        proc.counts.wait_checked(11, "checked frames")
         status, out, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertGreater(self.checked_presents(out), 10, out)
@@ -323,7 +332,7 @@ class OtherVisual(HackTest):
         before = window_record(self.x, window)
         self.assertIn("Depth: 32", "\n".join(before[1]))
         proc = self.start(READBACK_HACK, ["-window-id", hex(window)])
-        time.sleep(1.0)
+        proc.counts.wait_checked(11, "checked frames")
         status, out, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertGreater(self.checked_presents(out), 10, out)
@@ -338,7 +347,7 @@ class ColourMapScreen(HackTest):
     def test_a_colour_mapped_window_shows_exactly_the_framebuffer(self):
         window = self.windows.create(20, 20, 300, 200)
         proc = self.start(READBACK_HACK, ["-window-id", str(window)])
-        time.sleep(1.0)
+        proc.counts.wait_checked(11, "checked frames")
         status, out, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertGreater(self.checked_presents(out), 10, out)

@@ -5,9 +5,9 @@ display has. What every display does is in tests/behaviour.
 
     wayland_test.py PROGRAM PRESENT_PROBE {headless|x11|sway} CLASS... [unittest options]
 
-headless (Frame, Ending, StartUpFaults, PresentedPels): weston's headless
-backend, which has no seat: the decorated window and its outer size, few
-file descriptors, compositors that fail at once; the screenshot of the
+headless (Frame, StartUpFaults, PresentedPels): weston's headless
+backend, which has no seat: the decorated window and its outer size,
+compositors that fail at once; the screenshot of the
 client equals the framebuffer after a run of partial presentations
 (PRESENT_PROBE). x11 (Maximise): weston's X11 backend in a private Xvfb,
 whose seat xdotool drives: the maximise control as a resize. sway
@@ -18,7 +18,6 @@ weston-screenshooter.
 """
 
 import os
-import resource
 import signal
 import subprocess
 import tempfile
@@ -83,33 +82,6 @@ class Frame(ProgramOnWeston):
         self.assertGreater(title, 10, "no title bar above the client")
         self.assertEqual((width, height + title), OUTER)
         self.assertEqual(shot.pel(left - 30, top + height // 2), BACKGROUND)
-
-
-class Ending(ProgramOnWeston):
-    def test_few_file_descriptors_end_with_status_2_and_one_line(self):
-        # However few there are, the program runs or ends with one line:
-        # never a crash, never a library's message.
-        for limit in range(4, 14):
-            with self.subTest(limit=limit):
-                proc = subprocess.Popen(
-                    [PROGRAM], env=self.w.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
-                try:
-                    status = proc.wait(timeout=1.5)
-                except subprocess.TimeoutExpired:
-                    proc.send_signal(signal.SIGTERM)
-                    status = proc.wait(timeout=5)
-                    self.assertEqual(status, 1)
-                    self.assertEqual(proc.stderr.read(), b"")
-                    continue
-                finally:
-                    proc.stdout.close()
-                err = proc.stderr.read().decode(errors="replace")
-                proc.stderr.close()
-                self.assertEqual(status, 2, err)
-                lines = err.splitlines()
-                self.assertEqual(len(lines), 1, err)
-                self.assertTrue(lines[0].startswith(program_name() + ": "), err)
 
 
 class StartUpFaults(unittest.TestCase):

@@ -16,7 +16,6 @@ import os
 import unittest
 
 from pages import canvas_picture, served
-from pictures import BLACK, STAR_COLOURS
 import runner
 
 SITE = None
@@ -84,7 +83,7 @@ class ProgramPage(unittest.TestCase):
         self.page.wait_for(f"quorvel.frames >= {start + count}", WAIT)
         return canvas_picture(self.page)
 
-    def test_the_frame_stands_where_the_shell_places_it_and_the_stars_fly(self):
+    def test_the_frame_stands_where_the_shell_places_it(self):
         frame = self.page.eval("""(() => { const f = document.querySelector('.frame');
             const r = f.getBoundingClientRect(), c = f.querySelector('canvas');
             return {left: r.left, fromBottom: innerHeight - r.bottom,
@@ -102,27 +101,6 @@ class ProgramPage(unittest.TestCase):
                                         ".imageRendering"), "pixelated")
         self.assertIn("close", frame["controls"])
         self.assertNotIn("minimise", frame["controls"])
-
-        colours, pictures = set(), []
-        for _ in range(4):
-            picture = self.after_frames(2)
-            colours |= set(picture.colours())
-            pictures.append(picture.rows)
-        self.assertIn(BLACK, colours)
-        self.assertGreaterEqual(len(colours & STAR_COLOURS), 3, sorted(map(hex, colours)))
-        self.assertLessEqual(colours, STAR_COLOURS | {BLACK}, "a colour not in the palette")
-        for before, after in zip(pictures, pictures[1:]):
-            self.assertNotEqual(before, after, "the canvas did not change between frames")
-
-    def test_button_1_brings_the_stars_to_the_pointer(self):
-        point = (60, 300)
-        for _ in range(2):  # the second press comes where the stars already are
-            self.click_client(*point)
-            picture = self.after_frames(3)
-            lit = picture.lit()
-            near = sum(1 for p in lit if math.dist(p, point) < 120)
-            self.assertGreater(len(lit), 0)
-            self.assertGreater(near / len(lit), 0.9, "the stars are not around the press")
 
     def test_a_press_on_the_first_row_and_column_counts_off_whole_pixels(self):
         # A frame at a fraction of a pixel, as a zoomed page or a viewport of

@@ -20,7 +20,7 @@ SEED = 1797621558
 class Driver:
     has_pointer = True
     has_signals = False
-    exact_moments = True
+    has_descriptors = False
 
     def __init__(self, program, setting):
         self.program = os.path.basename(program)

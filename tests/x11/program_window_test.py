@@ -13,9 +13,6 @@ as a remote server would be, where puts go through the connection. The checks lo
 only: window geometry and properties, and screenshots read pel by pel.
 """
 
-import signal
-import subprocess
-import time
 import unittest
 
 from pictures import lit_near
@@ -28,7 +25,6 @@ SETTING = None
 WINDOW_MANAGER = None
 SHARED_MEMORY = True
 
-EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
 FOUR_TICKS = 0.2
 
 
@@ -67,14 +63,6 @@ class ProgramTest(unittest.TestCase):
             proc.kill()
             proc.wait(timeout=5)
 
-    def wait_exit(self, proc, start):
-        try:
-            status = proc.wait(timeout=EXIT_WITHIN + 4)
-        except subprocess.TimeoutExpired:
-            self.fail("the program did not end")
-        elapsed = time.monotonic() - start
-        return status, elapsed
-
 
 class FrameWindow(ProgramTest):
     def test_frame_is_placed_at_10_10_with_outer_size_500_by_400(self):
@@ -105,37 +93,6 @@ class FrameWindow(ProgramTest):
                    [a.lower() for a in self.x.root_atoms("_NET_ACTIVE_WINDOW")],
                    2, "the frame to become active")
 
-
-class Sizing(ProgramTest):
-    def test_resize_gives_the_new_client_size_and_brings_the_origin_inside(self):
-        # The start origin (250, 200) lies beyond 200 x 150: it moves to (100, 75).
-        for attempt in range(3):
-            proc, window = self.launch()
-            self.x.resize(window, 200, 150)
-            wait_until(lambda: self.x.client_size(window) == (200, 150), 5, "the new size")
-            resized = time.monotonic()
-            best = 0
-            while time.monotonic() - resized <= FOUR_TICKS:
-                shot = self.x.screenshot(window)
-                self.assertEqual((shot.width, shot.height), (200, 150))
-                best = max(best, lit_near(shot, 100, 75)[0])
-                if best >= star_count():
-                    return
-            self.stop(proc)
-        self.fail("no stars near the new origin: %d pels" % best)
-
-
-class Ending(ProgramTest):
-    def test_a_second_close_request_while_closing_does_nothing_more(self):
-        proc, window = self.launch()
-        start = time.monotonic()
-        self.x.send_delete_window(window)
-        proc.send_signal(signal.SIGTERM)
-        status, elapsed = self.wait_exit(proc, start)
-        self.assertEqual(status, 1)
-        self.assertLessEqual(elapsed, EXIT_WITHIN)
-        self.assertEqual(proc.stderr.read(), b"")
-
     def test_clicks_and_resizes_do_not_end_the_program(self):
         proc, window = self.launch()
         for button in (1, 2, 3, 1):
@@ -144,6 +101,21 @@ class Ending(ProgramTest):
         wait_until(lambda: self.x.client_size(window) == (320, 240), 5, "the new size")
         self.x.screenshot(window)
         self.assertIsNone(proc.poll())
+
+
+class Sizing(ProgramTest):
+    def test_resize_gives_the_new_client_size_and_brings_the_origin_inside(self):
+        # The start origin (250, 200) lies beyond 200 x 150: it moves to (100, 75).
+        _, window = self.launch()
+        self.x.resize(window, 200, 150)
+        wait_until(lambda: self.x.client_size(window) == (200, 150), 5, "the new size")
+        best = 0
+        for shot in self.x.pictures_for(window, FOUR_TICKS):
+            self.assertEqual((shot.width, shot.height), (200, 150))
+            best = max(best, lit_near(shot, 100, 75)[0])
+            if best >= star_count():
+                return
+        self.fail("no stars near the new origin within four ticks: %d pels" % best)
 
 
 if __name__ == "__main__":

@@ -31,13 +31,29 @@ FOUR_TICKS = 0.2
 ASKED = (500, 400)  # the outer frame the programs ask for
 
 
+def under(condition, reason):
+    """A test with something to check only under the managers that meet
+    condition: setUp skips it under the others before it starts a server."""
+    def mark(test):
+        test.under = (condition, reason)
+        return test
+    return mark
+
+
+def tiling(manager):
+    return manager.tiling
+
+
 class UnderManager(unittest.TestCase):
     def setUp(self):
+        self.manager = MANAGERS[MANAGER]
+        condition, reason = getattr(getattr(self, self._testMethodName), "under", (None, ""))
+        if condition and not condition(self.manager):
+            self.skipTest(reason)
         # A server of its own for each test: a tiling manager lays a window
         # out again when another closes, which would hide what it did first.
         self.x = ManagedSession(MANAGER)
         self.addCleanup(self.x.close)
-        self.manager = MANAGERS[MANAGER]
 
     def launch(self):
         started = time.monotonic()
@@ -54,17 +70,12 @@ class UnderManager(unittest.TestCase):
             proc.wait(timeout=5)
 
     def test_first_frame_is_not_held_for_the_window_manager(self):
-        # The best of three: a busy machine can slow one start, never all.
-        times = []
-        for _ in range(3):
-            proc, _, seconds = self.launch()
-            times.append(seconds)
-            self.stop(proc)
-        self.assertLess(min(times), FIRST_FRAME_WITHIN, times)
+        _, _, seconds = self.launch()
+        self.assertLess(seconds, FIRST_FRAME_WITHIN)
 
+    @under(lambda manager: manager.frame_extents and not manager.tiling,
+           "the manager says nothing of its decorations, or sizes the frame")
     def test_outer_frame_is_500_by_400_at_10_10(self):
-        if not self.manager.frame_extents or self.manager.tiling:
-            self.skipTest("the manager says nothing of its decorations, or sizes the frame")
         _, window, _ = self.launch()
 
         def placed():
@@ -75,9 +86,8 @@ class UnderManager(unittest.TestCase):
                     and self.x.outer_frame(window) == (10, 10) + ASKED)
         wait_until(placed, 3, "the frame at (10, 10), 500 x 400, around a smaller client")
 
+    @under(tiling, "the manager keeps the size the program asks for")
     def test_stars_fly_across_the_whole_client_the_manager_gives(self):
-        if not self.manager.tiling:
-            self.skipTest("the manager keeps the size the program asks for")
         _, window, _ = self.launch()
         width, height = self.x.client_size(window)
         self.assertGreater(width, ASKED[0] + 100)
@@ -86,23 +96,18 @@ class UnderManager(unittest.TestCase):
         wait_until(lambda: lit_beyond(self.x.screenshot(window), ASKED[0] + 20, ASKED[1] + 20),
                    3, "stars beyond the size the program asked for")
 
+    @under(tiling, "the manager keeps the size the program asks for")
     def test_a_press_near_the_far_corner_brings_the_stars_there(self):
-        if not self.manager.tiling:
-            self.skipTest("the manager keeps the size the program asks for")
         best = (0, set())
-        for _ in range(5):
-            proc, window, _ = self.launch()
-            width, height = self.x.client_size(window)
-            x, y = width - 60, height - 60
-            clicked = time.monotonic()
-            self.x.click(window, x, y, 1)
-            while time.monotonic() - clicked <= FOUR_TICKS:
-                best = max(best, lit_near(self.x.screenshot(window), x, y),
-                           key=lambda r: r[0])
-                if best[0] >= star_count() and len(best[1]) >= 3:
-                    return
-            self.stop(proc)
-        self.fail("no cluster of stars near (%d, %d): %d pels, %d colours"
+        _, window, _ = self.launch()
+        width, height = self.x.client_size(window)
+        x, y = width - 60, height - 60
+        self.x.click(window, x, y, 1)
+        for shot in self.x.pictures_for(window, FOUR_TICKS):
+            best = max(best, lit_near(shot, x, y), key=lambda r: r[0])
+            if best[0] >= star_count() and len(best[1]) >= 3:
+                return
+        self.fail("no cluster of stars near (%d, %d) within four ticks: %d pels, %d colours"
                   % (x, y, best[0], len(best[1])))
 
 
