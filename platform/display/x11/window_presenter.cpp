@@ -130,26 +130,20 @@ void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t 
     ++stats_.presents;
     if (stats_.firstPresentNs == 0) stats_.firstPresentNs = systemMonotonicNs();
     const int32_t rowOffset = windowHeight - fb.height;
-    RECTL all{0, 0, fb.width, fb.height};
     log_.clear();
-    size_t changed = 0;
     if (resized || fb.width != shadow_.width() || fb.height != shadow_.height()) {
-        // The server has cleared the window: all black, and all of the
-        // framebuffer to compare with it.
+        // After a change of size the window's pels are unknown: the server
+        // may have kept the old ones where the window's bit gravity says (a
+        // window manager may set it), and clears only what it gained. The
+        // shadow, now the framebuffer, goes whole.
         freeImage();
         if (!shadow_.reset(fb.width, fb.height)) return;
-        rects = &all;
-        count = 1;
-        changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
-        if (!blackBackground_) {
-            // Whatever the server shows there, the shadow, now the
-            // framebuffer, goes whole.
-            put(Area{0, 0, fb.width, fb.height}, rowOffset);
-            return;
-        }
-    } else {
-        changed = findChanges(fb, rects, count, colours_, shadow_, rowOffset, log_);
+        const RECTL all{0, 0, fb.width, fb.height};
+        findChangedPels(fb, &all, 1, colours_, shadow_, rowOffset, log_);
+        put(Area{0, 0, fb.width, fb.height}, rowOffset);
+        return;
     }
+    const size_t changed = findChanges(fb, rects, count, colours_, shadow_, rowOffset, log_);
     areas_.clear();
     for (size_t i = 0; i < count; ++i) {
         const RECTL& r = rects[i];
