@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "platform/core/start_up.h"
+#include "platform/display/choice/display_table.h"
 #include "screensaver/hack_command.h"
 #include "screensaver/hack_display.h"
 #include "screensaver/hack_window.h"
@@ -81,9 +83,13 @@ int main(int argc, char** argv) {
         case HackCommand::Outcome::Run:
             break;
     }
-    // Without a window given, the programs' own frame on their own display.
-    if (command.target != VARIANT_NS::HackWindow::OwnFrame)
-        VARIANT_NS::installHackDisplay(command.target, command.window);
+    if (command.target == VARIANT_NS::HackWindow::OwnFrame) {
+        // Without a window given, the programs' own frame on their own display.
+        platform::installDisplay(platform::pickDisplay(), platform::programIdentity());
+    } else {
+        platform::installDisplay(VARIANT_NS::givenWindowDisplay(command.target, command.window),
+                                 platform::programIdentity());
+    }
     VARIANT_NS::setHackCommand(command);
     const int status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
     // A normal run ends with WinTerminate's TRUE, the programs' status 1; a

@@ -13,18 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/display/app_identity.h"
 #include "platform/pm.h"
-
-namespace platform {
-
-// The program's identity, without its window icon (Wayland shows none).
-const AppIdentity& appIdentity() {
-    static const AppIdentity identity{QUORVEL_PROGRAM, QUORVEL_APP_ID, nullptr, 0};
-    return identity;
-}
-
-}  // namespace platform
 
 namespace {
 

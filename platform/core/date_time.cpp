@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/display/display.h"
+#include "platform/core/start_up.h"
 #include "platform/pm.h"
 #include "platform/time/time_zone.h"
 

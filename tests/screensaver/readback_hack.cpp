@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/core/start_up.h"
 #include "screensaver/hack_command.h"
 #include "screensaver/hack_window.h"
 #include "shell/shell.h"

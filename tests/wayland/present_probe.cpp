@@ -20,16 +20,6 @@
 #include "platform/display/wayland/wayland_display.h"
 #include "platform/graphics/raster.h"
 
-namespace platform {
-
-const AppIdentity& appIdentity() {
-    static const AppIdentity identity{"present_probe", "io.github.quorvel.PresentProbe", nullptr,
-                                      0};
-    return identity;
-}
-
-}  // namespace platform
-
 namespace {
 
 using platform::Framebuffer;
@@ -64,10 +54,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: present_probe FILE\n");
         return 2;
     }
+    static const platform::AppIdentity identity{"present_probe", "io.github.quorvel.PresentProbe",
+                                                nullptr, 0};
     platform::wayland::WaylandDisplay display;
     std::string reason;
     if (!display.openFrame("Quorvel", FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON,
-                           reason)) {
+                           identity, reason)) {
         std::fprintf(stderr, "present_probe: cannot open a window: %s\n", reason.c_str());
         return 2;
     }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/core/start_up.h"
 #include "shell/shell.h"
 #include "shell/standard_streams.h"
 #include "tests/x11/readback_display.h"

@@ -36,7 +36,8 @@ bool WaylandDisplay::broken() {
     return failed();
 }
 
-bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
+bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, const AppIdentity& identity,
+                               std::string& reason) {
     if (surface_ != nullptr) return true;
     // Caught before connecting: a compositor that never answers cannot
     // keep the program from a close.
@@ -51,7 +52,7 @@ bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string&
     }();
     wl_surface_add_listener(surface_, &surfaceListener, this);
     const bool resizable = (frameFlags & FCF_SIZEBORDER) != 0;
-    if (!toplevel_.open(connection_, surface_, title, appIdentity().appId, resizable, reason)) {
+    if (!toplevel_.open(connection_, surface_, title, identity.appId, resizable, reason)) {
         wl_surface_destroy(surface_);
         surface_ = nullptr;
         return false;
