@@ -254,8 +254,9 @@ class ScriptArguments(unittest.TestCase):
             ("run", ["lables"]), ("run", ["dots", "labels"]), ("test", ["all"]),
             ("fuzz", ["ten"]), ("fuzz", ["0"]), ("fuzz", ["10", "20"]), ("lint", ["scripts"]),
             ("check-spdx", ["README.md"]), ("check-format", ["--fix", "engine"]),
-            ("package", ["dist"]), ("package", ["--out"]), ("package", ["--out="]), ("install-deps", ["--list", "tset"]),
-            ("install-deps", ["--size", "--list"]), ("web", ["--port", "http"]),
+            ("package", ["dist"]), ("package", ["--out"]), ("package", ["--out="]),
+            ("install-deps", ["--list", "tset"]), ("install-deps", ["--size", "--list"]),
+            ("web", ["--port", "http"]),
             ("check-layers", ["--root"]),
         ]
         for name, arguments in cases:
