@@ -53,7 +53,7 @@ MRESULT HackWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
             // and laid out the field: the same again from the hack's seed.
             seedRandom(hackSeed());
             initField();
-            if (startAlternate) displayMode = 1;
+            if (startAlternate) alternateMode = TRUE;
             if (startWithCrosses && hackHasMarkers()) variantProfile.onButton1Down(starWindowPs());
             break;
         case WM_SIZE:

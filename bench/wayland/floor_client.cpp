@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "platform/display/app_identity.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/wayland_display.h"
 
 int main() {
     static const platform::AppIdentity identity{"floor_client", "io.github.quorvel.FloorClient",
                                                 nullptr, 0};
+    platform::catchCloseSignals();
     platform::wayland::WaylandDisplay display;
     std::string reason;
     if (!display.openFrame("Quorvel", FCF_TITLEBAR | FCF_SIZEBORDER, identity, reason)) return 2;
@@ -22,7 +24,7 @@ int main() {
     fb.lentOrigin = lent.origin;
     fb.lentStride = lent.stride;
     if (fb.lentOrigin == nullptr) fb.pels.assign(static_cast<size_t>(size.cx * size.cy), 0);
-    const RECTL whole{0, 0, fb.width, fb.height};
+    const platform::Rect whole = platform::Rect::ofSize(fb.width, fb.height);
     display.present(fb, &whole, 1);
     std::vector<platform::InputEvent> input;
     int64_t deadline = display.monotonicNs();
@@ -34,7 +36,7 @@ int main() {
             for (const auto& event : input)
                 if (event.kind == platform::InputEvent::Kind::Close) return 1;
         }
-        const RECTL pel{0, 0, 1, 1};
+        const platform::Rect pel{0, 0, 1, 1};
         display.present(fb, &pel, 1);
     }
 }

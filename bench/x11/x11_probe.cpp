@@ -5,11 +5,14 @@
 
 #include "bench/x11/probe_display.h"
 #include "platform/core/start_up.h"
+#include "platform/display/posix/ready_wait.h"
+#include "shell/process_start.h"
 #include "shell/shell.h"
-#include "shell/standard_streams.h"
 
 int main() {
-    VARIANT_NS::keepStandardStreamsOpen();
+    shell::StandardStreams closed;
+    shell::startProcess(closed);
+    platform::catchCloseSignals();
     platform::installDisplay(std::make_unique<probe::ProbeDisplay>(probe::chosenPath()),
                              platform::programIdentity());
     return VARIANT_NS::runShell();

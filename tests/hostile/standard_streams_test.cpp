@@ -3,8 +3,6 @@
 // start, so nothing the program opens lands on them, and the programs end
 // with status 2 when they cannot open a window, whatever standard error is
 // (closed, a pipe whose reader has gone), never by SIGPIPE.
-#include "shell/standard_streams.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/process_start.h"
 #include "tests/hostile/child_process.h"
 
 namespace {
@@ -42,9 +41,14 @@ TEST(StandardStreams, ClosedOnesAreTakenAndOpenOnesStayAsTheyWere) {
         ChildEnd end = runInChild([&c] {
             // Standard error is the test's pipe, unless closed.
             for (int fd : c.closed) close(fd);
-            dots::keepStandardStreamsOpen();
+            shell::StandardStreams closed;
+            if (!shell::startProcess(closed)) return 30;
+            const bool noted[3] = {closed.inputClosed, closed.outputClosed, closed.errorClosed};
             for (int fd = 0; fd <= 2; ++fd) {
                 if (!isOpen(fd)) return 10 + fd;
+                bool wasClosed = false;
+                for (int shut : c.closed) wasClosed = wasClosed || shut == fd;
+                if (noted[fd] != wasClosed) return 40 + fd;
             }
             // A file opened now lands past them.
             int next = open("/dev/null", O_RDONLY);

@@ -16,8 +16,10 @@
 #include <string>
 #include <utility>
 
-#if QUORVEL_WITH_X11
+#if QUORVEL_WITH_X11 || QUORVEL_WITH_WAYLAND
 #include "platform/display/posix/ready_wait.h"
+#endif
+#if QUORVEL_WITH_X11
 #include "platform/display/x11/x11_connection.h"
 #include "platform/display/x11/x11_display.h"
 #endif
@@ -45,7 +47,7 @@ public:
     void closeFrame() override {}
     SIZEL placeFrame(LONG, LONG, LONG, LONG, bool) override { return SIZEL{0, 0}; }
     SIZEL visibleClientSize(SIZEL) override { return SIZEL{0, 0}; }
-    void present(const Framebuffer&, const RECTL*, size_t) override {}
+    void present(const Framebuffer&, const Rect*, size_t) override {}
     bool waitInput(int64_t, std::vector<InputEvent>&) override { return false; }
 
 private:
@@ -83,14 +85,14 @@ Availability x11Here(std::string& whyNot) {
 #else
     const bool compositorNamed = false;
 #endif
-    // With no other window system to choose, the server may take as long
-    // as it takes (a slow remote one): the display's own connection tells
-    // why, if it fails.
+    // With no other window system to choose, the display's own connection
+    // asks, within the set-up's bound, and tells why if it fails.
     if (!compositorNamed) return Availability::Serves;
-    // A close signal while the server is asked, which may not answer, is
-    // a close too.
-    catchCloseSignals();
-    return x11::serverAnswers(whyNot) ? Availability::Serves : Availability::Cannot;
+    // A close signal while the server is asked waits for the compositor's
+    // connection, whose set-up it ends.
+    return x11::serverAnswers(x11::SERVER_ANSWER_NS, CloseSignals::Hold, whyNot)
+               ? Availability::Serves
+               : Availability::Cannot;
 }
 #endif
 
@@ -141,6 +143,10 @@ std::unique_ptr<Display> chooseDisplay(const DisplayEntry* table, size_t count) 
 }
 
 std::unique_ptr<Display> pickDisplay() {
+#if QUORVEL_WITH_X11 || QUORVEL_WITH_WAYLAND
+    // Before the first call into a window system.
+    catchCloseSignals();
+#endif
     return chooseDisplay(DISPLAYS, std::size(DISPLAYS));
 }
 
