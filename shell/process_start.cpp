@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/owned/owned_descriptor.h"
+
 namespace shell {
 
 namespace {
@@ -16,14 +18,12 @@ namespace {
 bool holdOnDeadPipe(int fd) {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return false;
-    if (ends[1] != fd) {
-        // Takes fd's place also when fd is the read end.
-        bool moved = dup2(ends[1], fd) == fd;
-        ::close(ends[1]);
-        if (!moved) return false;
-    }
-    if (ends[0] != fd) ::close(ends[0]);
-    return true;
+    // Either end may have been given fd, the lowest free descriptor: that
+    // one is not closed here.
+    platform::OwnedDescriptor readEnd(ends[0] == fd ? -1 : ends[0]);
+    platform::OwnedDescriptor writeEnd(ends[1] == fd ? -1 : ends[1]);
+    // Takes fd's place also when fd is the read end.
+    return !writeEnd || dup2(writeEnd.get(), fd) == fd;
 }
 
 }  // namespace
@@ -41,11 +41,9 @@ bool startProcess(StandardStreams& closed) {
             continue;
         }
         // The lowest free descriptor is taken: this one.
-        int opened = open("/dev/null", O_RDONLY);
-        if (opened != fd) {
-            if (opened >= 0) close(opened);
-            return false;
-        }
+        platform::OwnedDescriptor opened(open("/dev/null", O_RDONLY));
+        if (opened.get() != fd) return false;
+        opened.release();  // standard input now, for the whole run
     }
     return true;
 }

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Closed or broken standard streams: descriptors 0 to 2 are taken from the
-// start, so nothing the program opens lands on them, and the programs end
-// with status 2 when they cannot open a window, whatever standard error is
-// (closed, a pipe whose reader has gone), never by SIGPIPE.
+// start (a closed output or error by a pipe nobody reads), so nothing the
+// program opens lands on them, and the programs end with status 2 when they
+// cannot open a window, whatever standard error is (closed, a pipe whose
+// reader has gone), never by SIGPIPE.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -53,9 +55,12 @@ TEST(StandardStreams, ClosedOnesAreTakenAndOpenOnesStayAsTheyWere) {
             // A file opened now lands past them.
             int next = open("/dev/null", O_RDONLY);
             if (next < 3) return 20;
-            // An open standard error is still the pipe.
+            // An open standard error is still the pipe; a closed one takes
+            // nothing: a write there fails, and goes nowhere.
             const char said[] = "still here\n";
-            if (write(2, said, sizeof said - 1) < 0) return 21;
+            const bool written = write(2, said, sizeof said - 1) >= 0;
+            if (written == closed.errorClosed) return 21;
+            if (!written && errno != EPIPE) return 22;
             return 0;
         });
         EXPECT_EQ(end.signal, 0);

@@ -319,6 +319,24 @@ class SetUpBound(Program):
                                                                             SET_UP_SECONDS))
 
 
+class NoProcessToAsk(Program):
+    """Where no child process can be made to ask the X server (a limit on
+    processes), the connection asks itself: the window shows all the same."""
+
+    def test_one_process_allowed(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to run the program as nobody")
+        x = XSession(None)
+        self.addCleanup(x.close)
+        # As nobody, who runs nothing else: the program is its one process.
+        argv = ["prlimit", "--nproc=1", "setpriv", "--reuid=nobody", "--regid=nogroup",
+                "--clear-groups", PROGRAM]
+        proc = self.start(env_without("WAYLAND_DISPLAY", "WAYLAND_SOCKET", DISPLAY=x.display,
+                                      XAUTHORITY="/nonexistent"), argv=argv)
+        x.find_window(proc)
+        self.assert_closed(proc)
+
+
 class IgnoredSignals(Program):
     """A close signal the caller ignores stays ignored; the other still
     closes the window."""

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/graphics/raster.h"
+#include "platform/owned/owned_descriptor.h"
 #include "platform/pm.h"
 #include "platform/text/printable.h"
 #include "shell/process_start.h"
@@ -58,13 +59,13 @@ public:
             file_ = stdin;
             return true;
         }
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) file_ = fdopen(fd, "rb");
+        platform::OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+        if (fd) file_ = fdopen(fd.get(), "rb");
         if (file_ == nullptr) {
             error = "--script " + path + ": " + std::strerror(errno);
-            if (fd >= 0) ::close(fd);
             return false;
         }
+        fd.release();  // the stream closes it
         return true;
     }
     std::FILE* file() const { return file_; }

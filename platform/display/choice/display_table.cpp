@@ -74,7 +74,7 @@ std::unique_ptr<Display> make() {
 }
 
 #if QUORVEL_WITH_X11
-Availability x11Here(std::string& whyNot) {
+Availability x11Answers(std::string& whyNot) {
     if (!named("DISPLAY")) {
         whyNot = std::string("no X display (DISPLAY is ") +
                  (std::getenv("DISPLAY") == nullptr ? "not set)" : "empty)");
@@ -90,14 +90,15 @@ Availability x11Here(std::string& whyNot) {
     if (!compositorNamed) return Availability::Serves;
     // A close signal while the server is asked waits for the compositor's
     // connection, whose set-up it ends.
-    return x11::serverAnswers(x11::SERVER_ANSWER_NS, CloseSignals::Hold, whyNot)
+    return x11::askServer(x11::SERVER_ANSWER_NS, CloseSignals::Hold, whyNot) ==
+                   x11::ServerAnswer::Yes
                ? Availability::Serves
                : Availability::Cannot;
 }
 #endif
 
 #if QUORVEL_WITH_WAYLAND
-Availability waylandHere(std::string& whyNot) {
+Availability waylandListens(std::string& whyNot) {
     // A connection handed down by the compositor that started the program:
     // libwayland takes it before any socket.
     if (std::getenv("WAYLAND_SOCKET") != nullptr) return Availability::Serves;
@@ -111,10 +112,10 @@ Availability waylandHere(std::string& whyNot) {
 
 const DisplayEntry DISPLAYS[] = {
 #if QUORVEL_WITH_X11
-    {"x11", x11Here, make<x11::X11Display>},
+    {"x11", x11Answers, make<x11::X11Display>},
 #endif
 #if QUORVEL_WITH_WAYLAND
-    {"wayland", waylandHere, make<wayland::WaylandDisplay>},
+    {"wayland", waylandListens, make<wayland::WaylandDisplay>},
 #endif
 #if QUORVEL_WITH_WEB
     {"web", always, make<web::WebDisplay>},

@@ -12,7 +12,7 @@
 // return, because the window system hangs (a stopped server, a grab, a
 // socket that accepts and never answers, a full connection), cannot keep
 // the process: CLOSE_GRACE_NS after a close signal, if the process is still
-// running, it ends as a close ends it (closeEnding()).
+// running, it ends as a close ends it (setCloseEnding).
 //
 // Nothing is caught before catchCloseSignals(), which the start-up of a
 // program on a window system calls once, before its first call into one;

@@ -51,19 +51,19 @@ std::string inWords(int64_t ns) {
 
 }  // namespace
 
-bool serverAnswers(int64_t withinNs, CloseSignals signals, std::string& whyNot) {
-    if (answered) return true;
+ServerAnswer askServer(int64_t withinNs, CloseSignals signals, std::string& whyNot) {
+    if (answered) return ServerAnswer::Yes;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
         whyNot = std::string("cannot ask the X server: ") + std::strerror(errno);
-        return false;
+        return ServerAnswer::Unasked;
     }
     OwnedDescriptor answer(ends[0]);
     OwnedDescriptor writeEnd(ends[1]);
     const pid_t child = fork();
     if (child < 0) {
         whyNot = std::string("cannot ask the X server: ") + std::strerror(errno);
-        return false;
+        return ServerAnswer::Unasked;
     }
     if (child == 0) {
         answer.reset();
@@ -86,7 +86,7 @@ bool serverAnswers(int64_t withinNs, CloseSignals signals, std::string& whyNot) 
     }
     if (said == "y") {
         answered = true;
-        return true;
+        return ServerAnswer::Yes;
     }
     const char* name = std::getenv("DISPLAY");
     const std::string server = "the X server at " + printable(name != nullptr ? name : "");
@@ -97,7 +97,7 @@ bool serverAnswers(int64_t withinNs, CloseSignals signals, std::string& whyNot) 
     } else {
         whyNot = server + " did not answer within " + inWords(withinNs);
     }
-    return false;
+    return ServerAnswer::No;
 }
 
 }  // namespace platform::x11

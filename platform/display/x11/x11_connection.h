@@ -34,9 +34,11 @@ constexpr int64_t SET_UP_NS = 5'000'000'000;
 // Whether the X server DISPLAY names accepts a connection within withinNs
 // (silently, as connectToServer); if not, why. It is asked from a child
 // process, which is ended when it has no answer by then. With Wake a close
-// signal ends the asking too, and the answer is no. An answer yes is kept:
-// asked again, the server that answered counts as answering at once.
-bool serverAnswers(int64_t withinNs, CloseSignals signals, std::string& whyNot);
+// signal ends the asking too, and the answer is No. Unasked when no child
+// could ask (no process or descriptor left for one), with why. An answer
+// Yes is kept: asked again, the server that answered answers at once.
+enum class ServerAnswer { Yes, No, Unasked };
+ServerAnswer askServer(int64_t withinNs, CloseSignals signals, std::string& whyNot);
 
 // The one line for an X error: its name, the request and the value.
 std::string describeError(const xcb_generic_error_t& error);

@@ -21,8 +21,13 @@ constexpr uint32_t MAX_SUPPORTED = 4096;
 bool X11Display::connect(std::string& reason) {
     if (connection_ != nullptr) return true;
     // A server that never answers keeps the program no longer than the
-    // set-up's bound, or a close signal.
-    if (!serverAnswers(SET_UP_NS, CloseSignals::Wake, reason)) return false;
+    // set-up's bound, or a close signal. Where no child can ask (a limit on
+    // processes), the connection itself does, unbounded.
+    std::string whyNot;
+    if (askServer(SET_UP_NS, CloseSignals::Wake, whyNot) == ServerAnswer::No) {
+        reason = whyNot;
+        return false;
+    }
     int screenNumber = 0;
     connection_ = connectToServer(screenNumber, reason);
     if (connection_ == nullptr) return false;
