@@ -161,7 +161,9 @@ namespace {
 
 // findWrittenPels for a shadow of four bits a pel (WIDE false) or a byte:
 // the framebuffer's rows and the shadow's bytes found from the entry alone,
-// with no look at where they live for each pel.
+// with no look at where they live for each pel, and the last colour, the
+// shadow's place and the log's kept in locals (see PointLog::Batch). The
+// log has room for every entry.
 template <bool WIDE>
 size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels,
                      ptrdiff_t pelStride, LONG top, ColourTable& colours, Shadow& shadow,
@@ -174,12 +176,22 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
         const auto row = static_cast<size_t>(top - static_cast<LONG>(entries[i] >> 16));
         __builtin_prefetch(data + row * stride + (WIDE ? x : x >> 1));
     }
+    PointLog::Batch batch(log);
+    // Black is index 0.
+    uint32_t lastRgb = 0;
+    uint8_t lastColour = 0;
     size_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
-        const LONG x = static_cast<LONG>(entries[i] & 0xFFFF);
-        const LONG y = static_cast<LONG>(entries[i] >> 16);
+        const uint32_t entry = entries[i];
+        const LONG x = static_cast<LONG>(entry & 0xFFFF);
+        const LONG y = static_cast<LONG>(entry >> 16);
         const LONG row = top - y;
-        const uint8_t colour = colours.indexOf(pels[y * pelStride + x]);
+        const uint32_t rgb = pels[y * pelStride + x] & 0xFFFFFF;
+        if (rgb != lastRgb) {
+            lastRgb = rgb;
+            lastColour = colours.indexOf(rgb);
+        }
+        const uint8_t colour = lastColour;
         uint8_t* cell = data + static_cast<size_t>(row) * stride + (WIDE ? x : x >> 1);
         if constexpr (WIDE) {
             if (*cell == colour) continue;
@@ -188,21 +200,25 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
             const int shift = (x & 1) * 4;
             if (((*cell >> shift) & 0xF) == colour) continue;
             if (colour >= Shadow::NARROW_COLOURS) {
-                // The shadow widens (or, without the memory, keeps the pel
-                // as it was); the rest of the list goes on in the wide form.
-                if (!shadow.set(x, row, colour)) continue;
+                // The shadow widens, and the rest of the list goes on in
+                // the wide form; without the memory it keeps the pel as it
+                // was.
+                batch.finish();
+                if (!shadow.set(x, row, colour)) {
+                    batch.resume();
+                    continue;
+                }
                 log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
                 return changed + 1 +
-                       (shadow.wide()
-                            ? findWrittenIn<true>(entries + i + 1, count - i - 1, pels, pelStride,
-                                                  top, colours, shadow, rowOffset, log)
-                            : 0);
+                       findWrittenIn<true>(entries + i + 1, count - i - 1, pels, pelStride, top,
+                                           colours, shadow, rowOffset, log);
             }
             *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
         }
         ++changed;
-        log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
+        batch.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
     }
+    batch.finish();
     return changed;
 }
 
@@ -212,6 +228,18 @@ size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shad
                        int32_t rowOffset, PointLog& log) {
     const WrittenPels& written = fb.written;
     if (written.size() == 0) return 0;
+    if (log.room() < written.size()) {
+        // Not in a presentation, whose log holds any complete list: one
+        // by one, as the rectangles are.
+        size_t changed = 0;
+        for (size_t i = 0; i < written.size(); ++i) {
+            const LONG x = WrittenPels::xOf(written.entry(i));
+            const LONG y = WrittenPels::yOf(written.entry(i));
+            const RECTL pel{x, y, x + 1, y + 1};
+            changed += findChangedPels(fb, &pel, 1, colours, shadow, rowOffset, log);
+        }
+        return changed;
+    }
     const LONG top = fb.height - 1;
     if (shadow.wide()) {
         return findWrittenIn<true>(written.entries(), written.size(), fb.row(0), fb.stride(), top,
