@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: MIT
 """Measures the programs in a private Xvfb beside peer animations.
 
-    x11_bench.py --build DIR [--seconds 20] [--runs 3] [--no-peers] [--only NAME] [--paths]
+    x11_bench.py --build DIR [--seconds 20] [--rounds 3] [--ways alone|side|both]
+                 [--no-peers] [--only NAME] [--paths] [--instructions SECONDS]
+                 [--against [NAME=]BUILD]...
 
 Each row runs in an X server of its own with no window manager and nothing
 else on it: after a settling second, the program's CPU (the run time of its
@@ -12,11 +14,25 @@ its voluntary context switches per tick (a wake-up costs at least one), the
 median and 99th percentile of the interval between WM_TIMER messages, the
 number of ticks in the span, the start-up time from the process start to
 the first frame presented, and the rectangles and kilobytes (4 bytes a pel)
-that a presentation of the changes uploads, on average over the run. The
-figures of each row are the median of the runs. The last lines compare each
-of our rows with the cheapest peer and with the floor (a window that gets
-one empty request a frame: the least a 50 ms animation can cost), CPU of
-the program and the X server together.
+that a presentation of the changes uploads, on average over the run.
+
+Each round measures every row once, in a shuffled order, in two ways: one
+row at a time, and all rows side by side (each in its own X server, at the
+same time, so that whatever else loads the machine loads them all alike).
+The tables give the median of the rounds for each way. The last table
+gives, for each of our rows, its CPU (program and X server together) over
+the floor's and over rocks' in a window of the same size, taken within each
+round, as the median and the lowest and highest of the rounds, both ways;
+and its peak RSS over rocks'. The floor is a window that gets one empty
+request a frame: the least a 50 ms animation can cost.
+
+Then the instructions a frame of each of our rows, the figure that stays
+put on a machine shared with other work: callgrind counts a short and a
+long run of the probe (start-up, first paint and end are in both), and the
+difference of the counts over the difference of the ticks is a frame's.
+
+--against adds the rows of another build's probes (its bench/x11 folder)
+to the same rounds, so that two trees are compared side by side.
 
 WM_TIMER times and the first frame come from bench-only copies of the
 programs (quorvel-*-probe, built from the same code with bench/x11/
@@ -28,8 +44,7 @@ the same 50 ms period.
 The screensaver rows run the hacks (bench copies, quorvel*-probe) as the
 daemon runs them, in a full-screen window they did not make: a window of
 1920 x 1080 made by the bench on a screen of that size, named with
--window-id, beside rocks in a window of the same size. Each of ours is
-compared with the cheapest peer of its own window size.
+-window-id, beside rocks in a window of the same size.
 """
 
 import argparse
