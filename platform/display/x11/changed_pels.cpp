@@ -159,10 +159,10 @@ size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
 
 namespace {
 
-// findWrittenPels for a shadow of four bits a pel (WIDE false) or a byte:
-// the framebuffer's rows and the shadow's bytes found from the entry alone,
-// with no look at where they live for each pel, and the last colour, the
-// shadow's place and the log's kept in locals (see PointLog::Batch). The
+// findWrittenPels for a shadow of four bits a pel (WIDE false) or a byte,
+// a block of entries at a time: the shadow's bytes of a block are found from
+// the entries alone and asked for all at once first, then compared, with the
+// last colour and the log's places kept in locals (see PointLog::Batch). The
 // log has room for every entry.
 template <bool WIDE>
 size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels,
@@ -170,53 +170,60 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
                      int32_t rowOffset, PointLog& log) {
     uint8_t* const data = shadow.data();
     const size_t stride = shadow.stride();
-    // As above: the shadow's bytes are asked for all at once first.
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t x = entries[i] & 0xFFFF;
-        const auto row = static_cast<size_t>(top - static_cast<LONG>(entries[i] >> 16));
-        __builtin_prefetch(data + row * stride + (WIDE ? x : x >> 1));
-    }
+    constexpr size_t BLOCK = 256;
+    size_t places[BLOCK];
     PointLog::Batch batch(log);
     // Black is index 0.
     uint32_t lastRgb = 0;
     uint8_t lastColour = 0;
     size_t changed = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t entry = entries[i];
-        const LONG x = static_cast<LONG>(entry & 0xFFFF);
-        const LONG y = static_cast<LONG>(entry >> 16);
-        const LONG row = top - y;
-        const uint32_t rgb = pels[y * pelStride + x] & 0xFFFFFF;
-        if (rgb != lastRgb) {
-            lastRgb = rgb;
-            lastColour = colours.indexOf(rgb);
+    for (size_t first = 0; first < count; first += BLOCK) {
+        const uint32_t* block = entries + first;
+        const size_t n = std::min(BLOCK, count - first);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t x = block[i] & 0xFFFF;
+            const auto row = static_cast<size_t>(top - static_cast<LONG>(block[i] >> 16));
+            places[i] = row * stride + (WIDE ? x : x >> 1);
+            __builtin_prefetch(data + places[i]);
         }
-        const uint8_t colour = lastColour;
-        uint8_t* cell = data + static_cast<size_t>(row) * stride + (WIDE ? x : x >> 1);
-        if constexpr (WIDE) {
-            if (*cell == colour) continue;
-            *cell = colour;
-        } else {
-            const int shift = (x & 1) * 4;
-            if (((*cell >> shift) & 0xF) == colour) continue;
-            if (colour >= Shadow::NARROW_COLOURS) {
-                // The shadow widens, and the rest of the list goes on in
-                // the wide form; without the memory it keeps the pel as it
-                // was.
-                batch.finish();
-                if (!shadow.set(x, row, colour)) {
-                    batch.resume();
-                    continue;
-                }
-                log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
-                return changed + 1 +
-                       findWrittenIn<true>(entries + i + 1, count - i - 1, pels, pelStride, top,
-                                           colours, shadow, rowOffset, log);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t entry = block[i];
+            const LONG x = static_cast<LONG>(entry & 0xFFFF);
+            const LONG y = static_cast<LONG>(entry >> 16);
+            const uint32_t rgb = pels[y * pelStride + x] & 0xFFFFFF;
+            if (rgb != lastRgb) {
+                lastRgb = rgb;
+                lastColour = colours.indexOf(rgb);
             }
-            *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
+            const uint8_t colour = lastColour;
+            uint8_t* cell = data + places[i];
+            if constexpr (WIDE) {
+                if (*cell == colour) continue;
+                *cell = colour;
+            } else {
+                const int shift = (x & 1) * 4;
+                if (((*cell >> shift) & 0xF) == colour) continue;
+                if (colour >= Shadow::NARROW_COLOURS) {
+                    // The shadow widens, and the rest of the list goes on in
+                    // the wide form; without the memory it keeps the pel as
+                    // it was.
+                    batch.finish();
+                    if (!shadow.set(x, top - y, colour)) {
+                        batch.resume();
+                        continue;
+                    }
+                    log.add(static_cast<int16_t>(x), static_cast<int16_t>(top - y + rowOffset),
+                            colour);
+                    const size_t rest = first + i + 1;
+                    return changed + 1 +
+                           findWrittenIn<true>(entries + rest, count - rest, pels, pelStride, top,
+                                               colours, shadow, rowOffset, log);
+                }
+                *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
+            }
+            ++changed;
+            batch.add(static_cast<int16_t>(x), static_cast<int16_t>(top - y + rowOffset), colour);
         }
-        ++changed;
-        batch.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
     }
     batch.finish();
     return changed;
