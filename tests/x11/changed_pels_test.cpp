@@ -119,7 +119,7 @@ TEST(ChangedPels, AFullLogOverflowsAndTheShadowStillFollows) {
     const RECTL most{0, 0, side, rows};
     ASSERT_EQ(findChangedPels(fb, &most, 1, f.colours, f.shadow, 0, f.log),
               static_cast<size_t>(side * rows));
-    ASSERT_LT(f.log.room(), static_cast<size_t>(side));
+    ASSERT_FALSE(f.log.overflowed());
     fb.written.reserve(static_cast<size_t>(side));
     const LONG y = rows + 5;
     for (LONG x = 0; x < side; ++x) fb.written.note(x, y);

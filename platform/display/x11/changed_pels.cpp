@@ -161,9 +161,8 @@ namespace {
 
 // findWrittenPels for a shadow of four bits a pel (WIDE false) or a byte,
 // a block of entries at a time: the shadow's bytes of a block are found from
-// the entries alone and asked for all at once first, then compared, with the
-// last colour and the log's places kept in locals (see PointLog::Batch). The
-// log has room for every entry.
+// the entries alone and asked for all at once first, then compared at the
+// places kept.
 template <bool WIDE>
 size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels,
                      ptrdiff_t pelStride, LONG top, ColourTable& colours, Shadow& shadow,
@@ -172,10 +171,6 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
     const size_t stride = shadow.stride();
     constexpr size_t BLOCK = 256;
     size_t places[BLOCK];
-    PointLog::Batch batch(log);
-    // Black is index 0.
-    uint32_t lastRgb = 0;
-    uint8_t lastColour = 0;
     size_t changed = 0;
     for (size_t first = 0; first < count; first += BLOCK) {
         const uint32_t* block = entries + first;
@@ -187,15 +182,9 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
             __builtin_prefetch(data + places[i]);
         }
         for (size_t i = 0; i < n; ++i) {
-            const uint32_t entry = block[i];
-            const LONG x = static_cast<LONG>(entry & 0xFFFF);
-            const LONG y = static_cast<LONG>(entry >> 16);
-            const uint32_t rgb = pels[y * pelStride + x] & 0xFFFFFF;
-            if (rgb != lastRgb) {
-                lastRgb = rgb;
-                lastColour = colours.indexOf(rgb);
-            }
-            const uint8_t colour = lastColour;
+            const LONG x = static_cast<LONG>(block[i] & 0xFFFF);
+            const LONG y = static_cast<LONG>(block[i] >> 16);
+            const uint8_t colour = colours.indexOf(pels[y * pelStride + x]);
             uint8_t* cell = data + places[i];
             if constexpr (WIDE) {
                 if (*cell == colour) continue;
@@ -204,14 +193,10 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
                 const int shift = (x & 1) * 4;
                 if (((*cell >> shift) & 0xF) == colour) continue;
                 if (colour >= Shadow::NARROW_COLOURS) {
-                    // The shadow widens, and the rest of the list goes on in
-                    // the wide form; without the memory it keeps the pel as
-                    // it was.
-                    batch.finish();
-                    if (!shadow.set(x, top - y, colour)) {
-                        batch.resume();
-                        continue;
-                    }
+                    // The shadow widens (or, without the memory, keeps the
+                    // pel as it was); the rest of the list goes on in the
+                    // wide form.
+                    if (!shadow.set(x, top - y, colour)) continue;
                     log.add(static_cast<int16_t>(x), static_cast<int16_t>(top - y + rowOffset),
                             colour);
                     const size_t rest = first + i + 1;
@@ -222,10 +207,9 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
                 *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
             }
             ++changed;
-            batch.add(static_cast<int16_t>(x), static_cast<int16_t>(top - y + rowOffset), colour);
+            log.add(static_cast<int16_t>(x), static_cast<int16_t>(top - y + rowOffset), colour);
         }
     }
-    batch.finish();
     return changed;
 }
 
@@ -235,18 +219,6 @@ size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shad
                        int32_t rowOffset, PointLog& log) {
     const WrittenPels& written = fb.written;
     if (written.size() == 0) return 0;
-    if (log.room() < written.size()) {
-        // Not in a presentation, whose log holds any complete list: one
-        // by one, as the rectangles are.
-        size_t changed = 0;
-        for (size_t i = 0; i < written.size(); ++i) {
-            const LONG x = WrittenPels::xOf(written.entry(i));
-            const LONG y = WrittenPels::yOf(written.entry(i));
-            const RECTL pel{x, y, x + 1, y + 1};
-            changed += findChangedPels(fb, &pel, 1, colours, shadow, rowOffset, log);
-        }
-        return changed;
-    }
     const LONG top = fb.height - 1;
     if (shadow.wide()) {
         return findWrittenIn<true>(written.entries(), written.size(), fb.row(0), fb.stride(), top,

@@ -161,46 +161,6 @@ public:
     }
     bool overflowed() const { return overflowed_; }
     size_t size() const { return count_; }
-    size_t room() const { return overflowed_ ? 0 : MAX_POINTS - count_; }
-
-    // Logs up to room() points, as add() does but with the log's places
-    // held in locals: in a loop that stores bytes (the shadow's), the
-    // compiler would otherwise read every member again after each store,
-    // since a byte may alias anything. The points count once finish() is
-    // called; resume() goes on after points logged meanwhile.
-    class Batch {
-    public:
-        explicit Batch(PointLog& log)
-            : log_(log), perColour_(log.perColour_.data()), used_(log.used_.data()) {
-            resume();
-        }
-        void add(int16_t x, int16_t y, uint8_t colour) {
-            points_[count_] = xcb_point_t{x, y};
-            colours_[count_] = colour;
-            ++count_;
-            if (perColour_[colour]++ == 0) used_[usedCount_++] = colour;
-        }
-        void finish() {
-            log_.count_ += count_;
-            log_.usedCount_ = usedCount_;
-            count_ = 0;
-        }
-        void resume() {
-            points_ = log_.logged_.get() + log_.count_;
-            colours_ = log_.colourOf_.get() + log_.count_;
-            usedCount_ = log_.usedCount_;
-            count_ = 0;
-        }
-
-    private:
-        PointLog& log_;
-        size_t* const perColour_;
-        uint8_t* const used_;
-        xcb_point_t* points_ = nullptr;
-        uint8_t* colours_ = nullptr;
-        size_t usedCount_ = 0;
-        size_t count_ = 0;
-    };
     // Sorts the points by colour: one run per colour used, in the order the
     // colours came.
     void group();
