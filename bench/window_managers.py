@@ -19,6 +19,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "x11"))
 from window_managers import MANAGERS, ManagedSession  # noqa: E402
 from x_session import wait_until  # noqa: E402

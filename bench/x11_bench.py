@@ -56,6 +56,7 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "support"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "x11"))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "screensaver"))
 from test_windows import TestWindows  # noqa: E402

@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/system_clock.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
+#include "platform/time/system_clock.h"
 
 namespace platform {
 
@@ -33,7 +34,7 @@ struct InputEvent {
     Kind kind;
     LONG x = 0;
     LONG y = 0;
-    RECTL rect{};
+    Rect rect{};
 };
 
 constexpr int64_t NO_DEADLINE = INT64_MAX;
@@ -78,7 +79,7 @@ public:
     // For a display that presents the written pels alone (below), while
     // their list is complete it tells what changed, and no rectangles come
     // (count 0): the core then never merges them.
-    virtual void present(const Framebuffer& fb, const RECTL* rects, size_t count) = 0;
+    virtual void present(const Framebuffer& fb, const Rect* rects, size_t count) = 0;
     // Whether present() uses the rectangles one by one. A display that takes
     // the whole framebuffer says no, and the core then keeps only the bounds
     // of what changed (one rectangle), which costs next to nothing a figure.

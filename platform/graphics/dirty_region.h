@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
 namespace platform {
@@ -45,8 +46,8 @@ public:
     // in a frame whose list of them is not complete.
     static constexpr size_t DEFERRED_RECTS = 256;
     void setDeferred(bool deferred);
-    void add(const RECTL& rect) {  // empty rectangles are ignored
-        if (rect.xLeft >= rect.xRight || rect.yBottom >= rect.yTop) return;
+    void add(const Rect& rect) {  // empty rectangles are ignored
+        if (rect.empty()) return;
         if (deferred_ && pendingCount_ < DEFERRED_RECTS) {
             pending_[pendingCount_++] = rect;
             return;
@@ -60,11 +61,11 @@ public:
         settle();
         return count_;
     }
-    const RECTL* rects() const {
+    const Rect* rects() const {
         settle();
         return rects_.data();
     }
-    RECTL bounds() const;
+    Rect bounds() const;
 
 private:
     static constexpr size_t NONE = MAX_RECTS;
@@ -73,31 +74,31 @@ private:
     static constexpr size_t BANDS = 128;  // rows 0 to 2047
 
     // The first kept rectangle, other than skip, that is near r; NONE if none.
-    size_t firstNear(const RECTL& r, size_t skip = NONE) const;
+    size_t firstNear(const Rect& r, size_t skip = NONE) const;
     // A slot takes a rectangle, or gives its own up, in the bands too.
-    void place(size_t slot, const RECTL& rect) const;
+    void place(size_t slot, const Rect& rect) const;
     void vacate(size_t slot) const;
     // The slots whose rectangles may be near r: a bit each.
-    uint64_t candidatesNear(const RECTL& r) const;
+    uint64_t candidatesNear(const Rect& r) const;
     // The full list's choice of the kept rectangle that takes a new one.
-    size_t cheapestFor(const RECTL& rect) const;
+    size_t cheapestFor(const Rect& rect) const;
     // The slot's rectangle grows to take rect in, and then every kept one
     // that it comes near.
-    void grow(size_t target, const RECTL& rect) const;
+    void grow(size_t target, const Rect& rect) const;
 
     // Merges the rectangles kept as they came.
     void settle() const {
         if (pendingCount_ != 0) settlePending();
     }
     void settlePending() const;
-    void merge(const RECTL& rect) const;
+    void merge(const Rect& rect) const;
 
     // The merged rectangles are what the region is; the deferred ones are
     // merged in by the const calls that read it.
-    mutable std::array<RECTL, DEFERRED_RECTS> pending_{};
+    mutable std::array<Rect, DEFERRED_RECTS> pending_{};
     mutable size_t pendingCount_ = 0;
     bool deferred_ = false;
-    mutable std::array<RECTL, MAX_RECTS> rects_{};
+    mutable std::array<Rect, MAX_RECTS> rects_{};
     // Bit i of a band: slot i's rectangle reaches its rows; of unbanded_:
     // it reaches rows beyond the bands.
     mutable std::array<uint64_t, BANDS> bands_{};

@@ -17,31 +17,45 @@ press (run them alone, on a quiet machine).
 """
 
 import importlib
-import os
+import math
 import signal
 import subprocess
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from pictures import (BLACK, STAR_COLOURS, cluster_near, shows_alternate,  # noqa: E402
-                      shows_streaks)
-from processes import wait_until  # noqa: E402
-from programs import is_labels, program_name, star_count  # noqa: E402
+from pictures import BLACK, STAR_COLOURS, cluster_near, shows_alternate, shows_streaks
+from processes import wait_until
+from programs import is_labels, program_name, star_count
+import runner
 
+DISPLAY = None
+PROGRAM = None
+SETTING = None
 DRIVER = None
 EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
 FOUR_TICKS = 0.2
-ATTEMPTS = 5  # fresh programs for a moment that a busy machine made the pictures miss
+GATHERED = 120  # pels from a press within which nearly all lit pels lie just after it
+
+
+def setUpModule():
+    global DRIVER
+    DRIVER = importlib.import_module(DISPLAY + "_driver").Driver(PROGRAM, SETTING)
 
 
 class OnDisplay(unittest.TestCase):
     """The driver's surroundings for each class; a fresh program per test."""
 
     @classmethod
+    def unavailable(cls):
+        """Why this display has nothing for the class to test, or None."""
+        return None
+
+    @classmethod
     def setUpClass(cls):
+        # Before the surroundings start: a skipped class costs nothing.
+        reason = cls.unavailable()
+        if reason:
+            raise unittest.SkipTest(reason)
         DRIVER.open()
 
     @classmethod
@@ -52,6 +66,13 @@ class OnDisplay(unittest.TestCase):
         run = DRIVER.launch()
         self.addCleanup(DRIVER.stop, run)
         return run
+
+    def assert_one_line(self, status, err):
+        self.assertEqual(status, 2, err)
+        lines = err.splitlines()
+        self.assertEqual(len(lines), 1, err)
+        self.assertTrue(err.endswith("\n"), err)
+        self.assertTrue(lines[0].startswith(program_name(DRIVER.program) + ": "), err)
 
     def assert_ends(self, run, start, status):
         ended = DRIVER.wait_exit(run, EXIT_WITHIN + 4)
@@ -64,7 +85,7 @@ class OnDisplay(unittest.TestCase):
 class Pictures(OnDisplay):
     def test_client_animates_on_black_in_the_star_colours_only(self):
         run = self.launch()
-        seen = []
+        seen, shown = [], set()
         for _ in range(3):
             client = wait_until(lambda: self.next_client(run, seen), 5, "another frame")
             colours = client.colours()
@@ -73,6 +94,9 @@ class Pictures(OnDisplay):
             self.assertGreater(colours.get(BLACK, 0), 0.9 * client.width * client.height)
             self.assertGreater(len(colours), 1)
             seen.append(client.rows)
+            shown |= set(colours)
+        # The stars come in several of the palette's colours, not one.
+        self.assertGreaterEqual(len(shown & STAR_COLOURS), 3, sorted(map(hex, shown)))
 
     @staticmethod
     def next_client(run, seen):
@@ -81,10 +105,14 @@ class Pictures(OnDisplay):
         return client if not seen or client.rows != seen[-1] else None
 
 
+def without_pointer(cls):
+    return None if DRIVER.has_pointer else "no pointer on this display"
+
+
 class Modes(OnDisplay):
+    unavailable = classmethod(without_pointer)
+
     def test_button_2_switches_to_the_alternate_mode_and_back(self):
-        if not DRIVER.has_pointer:
-            self.skipTest("no pointer on this display")
         run = self.launch()
         stars, labels = star_count(), is_labels(DRIVER.program)
         wait_until(lambda: shows_streaks(DRIVER.client(run), stars), 3, "streaks")
@@ -95,19 +123,28 @@ class Modes(OnDisplay):
         wait_until(lambda: shows_streaks(DRIVER.client(run), stars), 3, "streaks again")
 
 
+def gathered(client, x, y):
+    """Every star has just left the pel (x, y upward), and nearly all that
+    is lit lies near it: none of the field from before the press is left."""
+    if not cluster_near(client, x, y, star_count()):
+        return False
+    lit = client.lit()
+    return sum(1 for p in lit if math.dist(p, (x, y)) < GATHERED) > 0.9 * len(lit)
+
+
 class Moments(OnDisplay):
+    unavailable = classmethod(without_pointer)
+
     def test_button_1_brings_the_stars_to_the_point(self):
-        if not DRIVER.has_pointer:
-            self.skipTest("no pointer on this display")
-        # The point lies away from the start origin (250, 200) and from the edges.
+        # The point lies away from the start origin (250, 200) and from the
+        # edges; the second press comes where the stars already are.
         x, y = 60, 60
-        for _ in range(1 if DRIVER.exact_moments else ATTEMPTS):
-            run = self.launch()
-            for client in DRIVER.clients_after_click(run, x, y, 1, FOUR_TICKS):
-                if cluster_near(client, x, y, star_count()):
-                    return
-            DRIVER.stop(run)
-        self.fail("no cluster of stars near the click point")
+        run = self.launch()
+        for press in ("first press", "second press"):
+            with self.subTest(press):
+                clients = DRIVER.clients_after_click(run, x, y, 1, FOUR_TICKS)
+                self.assertTrue(any(gathered(client, x, y) for client in clients),
+                                "no cluster of stars near the click point within four ticks")
 
 
 class Ending(OnDisplay):
@@ -135,14 +172,46 @@ class Ending(OnDisplay):
                 self.assert_ends(run, start, 1)
                 self.assertEqual(DRIVER.errors(run), "")
 
+    def test_a_close_request_and_a_signal_together_end_it_once_with_status_1(self):
+        requests = DRIVER.close_requests()
+        if not requests or not DRIVER.has_signals:
+            self.skipTest("no close request and signal both on this display")
+        _, request = requests[0]
+        run = self.launch()
+        start = time.monotonic()
+        request(run)
+        DRIVER.send_signal(run, signal.SIGTERM)
+        self.assert_ends(run, start, 1)
+        self.assertEqual(DRIVER.errors(run), "")
+
+
+class FewDescriptors(OnDisplay):
+    @classmethod
+    def unavailable(cls):
+        return None if DRIVER.has_descriptors else "no descriptors to limit on this display"
+
+    def test_few_file_descriptors_give_a_whole_window_or_status_2_and_one_line(self):
+        # However few there are, the program runs with its whole window or
+        # ends with one line: never a crash, never a library's message.
+        for limit in range(4, 14):
+            with self.subTest(limit=limit):
+                run = DRIVER.launch_limited(limit)
+                self.addCleanup(DRIVER.stop, run)
+                status = DRIVER.wait_exit(run, 0)
+                if status is None:
+                    start = time.monotonic()
+                    DRIVER.send_signal(run, signal.SIGTERM)
+                    self.assert_ends(run, start, 1)
+                    self.assertEqual(DRIVER.errors(run), "")
+                else:
+                    self.assert_one_line(status, DRIVER.errors(run))
+
 
 class LostWindowSystem(OnDisplay):
-    def assert_one_line(self, status, err):
-        self.assertEqual(status, 2, err)
-        lines = err.splitlines()
-        self.assertEqual(len(lines), 1, err)
-        self.assertTrue(err.endswith("\n"), err)
-        self.assertTrue(lines[0].startswith(program_name(DRIVER.program) + ": "), err)
+    @classmethod
+    def unavailable(cls):
+        # A display with no window system to lose has none to miss either.
+        return None if DRIVER.losses() else "no window system on this display"
 
     def test_window_system_going_away_ends_with_status_2_and_one_line(self):
         cases = DRIVER.losses()
@@ -171,16 +240,5 @@ class LostWindowSystem(OnDisplay):
                 self.assertEqual(result.stdout, b"")
 
 
-def main():
-    global DRIVER
-    if len(sys.argv) < 4 or sys.argv[1] not in ("x11", "wayland", "web"):
-        sys.exit(__doc__)
-    display, program, setting = sys.argv[1:4]
-    sys.path.insert(0, os.path.join(HERE, "..", display))
-    module = importlib.import_module(display + "_driver")
-    DRIVER = module.Driver(program, setting)
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, DISPLAY=("x11", "wayland", "web"), PROGRAM=str, SETTING=str)

@@ -126,7 +126,7 @@ protected:
         display->setCalendar(START_UTC, 0);
         platform::installDisplay(std::move(owned));
         // Each window starts in streak mode, whatever a test before left.
-        displayMode = 1;
+        alternateMode = TRUE;
 
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);

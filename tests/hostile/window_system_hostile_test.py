@@ -16,17 +16,14 @@ import platform
 import signal
 import socket
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-sys.path.insert(0, os.path.join(HERE, "..", "wayland"))
-from weston_session import WestonSession  # noqa: E402
-from x_session import XSession, wait_until  # noqa: E402
+from weston_session import WestonSession
+from x_session import XSession, wait_until
+import runner
 
 PROGRAM = None
 # Long enough for any machine, far too short for a program that hangs.
@@ -306,5 +303,4 @@ class Variables(Program):
 
 
 if __name__ == "__main__":
-    PROGRAM = sys.argv.pop(1)
-    unittest.main()
+    runner.main(__doc__, PROGRAM=runner.path)

@@ -16,15 +16,12 @@ import os
 import shlex
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "data", "icons"))
-from x_session import XSession, wait_until  # noqa: E402
-import icon_array  # noqa: E402
+from x_session import XSession, wait_until
+import icon_array
+import runner
 
 DIST = None
 VERSION = None
@@ -102,5 +99,4 @@ class MenuEntryTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    DIST, VERSION = sys.argv[1], sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:])
+    runner.main(__doc__, DIST=runner.path, VERSION=str)

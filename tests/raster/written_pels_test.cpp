@@ -133,7 +133,7 @@ TEST(WrittenPels, TheListIsCompleteOnlyWithinItsBound) {
     raster::fillRect(fb, RECTL{0, 0, 2, 2}, INK);
     EXPECT_FALSE(fb.writtenComplete());
     fb.written.clear();
-    fb.written.passBy();
+    fb.written.markIncomplete();
     raster::setPel(fb, {2, 2}, INK);
     EXPECT_FALSE(fb.writtenComplete());
     fb.written.clear();

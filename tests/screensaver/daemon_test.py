@@ -15,17 +15,14 @@ copy with a fault in it, so that its silence means something.
 import os
 import re
 import shutil
-import sys
 import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from pictures import STAR_COLOURS  # noqa: E402
-from screensaver_daemon import ScreensaverDaemon  # noqa: E402
-from x_session import XSession, wait_until  # noqa: E402
+from pictures import STAR_COLOURS
+from screensaver_daemon import ScreensaverDaemon
+from x_session import XSession, wait_until
+import runner
 
 HACK = None
 DESCRIPTION = None
@@ -160,14 +157,5 @@ class DescriptionLoader(unittest.TestCase):
                 self.assertNotEqual(self.load(faulty), [])
 
 
-def main():
-    global HACK, DESCRIPTION
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    HACK = os.path.abspath(sys.argv[1])
-    DESCRIPTION = os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, HACK=runner.path, DESCRIPTION=runner.path)

@@ -22,18 +22,15 @@ status 0 and no line, even when its window goes with it.
 import os
 import signal
 import subprocess
-import sys
-import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "x11"))
-sys.path.insert(0, os.path.join(HERE, "..", "support"))
-from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near  # noqa: E402
-from programs import star_count  # noqa: E402
-from screen_size_test import NestedSession  # noqa: E402
-from test_windows import TestWindows  # noqa: E402
-from x_session import XClient, XSession, wait_until  # noqa: E402
+from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near
+from programs import star_count
+from readback_counts import ReadbackCounts
+from screen_size_test import NestedSession
+from test_windows import TestWindows
+from x_session import XClient, XSession, wait_until
+import runner
 
 HACK = None
 READBACK_HACK = None
@@ -91,6 +88,8 @@ class HackTest(unittest.TestCase):
         argv = [program] + ([path] if program == READBACK_HACK else []) + args
         proc = self.x.start(argv, env=env)
         self.addCleanup(self.kill, proc)
+        # The read-back hack says what it has presented and checked.
+        proc.counts = ReadbackCounts(proc) if program == READBACK_HACK else None
         return proc
 
     def kill(self, proc):
@@ -108,10 +107,15 @@ class HackTest(unittest.TestCase):
         self.alive(proc)
         proc.send_signal(signal.SIGTERM)
         try:
-            out, err = proc.communicate(timeout=END_WITHIN)
+            if proc.counts is None:
+                out, err = proc.communicate(timeout=END_WITHIN)
+                out = out.decode(errors="replace")
+            else:
+                proc.wait(timeout=END_WITHIN)
+                out, err = proc.counts.output(), proc.stderr.read()
         except subprocess.TimeoutExpired:
             self.fail("the hack did not end on SIGTERM")
-        return proc.returncode, out.decode(errors="replace"), err.decode(errors="replace")
+        return proc.returncode, out, err.decode(errors="replace")
 
     def checked_presents(self, out):
         words = out.split()
@@ -157,7 +161,7 @@ class GivenWindow(HackTest):
                 proc = self.start(READBACK_HACK, args, env_window)
                 if size[1] > 1:
                     self.shows_stars(window, proc)
-                time.sleep(0.5)  # ticks
+                proc.counts.wait_presents(10, "ticks")
                 for width, height in resizes:
                     # While the server clears the new size to the window's
                     # background, the window is not yet what the hack has.
@@ -165,7 +169,7 @@ class GivenWindow(HackTest):
                     self.windows.resize(window, width, height)
                     self.repainted(window, proc)
                     proc.send_signal(signal.SIGUSR1)
-                    time.sleep(0.5)
+                    proc.counts.wait_checked(10, "checks at the new size")
                     self.alive(proc)
                     self.shows_stars(window, proc)
                 status, out, err = self.end(proc)
@@ -193,7 +197,7 @@ class GivenWindow(HackTest):
                 client.cover(*area, seconds=0.15)
                 self.repainted(window, proc)
                 proc.send_signal(signal.SIGUSR1)
-                time.sleep(0.3)
+                proc.counts.wait_checked(6, "checks after the cover")
                 self.alive(proc)
         status, out, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
@@ -220,8 +224,9 @@ class GivenWindow(HackTest):
     def test_an_unmapped_window_stays_unmapped(self):
         window = self.windows.create(10, 10, 200, 150, mapped=False)
         before = window_record(self.x, window)
-        proc = self.start(HACK, ["-window-id", hex(window)])
-        time.sleep(0.5)  # ticks, drawn into the window the server does not show
+        # The read-back hack, for its count of frames: the same hack.
+        proc = self.start(READBACK_HACK, ["-window-id", hex(window)])
+        proc.counts.wait_presents(10, "ticks, drawn into the window the server does not show")
         status, _, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertEqual(window_record(self.x, window), before)
@@ -229,13 +234,14 @@ class GivenWindow(HackTest):
 
     def test_presses_into_the_window_change_nothing(self):
         window = self.windows.create(0, 0, 500, 400)
-        proc = self.start(HACK, ["-window-id", hex(window)])
+        # The read-back hack, for its count of frames: the same hack.
+        proc = self.start(READBACK_HACK, ["-window-id", hex(window)])
         self.shows_stars(window, proc)
         # Button 3 would switch to the alternate mode, button 1 move the origin.
         for button, point in ((3, (50, 50)), (1, (40, 40)), (3, (450, 350))):
             self.x.tool(["xdotool", "mousemove", str(point[0]), str(point[1]),
                          "click", str(button)])
-        time.sleep(0.3)
+        proc.counts.wait_presents(6, "frames after the presses")
         lit, alone, junctions = figure_shape(self.x.screenshot(window))
         self.assertGreater(lit, 0)
         # Still streaks: lines, no pels alone and no strokes meeting as in labels.
@@ -274,7 +280,7 @@ class RootWindow(HackTest):
         self.assertEqual(set(shot.colours()) - STAR_COLOURS - {BLACK}, set())
         count, _ = lit_near(shot, XSession.SCREEN_WIDTH // 2, XSession.SCREEN_HEIGHT // 2)
         self.assertGreater(count, 0, "no stars near the middle of the screen")
-        time.sleep(0.5)
+        proc.counts.wait_checked(11, "checked frames")
         status, out, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertGreater(self.checked_presents(out), 10, out)
@@ -326,7 +332,7 @@ class OtherVisual(HackTest):
         before = window_record(self.x, window)
         self.assertIn("Depth: 32", "\n".join(before[1]))
         proc = self.start(READBACK_HACK, ["-window-id", hex(window)])
-        time.sleep(1.0)
+        proc.counts.wait_checked(11, "checked frames")
         status, out, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertGreater(self.checked_presents(out), 10, out)
@@ -341,7 +347,7 @@ class ColourMapScreen(HackTest):
     def test_a_colour_mapped_window_shows_exactly_the_framebuffer(self):
         window = self.windows.create(20, 20, 300, 200)
         proc = self.start(READBACK_HACK, ["-window-id", str(window)])
-        time.sleep(1.0)
+        proc.counts.wait_checked(11, "checked frames")
         status, out, err = self.end(proc)
         self.assertEqual((status, err), (RUN_STATUS, ""))
         self.assertGreater(self.checked_presents(out), 10, out)
@@ -426,14 +432,5 @@ class BadInput(HackTest):
                 self.assertEqual((status, err), (RUN_STATUS, ""))
 
 
-def main():
-    global HACK, READBACK_HACK
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    HACK = os.path.abspath(sys.argv[1])
-    READBACK_HACK = os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, HACK=runner.path, READBACK_HACK=runner.path)

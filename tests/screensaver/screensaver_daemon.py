@@ -23,11 +23,9 @@ import os
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-from x_session import XSessionError, wait_until  # noqa: E402
+from x_session import XSessionError, wait_until
 
 PR_SET_CHILD_SUBREAPER = 36
 CONFIG_FOLDER = "/usr/share/xscreensaver/config"

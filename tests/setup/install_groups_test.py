@@ -14,9 +14,9 @@ install step is all that runs.
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
+import runner
 
 ROOT = None
 REACHED_BUILD = 97  # the status of the recording cmake and dpkg-buildpackage
@@ -207,5 +207,4 @@ class InstallGroups(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    ROOT = sys.argv[1]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:])
+    runner.main(__doc__, ROOT=runner.path)

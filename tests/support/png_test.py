@@ -5,15 +5,13 @@ choose (none, sub, up, average, Paeth, and a mix per row), in RGB and RGBA,
 and against files it must refuse. Every display's screenshots go through it:
 a wrong pel here is a wrong verdict there."""
 
-import os
 import random
 import struct
-import sys
 import unittest
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from png import PngError, decode_png  # noqa: E402
+from png import PngError, decode_png
+import runner
 
 
 def paeth(a, b, c):
@@ -89,4 +87,4 @@ class Refused(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    runner.main(__doc__)

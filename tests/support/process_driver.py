@@ -3,6 +3,7 @@
 as a child process (run.proc, its standard error a pipe), so its end, its
 signals and what it wrote are the process's own. Standard library only."""
 
+import resource
 import subprocess
 import time
 
@@ -28,8 +29,15 @@ def end_after_loss(proc, lose, timeout):
     return status, proc.stderr.read().decode(errors="replace"), elapsed
 
 
+def descriptors_at_most(limit):
+    """A preexec_fn: the child may hold at most limit file descriptors."""
+    return lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+
+
 class ProcessDriver:
     """The ending half of a driver whose runs hold the program's process."""
+
+    has_descriptors = True
 
     def send_signal(self, run, sig):
         run.proc.send_signal(sig)

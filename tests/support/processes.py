@@ -94,9 +94,10 @@ def start_x_server(argv_for, log, env=None):
 
 class Session:
     """A temporary folder, log files in it, and the processes started for a
-    test; close() stops them all (programs first, then the servers, in the
-    reverse order of their start) and removes the folder. Use as a context
-    manager."""
+    test; close() stops them all (programs first, then the servers in the
+    order of their start: the X server before its window manager, which then
+    ends with its connection, as a manager that ignores SIGTERM does only
+    then) and removes the folder. Use as a context manager."""
 
     def __init__(self, prefix):
         self.tmp = tempfile.TemporaryDirectory(prefix=prefix)
@@ -136,7 +137,7 @@ class Session:
         for proc in self.programs:
             stop(proc)
         self.programs = []
-        for proc in reversed(self.servers):
+        for proc in self.servers:
             stop(proc)
         self.servers = []
         for log in self.logs:

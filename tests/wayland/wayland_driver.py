@@ -11,13 +11,10 @@ driven on headless only.
 """
 
 import os
-import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from process_driver import ProcessDriver, end_after_loss  # noqa: E402
-from weston_session import WestonSession, parse_png  # noqa: E402
+from process_driver import ProcessDriver, descriptors_at_most, end_after_loss
+from weston_session import WestonSession, parse_png, wait_until
 
 
 class Run:
@@ -27,7 +24,6 @@ class Run:
 
 
 class Driver(ProcessDriver):
-    exact_moments = False
 
     def __init__(self, program, setting):
         if setting not in ("headless", "x11"):
@@ -52,6 +48,17 @@ class Driver(ProcessDriver):
             self.stop(Run(proc, None))
             raise
         return Run(proc, area)
+
+    def launch_limited(self, descriptors):
+        """The program with at most so many file descriptors, once its client
+        shows on the output or once it has ended."""
+        proc = self.w.start([self.program], preexec_fn=descriptors_at_most(descriptors))
+        run = Run(proc, None)
+        shown = wait_until(lambda: proc.poll() is not None or self.w.shown_client(), 10,
+                           "the client or the end", interval=0.05)
+        if shown is not True:
+            run.area = shown[1]
+        return run
 
     def stop(self, run):
         if run.proc.poll() is None:

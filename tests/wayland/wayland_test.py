@@ -3,34 +3,32 @@
 """Drives a real Quorvel program on a private weston: what only the Wayland
 display has. What every display does is in tests/behaviour.
 
-    wayland_test.py PROGRAM {headless|x11|sway} [unittest options]
-    wayland_test.py --probe PRESENT_PROBE [unittest options]
+    wayland_test.py PROGRAM PRESENT_PROBE {headless|x11|sway} CLASS... [unittest options]
 
-headless: weston's headless backend, which has no seat: the decorated
-window and its outer size, few file descriptors, compositors that fail at
-once. x11: weston's X11 backend in a private Xvfb, whose seat xdotool
-drives: the maximise control as a resize. sway: a compositor that offers
-server-side decorations (sway's headless backend), which draws the title
-bar itself; the window's app id and title. --probe: the screenshot of the
-client equals the framebuffer after a run of partial presentations. The
-checks look at the output only, through weston-screenshooter.
+headless (Frame, StartUpFaults, PresentedPels): weston's headless
+backend, which has no seat: the decorated window and its outer size,
+compositors that fail at once; the screenshot of the
+client equals the framebuffer after a run of partial presentations
+(PRESENT_PROBE). x11 (Maximise): weston's X11 backend in a private Xvfb,
+whose seat xdotool drives: the maximise control as a resize. sway
+(ServerSideDecorations): a compositor that offers server-side decorations
+(sway's headless backend), which draws the title bar itself; the window's
+app id and title. The checks look at the output only, through
+weston-screenshooter.
 """
 
 import os
-import resource
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from fake_compositor import FakeCompositor  # noqa: E402
-from sway_session import SwaySession  # noqa: E402
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import BLACK, STAR_COLOURS  # noqa: E402
-from weston_session import BACKGROUND, WestonSession, wait_until  # noqa: E402
+from fake_compositor import FakeCompositor
+from sway_session import SwaySession
+from pictures import BLACK, STAR_COLOURS
+from weston_session import BACKGROUND, WestonSession, wait_until
+import runner
 
 PROGRAM = None
 BACKEND = None
@@ -84,33 +82,6 @@ class Frame(ProgramOnWeston):
         self.assertGreater(title, 10, "no title bar above the client")
         self.assertEqual((width, height + title), OUTER)
         self.assertEqual(shot.pel(left - 30, top + height // 2), BACKGROUND)
-
-
-class Ending(ProgramOnWeston):
-    def test_few_file_descriptors_end_with_status_2_and_one_line(self):
-        # However few there are, the program runs or ends with one line:
-        # never a crash, never a library's message.
-        for limit in range(4, 14):
-            with self.subTest(limit=limit):
-                proc = subprocess.Popen(
-                    [PROGRAM], env=self.w.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                    preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit)))
-                try:
-                    status = proc.wait(timeout=1.5)
-                except subprocess.TimeoutExpired:
-                    proc.send_signal(signal.SIGTERM)
-                    status = proc.wait(timeout=5)
-                    self.assertEqual(status, 1)
-                    self.assertEqual(proc.stderr.read(), b"")
-                    continue
-                finally:
-                    proc.stdout.close()
-                err = proc.stderr.read().decode(errors="replace")
-                proc.stderr.close()
-                self.assertEqual(status, 2, err)
-                lines = err.splitlines()
-                self.assertEqual(len(lines), 1, err)
-                self.assertTrue(lines[0].startswith(program_name() + ": "), err)
 
 
 class StartUpFaults(unittest.TestCase):
@@ -220,22 +191,6 @@ class PresentedPels(unittest.TestCase):
             self.assertEqual(proc.wait(timeout=5), 1)
 
 
-def main():
-    global PROGRAM, BACKEND, PROBE
-    if len(sys.argv) >= 3 and sys.argv[1] == "--probe":
-        PROBE = os.path.abspath(sys.argv[2])
-        BACKEND = "headless"
-        tests = ["PresentedPels"]
-    elif len(sys.argv) >= 3 and sys.argv[2] in ("headless", "x11", "sway"):
-        PROGRAM = os.path.abspath(sys.argv[1])
-        BACKEND = sys.argv[2]
-        tests = {"headless": ["Frame", "Ending", "StartUpFaults"],
-                 "x11": ["Maximise"],
-                 "sway": ["ServerSideDecorations"]}[BACKEND]
-    else:
-        sys.exit(__doc__)
-    unittest.main(argv=[sys.argv[0]] + (sys.argv[3:] or tests), verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path, PROBE=runner.path,
+                BACKEND=("headless", "x11", "sway"))

@@ -14,13 +14,11 @@ when a test fails. Only the Python standard library is used.
 
 import os
 import subprocess
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import BLACK  # noqa: E402
-from png import decode_png as parse_png  # noqa: E402,F401
-from processes import Session, SupportError, start_xvfb, stop, wait_until  # noqa: E402,F401
+from pictures import BLACK
+from png import decode_png as parse_png  # noqa: F401
+from processes import Session, SupportError, start_xvfb, stop, wait_until  # noqa: F401
 
 TOOL_TIMEOUT = 10.0
 WIDTH = 1024

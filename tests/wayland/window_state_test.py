@@ -13,16 +13,13 @@ screenshot equals the framebuffer scaled up pel for pel (a compositor that
 scales a buffer itself blurs the edges), and the program runs as at scale 1.
 """
 
-import os
 import signal
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import BLACK, STAR_COLOURS  # noqa: E402
-from weston_session import HEIGHT, WIDTH, WestonSession, wait_until  # noqa: E402
+from pictures import BLACK, STAR_COLOURS
+from weston_session import HEIGHT, WIDTH, WestonSession, wait_until
+import runner
 
 PROGRAM = None
 PROBE = None
@@ -110,14 +107,5 @@ class ScaledOutput(unittest.TestCase):
         self.assertLess(time.monotonic() - start, 1.0)
 
 
-def main():
-    global PROGRAM, PROBE
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    PROBE = os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path, PROBE=runner.path)

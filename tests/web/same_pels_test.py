@@ -15,13 +15,12 @@ the same program with the same seed and the script so far.
 import datetime
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 import zoneinfo
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pages import canvas_picture, read_png, served  # noqa: E402
+from pages import canvas_picture, read_png, served
+import runner
 
 SITE = None
 PROGRAM = None
@@ -131,5 +130,4 @@ class SamePels(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    SITE, PROGRAM, REPLAY = sys.argv[1], sys.argv[2], sys.argv[3]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:])
+    runner.main(__doc__, SITE=runner.path, PROGRAM=str, REPLAY=runner.path)

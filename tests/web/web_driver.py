@@ -10,10 +10,8 @@ canvas; the close request is the frame's close control.
 
 import contextlib
 import os
-import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pages import canvas_picture, served  # noqa: E402
+from pages import canvas_picture, served
 
 WAIT = 10  # seconds for anything the page should do soon
 SEED = 1797621558
@@ -22,7 +20,7 @@ SEED = 1797621558
 class Driver:
     has_pointer = True
     has_signals = False
-    exact_moments = True
+    has_descriptors = False
 
     def __init__(self, program, setting):
         self.program = os.path.basename(program)
@@ -93,9 +91,11 @@ class Driver:
         """The page says that the program has ended, and the frame is gone."""
         if page.eval("document.querySelector('.frame')") is not None:
             raise AssertionError("the frame is still on the page")
+        if page.eval("quorvel.exitStatus") != status:
+            raise AssertionError(f"the exit status is {page.eval('quorvel.exitStatus')}")
         text = page.eval("document.getElementById('ended').textContent")
-        if f"{self.program} has ended with exit status {status}." not in text:
-            raise AssertionError("the page says: " + text)
+        if status == 1 and text != "The window was closed. Start it again":
+            raise AssertionError("after a close the page says: " + text)
         if not page.eval("!document.getElementById('ended').hidden"):
             raise AssertionError("the page hides its end")
 

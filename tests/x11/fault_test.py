@@ -8,16 +8,14 @@ message; a close request ends it within a second whatever input is queued.
 """
 
 import os
-import resource
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import XClient, XSession  # noqa: E402
+from x_session import XClient, XSession
+import runner
 
 PROGRAM = None
 EXIT_WITHIN = 1.0
@@ -88,32 +86,6 @@ class Faults(unittest.TestCase):
             status, err = self.run_to_end(proc)
             self.assert_one_line(status, err, "cannot allocate the colour #[0-9A-F]{6}")
 
-    def test_few_file_descriptors(self):
-        # Either the window is complete, title and all, or status 2 and one line.
-        for limit in (4, 5, 6):
-            with self.subTest(limit=limit), XSession(None) as x:
-                def low_limit():
-                    resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
-                proc = x.start([PROGRAM], preexec_fn=low_limit)
-                deadline = time.monotonic() + 5
-                while proc.poll() is None and time.monotonic() < deadline:
-                    out = x.tool(["xdotool", "search", "--pid", str(proc.pid), "--name",
-                                  "^Quorvel$"], check=False)
-                    if out.strip():
-                        break
-                    time.sleep(0.02)
-                if proc.poll() is None:
-                    window = x.find_window(proc)
-                    props = x.tool(["xprop", "-id", str(window)])
-                    self.assertIn('WM_NAME(STRING) = "Quorvel"', props)
-                    self.assertIn("WM_CLASS(STRING)", props)
-                    proc.send_signal(signal.SIGTERM)
-                    status, err = self.run_to_end(proc)
-                    self.assertEqual((status, err), (1, b""))
-                else:
-                    status, err = self.run_to_end(proc)
-                    self.assert_one_line(status, err, "")
-
     def test_lost_connection_with_stderr_closed_or_unread_is_no_sigpipe(self):
         cases = [("stderr closed", {"stderr": subprocess.DEVNULL, "pass_fds": ()}, True),
                  ("stderr a pipe without a reader", {}, False)]
@@ -183,13 +155,5 @@ class Floods(unittest.TestCase):
         self.flood_then(lambda x, proc, window: x.send_delete_window(window))
 
 
-def main():
-    global PROGRAM
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path)

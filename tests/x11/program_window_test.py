@@ -13,25 +13,25 @@ as a remote server would be, where puts go through the connection. The checks lo
 only: window geometry and properties, and screenshots read pel by pel.
 """
 
-import os
-import signal
-import subprocess
-import sys
-import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import lit_near  # noqa: E402
-from programs import star_count  # noqa: E402
-from x_session import XSession, wait_until  # noqa: E402
+from pictures import lit_near
+from programs import star_count
+from x_session import XSession, wait_until
+import runner
 
 PROGRAM = None
+SETTING = None
 WINDOW_MANAGER = None
 SHARED_MEMORY = True
 
-EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
 FOUR_TICKS = 0.2
+
+
+def setUpModule():
+    global WINDOW_MANAGER, SHARED_MEMORY
+    WINDOW_MANAGER = None if SETTING.startswith("none") else SETTING
+    SHARED_MEMORY = not SETTING.endswith("-noshm")
 
 
 class ProgramTest(unittest.TestCase):
@@ -63,14 +63,6 @@ class ProgramTest(unittest.TestCase):
             proc.kill()
             proc.wait(timeout=5)
 
-    def wait_exit(self, proc, start):
-        try:
-            status = proc.wait(timeout=EXIT_WITHIN + 4)
-        except subprocess.TimeoutExpired:
-            self.fail("the program did not end")
-        elapsed = time.monotonic() - start
-        return status, elapsed
-
 
 class FrameWindow(ProgramTest):
     def test_frame_is_placed_at_10_10_with_outer_size_500_by_400(self):
@@ -101,37 +93,6 @@ class FrameWindow(ProgramTest):
                    [a.lower() for a in self.x.root_atoms("_NET_ACTIVE_WINDOW")],
                    2, "the frame to become active")
 
-
-class Sizing(ProgramTest):
-    def test_resize_gives_the_new_client_size_and_brings_the_origin_inside(self):
-        # The start origin (250, 200) lies beyond 200 x 150: it moves to (100, 75).
-        for attempt in range(3):
-            proc, window = self.launch()
-            self.x.resize(window, 200, 150)
-            wait_until(lambda: self.x.client_size(window) == (200, 150), 5, "the new size")
-            resized = time.monotonic()
-            best = 0
-            while time.monotonic() - resized <= FOUR_TICKS:
-                shot = self.x.screenshot(window)
-                self.assertEqual((shot.width, shot.height), (200, 150))
-                best = max(best, lit_near(shot, 100, 75)[0])
-                if best >= star_count():
-                    return
-            self.stop(proc)
-        self.fail("no stars near the new origin: %d pels" % best)
-
-
-class Ending(ProgramTest):
-    def test_a_second_close_request_while_closing_does_nothing_more(self):
-        proc, window = self.launch()
-        start = time.monotonic()
-        self.x.send_delete_window(window)
-        proc.send_signal(signal.SIGTERM)
-        status, elapsed = self.wait_exit(proc, start)
-        self.assertEqual(status, 1)
-        self.assertLessEqual(elapsed, EXIT_WITHIN)
-        self.assertEqual(proc.stderr.read(), b"")
-
     def test_clicks_and_resizes_do_not_end_the_program(self):
         proc, window = self.launch()
         for button in (1, 2, 3, 1):
@@ -142,15 +103,20 @@ class Ending(ProgramTest):
         self.assertIsNone(proc.poll())
 
 
-def main():
-    global PROGRAM, WINDOW_MANAGER, SHARED_MEMORY
-    if len(sys.argv) < 3 or sys.argv[2] not in ("icewm", "none", "none-noshm"):
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    WINDOW_MANAGER = None if sys.argv[2].startswith("none") else sys.argv[2]
-    SHARED_MEMORY = not sys.argv[2].endswith("-noshm")
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+class Sizing(ProgramTest):
+    def test_resize_gives_the_new_client_size_and_brings_the_origin_inside(self):
+        # The start origin (250, 200) lies beyond 200 x 150: it moves to (100, 75).
+        _, window = self.launch()
+        self.x.resize(window, 200, 150)
+        wait_until(lambda: self.x.client_size(window) == (200, 150), 5, "the new size")
+        best = 0
+        for shot in self.x.pictures_for(window, FOUR_TICKS):
+            self.assertEqual((shot.width, shot.height), (200, 150))
+            best = max(best, lit_near(shot, 100, 75)[0])
+            if best >= star_count():
+                return
+        self.fail("no stars near the new origin within four ticks: %d pels" % best)
 
 
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path, SETTING=("icewm", "none", "none-noshm"))

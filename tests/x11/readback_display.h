@@ -5,8 +5,10 @@
 //
 // SIGUSR2 stops the checks and SIGUSR1 starts them again (while another
 // window covers part of this one, GetImage reads that window's pels). A
-// difference ends the program with status 3 and a line on stderr; at the end
-// "readback: N presents checked, M points, P puts" goes to stdout.
+// difference ends the program with status 3 and a line on stderr. After each
+// presentation "presented P checked C" goes to stdout, so that a test can
+// wait for frames rather than for time; at the end "readback: N presents
+// checked, M points, P puts".
 #pragma once
 
 #include <signal.h>
@@ -63,9 +65,12 @@ public:
         std::fflush(stdout);
     }
 
-    void present(const platform::Framebuffer& fb, const RECTL* rects, size_t count) override {
+    void present(const platform::Framebuffer& fb, const platform::Rect* rects,
+                 size_t count) override {
         X11Display::present(fb, rects, count);
         if (checking && fb.width > 0 && fb.height > 0) check(fb);
+        std::printf("presented %ld checked %ld\n", ++presented_, checked_);
+        std::fflush(stdout);
     }
 
 private:
@@ -128,6 +133,7 @@ private:
     }
     int depth() const { return windowDepth(); }
 
+    long presented_ = 0;
     long checked_ = 0;
 };
 

@@ -8,8 +8,8 @@
 //
 // SIGUSR2 stops the checks and SIGUSR1 starts them again (while another
 // window covers part of this one, GetImage reads that window's pels). A
-// difference ends the program with status 3 and a line on stderr; at the end
-// "readback: N presents checked, M points, P puts" goes to stdout.
+// difference ends the program with status 3 and a line on stderr; stdout
+// has the counts after each presentation and at the end (readback_display.h).
 #include <cstdio>
 #include <memory>
 

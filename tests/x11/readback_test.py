@@ -14,15 +14,13 @@ else puts; shm and core: puts only, core on a server without MIT-SHM),
 through ticks, clicks, mode switches, resizes and exposes.
 """
 
-import os
 import signal
 import subprocess
-import sys
-import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from x_session import XClient, XSession, XSessionError, wait_until  # noqa: E402
+from readback_counts import ReadbackCounts
+from x_session import XClient, XSession, XSessionError, wait_until
+import runner
 
 PROGRAM = None
 DEPTH = 24
@@ -41,8 +39,9 @@ class ReadBack(unittest.TestCase):
     def test_window_equals_framebuffer_through_a_session(self):
         with XSession(None, shared_memory=PATH != "core", depth=DEPTH) as x:
             proc = x.start([PROGRAM, PATH])
+            counts = ReadbackCounts(proc)
             try:
-                self.drive(x, proc)
+                self.drive(x, proc, counts)
             except XSessionError:
                 # A window gone under the X tools: say why the program ended.
                 if not ended_within(proc, 2):
@@ -53,13 +52,12 @@ class ReadBack(unittest.TestCase):
                 self.fail("ended with status %d: %s" % (
                     proc.returncode, proc.stderr.read().decode(errors="replace")))
             proc.send_signal(signal.SIGTERM)
-            try:
-                out, err = proc.communicate(timeout=5)
-            except subprocess.TimeoutExpired:
+            if not ended_within(proc, 5):
                 self.fail("the program did not end")
+            out, err = counts.output(), proc.stderr.read()
             self.assertEqual(err.decode(errors="replace"), "")
             self.assertEqual(proc.returncode, 1)
-            words = out.decode().split()
+            words = out.split()
             self.assertEqual(words[:1], ["readback:"], out)
             # Twenty frames a second for about five seconds, most checked.
             self.assertGreater(int(words[1]), 40, out)
@@ -70,41 +68,31 @@ class ReadBack(unittest.TestCase):
                 self.assertEqual(points, 0, out)
                 self.assertGreater(puts, 40, out)
 
-    def drive(self, x, proc):
+    def drive(self, x, proc, counts):
         """Ticks, clicks, mode switches, resizes and exposures, each given
-        time to show on the window."""
+        frames to show on the window."""
         window = x.find_window(proc)
-        time.sleep(0.5)  # ticks
+        counts.wait_presents(10, "ticks")
         for button, point in ((1, (60, 60)), (3, (100, 100)), (1, (400, 300)),
                               (3, (100, 100)), (1, (250, 200))):
             x.click(window, point[0], point[1], button)
-            time.sleep(0.25)
+            counts.wait_presents(4, "frames after a click")
         for size in ((300, 200), (640, 480), (500, 400)):
             x.resize(window, *size)
             wait_until(lambda: x.client_size(window) == size, 5, "the size %r" % (size,))
-            time.sleep(0.3)
+            counts.wait_presents(5, "frames at the size %r" % (size,))
         # Exposures: a window over part of this one, then gone. While it
         # covers, GetImage reads its pels: no checks meanwhile.
         with XClient(x.display) as client:
             for area in ((50, 400, 200, 150), (0, 368, 500, 400), (300, 500, 60, 60)):
                 proc.send_signal(signal.SIGUSR2)
                 client.cover(*area, seconds=0.15)
-                # The exposure is repaired within a frame once the program
-                # has read the event; a loaded machine may take several.
-                time.sleep(0.6)
+                # The program repairs an exposure in the frame after it has
+                # read the event: three frames from the cover's end.
+                counts.wait_presents(3, "the exposure repaired")
                 proc.send_signal(signal.SIGUSR1)
-                time.sleep(0.3)
-
-
-def main():
-    global PROGRAM, DEPTH, PATH
-    if len(sys.argv) < 4:
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    DEPTH = int(sys.argv[2])
-    PATH = sys.argv[3]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)
+                counts.wait_checked(5, "checks after the exposure")
 
 
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path, DEPTH=int, PATH=("auto", "shm", "core"))

@@ -11,16 +11,13 @@ resizable X server (Xephyr in a private Xvfb): a window then sized beyond
 the old screen has stars across the whole client.
 """
 
-import os
-import sys
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import lit_beyond  # noqa: E402
-from processes import start_x_server  # noqa: E402
-from window_managers import ManagedSession  # noqa: E402
-from x_session import XSession, wait_until  # noqa: E402
+from pictures import lit_beyond
+from processes import start_x_server
+from window_managers import ManagedSession
+from x_session import XSession, wait_until
+import runner
 
 PROGRAM = None
 
@@ -109,13 +106,5 @@ class GrowingScreen(unittest.TestCase):
             self.assertIsNone(proc.poll())
 
 
-def main():
-    global PROGRAM
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path)

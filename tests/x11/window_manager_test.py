@@ -12,35 +12,48 @@ brings them there; where the manager writes _NET_FRAME_EXTENTS, the outer
 frame is 500 x 400 at (10, 10) from the screen's lower-left.
 """
 
-import os
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import lit_beyond, lit_near  # noqa: E402
-from programs import star_count  # noqa: E402
-from window_managers import MANAGERS, ManagedSession  # noqa: E402
-from x_session import wait_until  # noqa: E402
+from pictures import lit_beyond, lit_near
+from programs import star_count
+from window_managers import MANAGERS, ManagedSession
+from x_session import wait_until
+import runner
 
 PROGRAM = None
 MANAGER = None
 
-# The first frame from the process start. Without a manager it takes some
-# 60 ms here; a wait for decorations that never come held it for a second.
+# The first frame from the process start: some 60 ms here without a
+# manager, since the window shows at once and waits for no decorations.
 FIRST_FRAME_WITHIN = 0.5
 FOUR_TICKS = 0.2
 ASKED = (500, 400)  # the outer frame the programs ask for
 
 
+def under(condition, reason):
+    """A test with something to check only under the managers that meet
+    condition: setUp skips it under the others before it starts a server."""
+    def mark(test):
+        test.under = (condition, reason)
+        return test
+    return mark
+
+
+def tiling(manager):
+    return manager.tiling
+
+
 class UnderManager(unittest.TestCase):
     def setUp(self):
+        self.manager = MANAGERS[MANAGER]
+        condition, reason = getattr(getattr(self, self._testMethodName), "under", (None, ""))
+        if condition and not condition(self.manager):
+            self.skipTest(reason)
         # A server of its own for each test: a tiling manager lays a window
         # out again when another closes, which would hide what it did first.
         self.x = ManagedSession(MANAGER)
         self.addCleanup(self.x.close)
-        self.manager = MANAGERS[MANAGER]
 
     def launch(self):
         started = time.monotonic()
@@ -57,17 +70,12 @@ class UnderManager(unittest.TestCase):
             proc.wait(timeout=5)
 
     def test_first_frame_is_not_held_for_the_window_manager(self):
-        # The best of three: a busy machine can slow one start, never all.
-        times = []
-        for _ in range(3):
-            proc, _, seconds = self.launch()
-            times.append(seconds)
-            self.stop(proc)
-        self.assertLess(min(times), FIRST_FRAME_WITHIN, times)
+        _, _, seconds = self.launch()
+        self.assertLess(seconds, FIRST_FRAME_WITHIN)
 
+    @under(lambda manager: manager.frame_extents and not manager.tiling,
+           "the manager says nothing of its decorations, or sizes the frame")
     def test_outer_frame_is_500_by_400_at_10_10(self):
-        if not self.manager.frame_extents or self.manager.tiling:
-            self.skipTest("the manager says nothing of its decorations, or sizes the frame")
         _, window, _ = self.launch()
 
         def placed():
@@ -78,9 +86,8 @@ class UnderManager(unittest.TestCase):
                     and self.x.outer_frame(window) == (10, 10) + ASKED)
         wait_until(placed, 3, "the frame at (10, 10), 500 x 400, around a smaller client")
 
+    @under(tiling, "the manager keeps the size the program asks for")
     def test_stars_fly_across_the_whole_client_the_manager_gives(self):
-        if not self.manager.tiling:
-            self.skipTest("the manager keeps the size the program asks for")
         _, window, _ = self.launch()
         width, height = self.x.client_size(window)
         self.assertGreater(width, ASKED[0] + 100)
@@ -89,34 +96,20 @@ class UnderManager(unittest.TestCase):
         wait_until(lambda: lit_beyond(self.x.screenshot(window), ASKED[0] + 20, ASKED[1] + 20),
                    3, "stars beyond the size the program asked for")
 
+    @under(tiling, "the manager keeps the size the program asks for")
     def test_a_press_near_the_far_corner_brings_the_stars_there(self):
-        if not self.manager.tiling:
-            self.skipTest("the manager keeps the size the program asks for")
         best = (0, set())
-        for _ in range(5):
-            proc, window, _ = self.launch()
-            width, height = self.x.client_size(window)
-            x, y = width - 60, height - 60
-            clicked = time.monotonic()
-            self.x.click(window, x, y, 1)
-            while time.monotonic() - clicked <= FOUR_TICKS:
-                best = max(best, lit_near(self.x.screenshot(window), x, y),
-                           key=lambda r: r[0])
-                if best[0] >= star_count() and len(best[1]) >= 3:
-                    return
-            self.stop(proc)
-        self.fail("no cluster of stars near (%d, %d): %d pels, %d colours"
+        _, window, _ = self.launch()
+        width, height = self.x.client_size(window)
+        x, y = width - 60, height - 60
+        self.x.click(window, x, y, 1)
+        for shot in self.x.pictures_for(window, FOUR_TICKS):
+            best = max(best, lit_near(shot, x, y), key=lambda r: r[0])
+            if best[0] >= star_count() and len(best[1]) >= 3:
+                return
+        self.fail("no cluster of stars near (%d, %d) within four ticks: %d pels, %d colours"
                   % (x, y, best[0], len(best[1])))
 
 
-def main():
-    global PROGRAM, MANAGER
-    if len(sys.argv) < 3 or sys.argv[2] not in MANAGERS:
-        sys.exit(__doc__)
-    PROGRAM = os.path.abspath(sys.argv[1])
-    MANAGER = sys.argv[2]
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    runner.main(__doc__, PROGRAM=runner.path, MANAGER=tuple(MANAGERS))

@@ -6,13 +6,10 @@ Xvfb, under IceWM or no window manager, with or without MIT-SHM.
 """
 
 import os
-import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from process_driver import ProcessDriver, end_after_loss  # noqa: E402
-from x_session import XSession, wait_until  # noqa: E402
+from process_driver import ProcessDriver, descriptors_at_most, end_after_loss
+from x_session import XSession, wait_until
 
 
 class Run:
@@ -24,7 +21,6 @@ class Run:
 class Driver(ProcessDriver):
     has_pointer = True
     has_signals = True
-    exact_moments = False
 
     def __init__(self, program, setting):
         if setting not in ("icewm", "none", "none-noshm"):
@@ -61,6 +57,26 @@ class Driver(ProcessDriver):
             raise
         return run
 
+    def launch_limited(self, descriptors):
+        """The program with at most so many file descriptors, once its window
+        is whole (titled and classed) or once it has ended."""
+        proc = self.x.start([self.program], preexec_fn=descriptors_at_most(descriptors))
+        run = Run(proc, None)
+        deadline = time.monotonic() + 5
+        while proc.poll() is None and time.monotonic() < deadline:
+            out = self.x.tool(["xdotool", "search", "--pid", str(proc.pid), "--name",
+                               "^Quorvel$"], check=False)
+            if out.strip():
+                break
+            time.sleep(0.02)
+        if proc.poll() is None:
+            run.window = self.x.find_window(proc)
+            properties = self.x.tool(["xprop", "-id", str(run.window)])
+            if ('WM_NAME(STRING) = "Quorvel"' not in properties
+                    or "WM_CLASS(STRING)" not in properties):
+                raise AssertionError("a window without its title or class: " + properties)
+        return run
+
     def stop(self, run):
         if run.proc.poll() is None:
             run.proc.kill()
@@ -75,12 +91,7 @@ class Driver(ProcessDriver):
 
     def clients_after_click(self, run, x, y_up, button, seconds):
         self.click(run, x, y_up, button)
-        clicked = time.monotonic()
-        while True:
-            client = self.client(run)
-            if time.monotonic() - clicked > seconds:
-                return  # too late to tell: the stars may have moved on
-            yield client
+        yield from self.x.pictures_for(run.window, seconds)
 
     def close_requests(self):
         requests = [("WM_DELETE_WINDOW", lambda run: self.x.send_delete_window(run.window))]

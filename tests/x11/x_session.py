@@ -17,9 +17,8 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from pictures import Picture  # noqa: E402
-from processes import Session, SupportError, start_xvfb, stop, wait_until  # noqa: E402,F401
+from pictures import Picture
+from processes import Session, SupportError, start_xvfb, stop, wait_until  # noqa: F401
 
 TOOL_TIMEOUT = 10.0  # seconds for any one X tool
 
@@ -36,7 +35,14 @@ def parse_xwd(data):
      green_mask, blue_mask, _bits_per_rgb, _map_entries, ncolors) = fields[:20]
     if pixmap_format != 2 or bits_per_pixel not in (24, 32):
         raise XSessionError("unexpected xwd format %d/%d" % (pixmap_format, bits_per_pixel))
-    offset = header_size + 12 * ncolors
+    return _picture(data, header_size + 12 * ncolors, width, height, bytes_per_line,
+                    bits_per_pixel, byte_order, (red_mask, green_mask, blue_mask))
+
+
+def _picture(data, offset, width, height, bytes_per_line, bits_per_pixel, byte_order, masks):
+    """The pels of a ZPixmap image of 24 or 32 bits a pel (byte_order 0: least
+    significant byte first)."""
+    red_mask, green_mask, blue_mask = masks
     step = bits_per_pixel // 8
     order = "little" if byte_order == 0 else "big"
 
@@ -97,6 +103,7 @@ class XSession(Session):
         self.server = None
         self.wm = None
         self.display = None
+        self._client = None
         try:
             self._start_server()
             if window_manager == "icewm":
@@ -220,6 +227,38 @@ class XSession(Session):
         _, _, value = out.partition("#") if "#" in out else out.partition("=")
         return [a.strip() for a in value.split(",") if a.strip()]
 
+    def capture(self, window):
+        """The window's image as the server has it now, read within a few
+        milliseconds and not yet decoded: picture() decodes it. For pictures
+        taken close together in time (xwd takes tens of milliseconds)."""
+        if self._client is None:
+            self._client = XClient(self.display)
+        return self._client.image(window)
+
+    @staticmethod
+    def picture(capture):
+        return _picture(*capture)
+
+    def pictures_for(self, window, seconds):
+        """The window's pictures over the next so many seconds, one every 5 ms
+        (a tick is 50): all taken first, decoded after, for decoding one
+        takes longer than taking it."""
+        start = time.monotonic()
+        captures = []
+        while True:
+            capture = self.capture(window)
+            if time.monotonic() - start > seconds:
+                break  # too late to tell: the stars may have moved on
+            captures.append(capture)
+            time.sleep(0.005)
+        return (self.picture(capture) for capture in captures)
+
+    def close(self):
+        if self._client is not None:
+            self._client.close()
+            self._client = None
+        super().close()
+
     def screenshot(self, window, timeout=2.0):
         """The window's pels. While a window manager reparents the window it is
         briefly not viewable and X refuses the image (BadMatch): try again, for
@@ -291,6 +330,21 @@ class SetWindowAttributes(ctypes.Structure):  # XSetWindowAttributes
                 ("cursor", ctypes.c_ulong)]
 
 
+class _XImage(ctypes.Structure):  # XImage, up to its masks
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+@ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+def _ignore_x_errors(display, event):
+    return 0
+
+
 class XClient:
     """A connection of the test's own through libX11 (ctypes), for what no
     tool does: a window over another, a ping, the colour map filled."""
@@ -319,6 +373,15 @@ class XClient:
                 ("XAllocColorCells", ctypes.c_int,
                  [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_void_p, ctypes.c_uint,
                   ctypes.c_void_p, ctypes.c_uint]),
+                ("XGetGeometry", ctypes.c_int,
+                 [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p, ctypes.c_void_p,
+                  ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p,
+                  ctypes.c_void_p]),
+                ("XGetImage", ctypes.POINTER(_XImage),
+                 [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                  ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]),
+                ("XFree", ctypes.c_int, [ctypes.c_void_p]),
+                ("XSetErrorHandler", ctypes.c_void_p, [ctypes.c_void_p]),
                 ("XCloseDisplay", ctypes.c_int, [ctypes.c_void_p])):
             function = getattr(x11, name)
             function.restype = restype
@@ -339,6 +402,34 @@ class XClient:
 
     def __exit__(self, *exc):
         self.close()
+
+    def image(self, window):
+        """GetImage of the whole window: the arguments of _picture(), or
+        XSessionError when the server refuses it."""
+        values = [ctypes.c_ulong(), ctypes.c_int(), ctypes.c_int(), ctypes.c_uint(),
+                  ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()]
+        # A refused request (a window gone, or not viewable) is an answer
+        # here, not the end of the test's process.
+        previous = self.x11.XSetErrorHandler(ctypes.cast(_ignore_x_errors, ctypes.c_void_p))
+        try:
+            image = None
+            if self.x11.XGetGeometry(self.dpy, window, *[ctypes.byref(v) for v in values]):
+                image = self.x11.XGetImage(self.dpy, window, 0, 0, values[3].value,
+                                           values[4].value, 0xFFFFFFFF, 2)
+        finally:
+            self.x11.XSetErrorHandler(previous)
+        if not image:
+            raise XSessionError("GetImage of window %d refused" % window)
+        try:
+            i = image.contents
+            if i.bits_per_pixel not in (24, 32):
+                raise XSessionError("unexpected image of %d bits a pel" % i.bits_per_pixel)
+            data = ctypes.string_at(i.data, i.bytes_per_line * i.height)
+            return (data, 0, i.width, i.height, i.bytes_per_line, i.bits_per_pixel,
+                    i.byte_order, (i.red_mask, i.green_mask, i.blue_mask))
+        finally:
+            self.x11.XFree(image.contents.data)
+            self.x11.XFree(image)
 
     def cover(self, x, y, width, height, seconds):
         """A window over the given part of the screen for a while: what it

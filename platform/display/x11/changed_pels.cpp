@@ -4,19 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace platform::x11 {
 
 namespace {
-
-int64_t distance(uint32_t a, uint32_t b) {
-    int64_t sum = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int64_t d = int64_t{(a >> shift) & 0xFF} - int64_t{(b >> shift) & 0xFF};
-        sum += d * d;
-    }
-    return sum;
-}
 
 // Whether eight pels of the framebuffer are black.
 bool blackPels(const uint32_t* pels) {
@@ -44,46 +37,35 @@ uint8_t ColourTable::find(uint32_t rgb) {
         stored_[count_] = format_->storedOf(rgb);
         return static_cast<uint8_t>(count_++);
     }
-    size_t best = 0;
-    for (size_t i = 1; i < count_; ++i)
-        if (distance(rgb_[i], rgb) < distance(rgb_[best], rgb)) best = i;
-    return static_cast<uint8_t>(best);
+    return static_cast<uint8_t>(nearestColour(rgb_.data(), count_, rgb));
 }
 
-Shadow::~Shadow() {
-    std::free(data_);
-}
-
-bool Shadow::reset(LONG width, LONG height) {
-    std::free(data_);
-    data_ = nullptr;
+void Shadow::reset(LONG width, LONG height) {
+    data_.reset();
     width_ = height_ = 0;
     stride_ = 0;
     wide_ = false;
-    if (width <= 0 || height <= 0) return true;
+    if (width <= 0 || height <= 0) return;
     // A spare word at the end, so that blackRun may read a little past a row.
     const size_t stride = (static_cast<size_t>(width) + 1) / 2;
-    data_ = static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height) + 8, 1));
-    if (data_ == nullptr) return false;
+    data_.reset(static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height) + 8, 1)));
+    if (data_ == nullptr) throw std::bad_alloc();
     stride_ = stride;
     width_ = width;
     height_ = height;
-    return true;
 }
 
-bool Shadow::widen() {
+void Shadow::widen() {
     const size_t stride = static_cast<size_t>(width_);
-    uint8_t* wide =
-        static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height_) + 8, 1));
-    if (wide == nullptr) return false;
+    MallocOwned<uint8_t> wide(
+        static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height_) + 8, 1)));
+    if (wide == nullptr) throw std::bad_alloc();
     for (LONG row = 0; row < height_; ++row)
         for (LONG x = 0; x < width_; ++x)
-            wide[static_cast<size_t>(row) * stride + static_cast<size_t>(x)] = get(x, row);
-    std::free(data_);
-    data_ = wide;
+            wide.get()[static_cast<size_t>(row) * stride + static_cast<size_t>(x)] = get(x, row);
+    data_ = std::move(wide);
     stride_ = stride;
     wide_ = true;
-    return true;
 }
 
 PointLog::PointLog()
@@ -116,37 +98,38 @@ void PointLog::group() {
     for (size_t i = 0; i < count_; ++i) grouped_[next[colourOf_[i]]++] = logged_[i];
 }
 
-size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
-                       ColourTable& colours, Shadow& shadow, int32_t rowOffset, PointLog& log) {
+size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
+                       Shadow& shadow, int32_t rowOffset, PointLog& log) {
     // The shadow has gone cold since the last frame: its rows are asked
     // for all at once, so that the memory fetches them side by side rather
     // than one row after another.
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& r = rects[i];
-        for (LONG y = r.yBottom; y < r.yTop; ++y) {
-            const uint8_t* shown = shadow.rowStart(fb.height - 1 - y);
-            __builtin_prefetch(shown + (shadow.wide() ? r.xLeft : r.xLeft / 2));
-            __builtin_prefetch(shown + (shadow.wide() ? r.xRight - 1 : (r.xRight - 1) / 2));
+        const Rect& r = rects[i];
+        for (LONG y = r.bottom; y < r.top; ++y) {
+            const uint8_t* shown = shadow.rowStart(rowFromTop(y, fb.height));
+            __builtin_prefetch(shown + (shadow.wide() ? r.left : r.left / 2));
+            __builtin_prefetch(shown + (shadow.wide() ? r.right - 1 : (r.right - 1) / 2));
         }
     }
     size_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& r = rects[i];
-        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+        const Rect& r = rects[i];
+        for (LONG y = r.bottom; y < r.top; ++y) {
             const uint32_t* source = fb.row(y);
-            const LONG shadowRow = fb.height - 1 - y;
+            const LONG shadowRow = rowFromTop(y, fb.height);
             const int16_t windowRow = static_cast<int16_t>(shadowRow + rowOffset);
-            LONG x = r.xLeft;
-            while (x < r.xRight) {
+            LONG x = r.left;
+            while (x < r.right) {
                 // Most of a frame's rectangles is black where the window
                 // shows black: eight pels at a time pass at once.
-                if ((x & 1) == 0 && x + 8 <= r.xRight && blackPels(source + x) &&
+                if ((x & 1) == 0 && x + 8 <= r.right && blackPels(source + x) &&
                     shadow.blackRun(x, shadowRow)) {
                     x += 8;
                     continue;
                 }
                 const uint8_t colour = colours.indexOf(source[x]);
-                if (shadow.get(x, shadowRow) != colour && shadow.set(x, shadowRow, colour)) {
+                if (shadow.get(x, shadowRow) != colour) {
+                    shadow.set(x, shadowRow, colour);
                     ++changed;
                     log.add(static_cast<int16_t>(x), windowRow, colour);
                 }
@@ -165,7 +148,7 @@ namespace {
 // places kept.
 template <bool WIDE>
 size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels,
-                     ptrdiff_t pelStride, LONG top, ColourTable& colours, Shadow& shadow,
+                     ptrdiff_t pelStride, LONG height, ColourTable& colours, Shadow& shadow,
                      int32_t rowOffset, PointLog& log) {
     uint8_t* const data = shadow.data();
     const size_t stride = shadow.stride();
@@ -177,13 +160,15 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
         const size_t n = std::min(BLOCK, count - first);
         for (size_t i = 0; i < n; ++i) {
             const uint32_t x = block[i] & 0xFFFF;
-            const auto row = static_cast<size_t>(top - static_cast<LONG>(block[i] >> 16));
+            const auto row =
+                static_cast<size_t>(rowFromTop(static_cast<LONG>(block[i] >> 16), height));
             places[i] = row * stride + (WIDE ? x : x >> 1);
             __builtin_prefetch(data + places[i]);
         }
         for (size_t i = 0; i < n; ++i) {
             const LONG x = static_cast<LONG>(block[i] & 0xFFFF);
             const LONG y = static_cast<LONG>(block[i] >> 16);
+            const LONG row = rowFromTop(y, height);
             const uint8_t colour = colours.indexOf(pels[y * pelStride + x]);
             uint8_t* cell = data + places[i];
             if constexpr (WIDE) {
@@ -193,21 +178,21 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
                 const int shift = (x & 1) * 4;
                 if (((*cell >> shift) & 0xF) == colour) continue;
                 if (colour >= Shadow::NARROW_COLOURS) {
-                    // The shadow widens (or, without the memory, keeps the
-                    // pel as it was); the rest of the list goes on in the
+                    // The shadow widens; the rest of the list goes on in the
                     // wide form.
-                    if (!shadow.set(x, top - y, colour)) continue;
-                    log.add(static_cast<int16_t>(x), static_cast<int16_t>(top - y + rowOffset),
-                            colour);
+                    shadow.set(x, row, colour);
+                    log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
                     const size_t rest = first + i + 1;
                     return changed + 1 +
-                           findWrittenIn<true>(entries + rest, count - rest, pels, pelStride, top,
-                                               colours, shadow, rowOffset, log);
+                           (shadow.wide()
+                                ? findWrittenIn<true>(entries + rest, count - rest, pels, pelStride,
+                                                      height, colours, shadow, rowOffset, log)
+                                : 0);
                 }
                 *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
             }
             ++changed;
-            log.add(static_cast<int16_t>(x), static_cast<int16_t>(top - y + rowOffset), colour);
+            log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
         }
     }
     return changed;
@@ -219,16 +204,15 @@ size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shad
                        int32_t rowOffset, PointLog& log) {
     const WrittenPels& written = fb.written;
     if (written.size() == 0) return 0;
-    const LONG top = fb.height - 1;
     if (shadow.wide()) {
-        return findWrittenIn<true>(written.entries(), written.size(), fb.row(0), fb.stride(), top,
-                                   colours, shadow, rowOffset, log);
+        return findWrittenIn<true>(written.entries(), written.size(), fb.row(0), fb.stride(),
+                                   fb.height, colours, shadow, rowOffset, log);
     }
-    return findWrittenIn<false>(written.entries(), written.size(), fb.row(0), fb.stride(), top,
-                                colours, shadow, rowOffset, log);
+    return findWrittenIn<false>(written.entries(), written.size(), fb.row(0), fb.stride(),
+                                fb.height, colours, shadow, rowOffset, log);
 }
 
-size_t findChanges(const Framebuffer& fb, const RECTL* rects, size_t count, ColourTable& colours,
+size_t findChanges(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
                    Shadow& shadow, int32_t rowOffset, PointLog& log) {
     if (fb.writtenComplete()) return findWrittenPels(fb, colours, shadow, rowOffset, log);
     return findChangedPels(fb, rects, count, colours, shadow, rowOffset, log);
