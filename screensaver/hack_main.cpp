@@ -3,20 +3,22 @@
 // command line or the daemon's XSCREENSAVER_WINDOW (hack_command.h); without
 // one the hack opens the programs' own frame.
 #include <errno.h>
-#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "platform/core/start_up.h"
+#include "platform/display/choice/display_table.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/text/printable.h"
 #include "screensaver/hack_command.h"
 #include "screensaver/hack_display.h"
 #include "screensaver/hack_window.h"
 #include "shell/failure_line.h"
+#include "shell/process_start.h"
 #include "shell/shell.h"
-#include "shell/standard_streams.h"
 
 namespace {
 
@@ -56,13 +58,13 @@ void sayBadCommand(const VARIANT_NS::HackCommand& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    VARIANT_NS::keepStandardStreamsOpen();
-    // A reader of a standard stream that has gone is a failed write, which
-    // the hack reports with its own status, never a signal that kills it
-    // (runShell keeps it so).
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, nullptr);
+    shell::StandardStreams closed;
+    shell::startProcess(closed);
+    // SIGTERM and SIGINT close the hack's window; afterwards the hack ends
+    // by the signal itself, as a screensaver daemon expects of its hacks,
+    // and so does the grace when the window system hangs.
+    platform::catchCloseSignals();
+    platform::setCloseEnding(platform::CloseEnding::BySignal);
     using VARIANT_NS::HackCommand;
     const HackCommand command =
         VARIANT_NS::readHackCommand(argc, argv, getenv("XSCREENSAVER_WINDOW"));
@@ -78,13 +80,18 @@ int main(int argc, char** argv) {
     int status;
     if (command.target == VARIANT_NS::HackWindow::OwnFrame) {
         // Without a window given, the programs' own frame on their own display.
+        platform::installDisplay(platform::pickDisplay(), platform::programIdentity());
         status = VARIANT_NS::runShell();
     } else {
-        VARIANT_NS::installHackDisplay(command.target, command.window);
+        platform::installDisplay(VARIANT_NS::givenWindowDisplay(command.target, command.window),
+                                 platform::programIdentity());
         status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
     }
     // A normal run ends with WinTerminate's TRUE, the programs' status 1; a
     // screensaver daemon takes any status but 0 from a hack it ended for a
-    // fault of the hack's.
+    // fault of the hack's. Ended by a close signal, after the clean-up,
+    // the hack ends by that signal.
+    const int closedBy = platform::closeSignalThatCame();
+    if (status == RUN_STATUS && closedBy != 0) platform::endByCloseSignal(closedBy);
     return status == RUN_STATUS ? 0 : status;
 }

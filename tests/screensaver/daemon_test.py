@@ -98,12 +98,13 @@ class UnderTheDaemon(unittest.TestCase):
         # line of the hack's.
         self.assertEqual([line for line in log.splitlines()
                           if line.startswith(hack_name() + ":")], [], log)
-        # How the hack it ended went, in its own words: status 0, not a
-        # fault's 2, a signal or its SIGKILL after a wait.
+        # How the hack it ended went, in its own words: by the SIGTERM it
+        # sent, as every other hack ends, not a status (0 reads as abnormal),
+        # a fault's 2 or its SIGKILL after a wait.
         ends = [line for line in log.splitlines() if "child pid %d " % first in line]
         self.assertTrue(ends, log)
         for line in ends:
-            self.assertTrue(line.endswith("with status 0"), line)
+            self.assertTrue(line.endswith("exited normally with SIGTERM"), line)
 
 
 class DescriptionLoader(unittest.TestCase):

@@ -15,8 +15,9 @@ visual than the screen's, mapped or not; or the root window (-root). The
 hack shows exactly its framebuffer there, its field flies out of the middle
 and leaves the window's name, class, size, position, map state and every
 other property as the test set them. Presses into it change nothing. Bad
-input ends it with status 2 and one line; SIGTERM ends it at once, with
-status 0 and no line, even when its window goes with it.
+input ends it with status 2 and one line; SIGTERM ends it at once, by
+SIGTERM itself after its clean-up and with no line, even when its window
+goes with it.
 """
 
 import os
@@ -36,7 +37,7 @@ HACK = None
 READBACK_HACK = None
 
 END_WITHIN = 5.0  # seconds: a bound on the wait for the end, not a speed target
-RUN_STATUS = 0  # a hack's status after a close, SIGTERM's included
+RUN_STATUS = -signal.SIGTERM  # how a hack ends after SIGTERM: by the signal
 BACKGROUND = 0x123456  # the test windows' own (test_windows.py), no star's
 
 

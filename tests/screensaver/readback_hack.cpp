@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/core/start_up.h"
+#include "platform/display/posix/ready_wait.h"
 #include "screensaver/hack_command.h"
 #include "screensaver/hack_window.h"
+#include "shell/process_start.h"
 #include "shell/shell.h"
-#include "shell/standard_streams.h"
 #include "tests/x11/readback_display.h"
 
 int main(int argc, char** argv) {
@@ -29,14 +31,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     readback::takeCheckSignals();
-    VARIANT_NS::keepStandardStreamsOpen();
+    shell::StandardStreams closed;
+    shell::startProcess(closed);
+    platform::catchCloseSignals();
+    platform::setCloseEnding(platform::CloseEnding::BySignal);
     using platform::x11::ShownWindow;
     const ShownWindow shown{command.target == VARIANT_NS::HackWindow::Root
                                 ? ShownWindow::Kind::Root
                                 : ShownWindow::Kind::ById,
                             command.window};
     platform::installDisplay(std::make_unique<readback::CheckedDisplay>(path, shown));
-    // A normal run ends with status 0, as the hack's does.
+    // A normal run ends with status 0, or by the close signal that ended
+    // it, as the hack's does.
     const int status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
+    std::fflush(stdout);
+    if (status == 1 && platform::closeSignalThatCame() != 0)
+        platform::endByCloseSignal(platform::closeSignalThatCame());
     return status == 1 ? 0 : status;
 }

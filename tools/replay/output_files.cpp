@@ -100,7 +100,7 @@ std::string OutputFiles::writeFailure(Which which) const {
     return "";
 }
 
-bool OutputFiles::locate(Output& out, const StandardStreams& closed, std::string& error) {
+bool OutputFiles::locate(Output& out, const shell::StandardStreams& closed, std::string& error) {
     OutputPath found;
     std::string why;
     const std::string where = std::string(out.option) + " " + out.path + ": ";
@@ -147,7 +147,7 @@ bool OutputFiles::locate(Output& out, const StandardStreams& closed, std::string
     return true;
 }
 
-bool OutputFiles::check(const Options& options, int scriptFd, const StandardStreams& closed,
+bool OutputFiles::check(const Options& options, int scriptFd, const shell::StandardStreams& closed,
                         std::string& error) {
     outputs_[TRACE].option = "--trace";
     outputs_[TRACE].path = options.trace;

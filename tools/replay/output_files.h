@@ -55,9 +55,9 @@
 #include <string>
 
 #include "platform/owned/owned_descriptor.h"
+#include "shell/process_start.h"
 #include "tools/replay/command_line.h"
 #include "tools/replay/output_stream.h"
-#include "tools/replay/standard_streams.h"
 
 namespace replay {
 
@@ -73,7 +73,7 @@ public:
     // Finds where each output goes and refuses overlaps of the outputs with
     // each other and with the script, which is open as scriptFd. Nothing is
     // made yet. False with one line that names the option.
-    bool check(const Options& options, int scriptFd, const StandardStreams& closed,
+    bool check(const Options& options, int scriptFd, const shell::StandardStreams& closed,
                std::string& error);
     // Makes the temporary files and opens the direct outputs.
     bool open(std::string& error);
@@ -126,7 +126,7 @@ private:
         OutputStream stream;
     };
 
-    bool locate(Output& out, const StandardStreams& closed, std::string& error);
+    bool locate(Output& out, const shell::StandardStreams& closed, std::string& error);
     bool makeTemp(Output& out, std::string& error);
     bool openDirect(Output& out, std::string& error);
     bool pickName(const Output& out, char* name);

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-// Filling closed standard descriptors with placeholders.
-#include "tools/replay/standard_streams.h"
+// Filling closed standard descriptors with placeholders; SIGPIPE ignored.
+#include "shell/process_start.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "platform/owned/owned_descriptor.h"
 
-namespace replay {
+namespace shell {
 
 namespace {
 
@@ -28,7 +28,10 @@ bool holdOnDeadPipe(int fd) {
 
 }  // namespace
 
-bool holdStandardStreams(StandardStreams& closed) {
+bool startProcess(StandardStreams& closed) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
     bool* flags[3] = {&closed.inputClosed, &closed.outputClosed, &closed.errorClosed};
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -45,4 +48,4 @@ bool holdStandardStreams(StandardStreams& closed) {
     return true;
 }
 
-}  // namespace replay
+}  // namespace shell
