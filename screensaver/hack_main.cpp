@@ -26,10 +26,14 @@ constexpr int BAD_COMMAND_STATUS = 2;
 constexpr int RUN_STATUS = 1;
 constexpr size_t SUBJECT_BYTES = 200;  // of the user's text quoted, before escaping
 
+const char* markerUsage() {
+    return VARIANT_NS::hackHasMarkers() ? VARIANT_NS::HACK_MARKER_USAGE : "";
+}
+
 // The usage line on standard output. A reader that has gone, or a full
 // disk, is a failure with its line.
 int printUsage() {
-    std::printf(VARIANT_NS::HACK_USAGE, program_invocation_short_name);
+    std::printf(VARIANT_NS::HACK_USAGE, program_invocation_short_name, markerUsage());
     std::putchar('\n');
     if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
     VARIANT_NS::sayFailure(nullptr, "cannot write the usage line");
@@ -40,7 +44,8 @@ int printUsage() {
 void sayBadCommand(const VARIANT_NS::HackCommand& command) {
     char usage[256] = "";
     if (command.withUsage) {
-        std::snprintf(usage, sizeof usage, VARIANT_NS::HACK_USAGE, program_invocation_short_name);
+        std::snprintf(usage, sizeof usage, VARIANT_NS::HACK_USAGE, program_invocation_short_name,
+                      markerUsage());
     }
     // The text is the user's: at most a part of it, escaped as every line
     // that quotes the user's text escapes it.
@@ -66,8 +71,8 @@ int main(int argc, char** argv) {
     platform::catchCloseSignals();
     platform::setCloseEnding(platform::CloseEnding::BySignal);
     using VARIANT_NS::HackCommand;
-    const HackCommand command =
-        VARIANT_NS::readHackCommand(argc, argv, getenv("XSCREENSAVER_WINDOW"));
+    const HackCommand command = VARIANT_NS::readHackCommand(
+        argc, argv, getenv("XSCREENSAVER_WINDOW"), VARIANT_NS::hackHasMarkers());
     switch (command.outcome) {
         case HackCommand::Outcome::Help:
             return printUsage();
@@ -77,16 +82,15 @@ int main(int argc, char** argv) {
         case HackCommand::Outcome::Run:
             break;
     }
-    int status;
     if (command.target == VARIANT_NS::HackWindow::OwnFrame) {
         // Without a window given, the programs' own frame on their own display.
         platform::installDisplay(platform::pickDisplay(), platform::programIdentity());
-        status = VARIANT_NS::runShell();
     } else {
         platform::installDisplay(VARIANT_NS::givenWindowDisplay(command.target, command.window),
                                  platform::programIdentity());
-        status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
     }
+    VARIANT_NS::setHackCommand(command);
+    const int status = VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
     // A normal run ends with WinTerminate's TRUE, the programs' status 1; a
     // screensaver daemon takes any status but 0 from a hack it ended for a
     // fault of the hack's. Ended by a close signal, after the clean-up,

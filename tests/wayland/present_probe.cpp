@@ -2,17 +2,21 @@
 // present_probe: a known picture through the Wayland display, for the test
 // that compares the compositor's screenshot with the framebuffer.
 //
-//     present_probe FILE
+//     present_probe FILE [FRAMES]
 //
-// Opens the frame, draws a first picture and then a run of frames that each
+// Opens the frame, draws a first picture (a few coloured rectangles) and then
+// a run of FRAMES frames (80 unless given) that each
 // change a few rectangles (filled, erased, single pels) or draw a few lines,
 // whose written pels the framebuffer lists, presenting each and waiting a
 // little between them, so that every frame is drawn in a buffer brought up
 // to date from the one shown before, by rectangles or by written pels. Then writes the framebuffer
 // to FILE (rows top first, one little-endian 0x00RRGGBB word a pel), says
-// "ready WIDTH HEIGHT" on stdout and waits for a close (status 1).
+// "ready WIDTH HEIGHT" on stdout and waits for a close (status 1), presenting
+// nothing more: a request to repaint is not followed, so with no frames the
+// compositor keeps the first picture as it was first presented.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,7 +31,6 @@ using platform::Framebuffer;
 
 constexpr uint32_t PALETTE[] = {0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00,
                                 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC0C0C0};
-constexpr int FRAMES = 80;
 
 uint32_t seed = 2026;
 uint32_t nextRandom(uint32_t below) {
@@ -51,8 +54,9 @@ RECTL someRect(const Framebuffer& fb) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: present_probe FILE\n");
+    const int frames = argc == 3 ? std::atoi(argv[2]) : 80;
+    if (argc < 2 || argc > 3 || frames < 0) {
+        std::fprintf(stderr, "usage: present_probe FILE [FRAMES]\n");
         return 2;
     }
     static const platform::AppIdentity identity{"present_probe", "io.github.quorvel.PresentProbe",
@@ -85,9 +89,10 @@ int main(int argc, char** argv) {
     const platform::Rect whole = platform::Rect::ofSize(fb.width, fb.height);
     fb.written.reserve(display.writtenPelsWanted());
     fb.written.markIncomplete();
+    for (int i = 0; i < 6; ++i) fill(fb, someRect(fb), PALETTE[nextRandom(8)]);
     display.present(fb, &whole, 1);
     fb.written.clear();
-    for (int frame = 0; frame < FRAMES; ++frame) {
+    for (int frame = 0; frame < frames; ++frame) {
         platform::Rect changed[3];
         if (frame % 4 != 3) {
             // Three lines, in colours or black, across what came before.

@@ -185,14 +185,15 @@ class WestonSession(Session):
             return shown if shown and len(shown[0].colours()) > 1 else None
         return wait_until(drawn, timeout, "the window with its first frame", interval=0.05)
 
-    def start_probe(self, probe):
-        """Starts the present probe, which shows one frame, writes its
-        framebuffer (4-byte little-endian pels) to a file and then says
-        "ready WIDTH HEIGHT": (the probe's process, the framebuffer's rows of
-        0xRRGGBB pels, top first). The probe's end before that fails at once,
-        with what it wrote."""
+    def start_probe(self, probe, frames=None):
+        """Starts the present probe, which shows a first picture and a run of
+        frames (its own number, or `frames`), writes its framebuffer (4-byte
+        little-endian pels) to a file and then says "ready WIDTH HEIGHT":
+        (the probe's process, the framebuffer's rows of 0xRRGGBB pels, top
+        first). The probe's end before that fails at once, with what it
+        wrote."""
         path = os.path.join(self.tmp.name, "framebuffer")
-        proc = self.start([probe, path])
+        proc = self.start([probe, path] + ([] if frames is None else [str(frames)]))
         line = proc.stdout.readline().decode()
         if not line.startswith("ready"):
             proc.wait(timeout=10)

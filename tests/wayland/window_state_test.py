@@ -8,11 +8,13 @@ Unmaximise: on weston's X11 backend (a seat xdotool drives) the window is
 maximised with its control and given back; weston then leaves the size to
 the program, which goes back to the size it had before. Scaled output: on
 weston's headless backend at output scale 2, the client is drawn at the
-output's own resolution, each pel of the framebuffer a 2 x 2 block, so the
-screenshot equals the framebuffer scaled up pel for pel (a compositor that
-scales a buffer itself blurs the edges), and the program runs as at scale 1.
+output's own resolution from its first picture on, each pel of the
+framebuffer a 2 x 2 block, so the screenshot equals the framebuffer scaled
+up pel for pel (a compositor that scales a buffer itself blurs the edges),
+and the program runs as at scale 1.
 """
 
+import os
 import signal
 import time
 import unittest
@@ -66,8 +68,17 @@ class ScaledOutput(unittest.TestCase):
         self.addCleanup(self.w.close)
 
     def test_screenshot_equals_the_framebuffer_scaled_up_pel_for_pel(self):
+        self.assert_shown_scaled_up(frames=None)
+
+    def test_the_first_picture_is_already_drawn_at_the_output_scale(self):
+        # The probe presents its first picture only and then leaves it as it
+        # is: a first buffer at scale 1 stays on the output as the
+        # compositor enlarged it, blurred.
+        self.assert_shown_scaled_up(frames=0)
+
+    def assert_shown_scaled_up(self, frames):
         s = self.SCALE
-        proc, expected = self.w.start_probe(PROBE)
+        proc, expected = self.w.start_probe(PROBE, frames)
         width, height = len(expected[0]), len(expected)
 
         def differing():
@@ -90,7 +101,15 @@ class ScaledOutput(unittest.TestCase):
 
     def test_the_program_runs_at_the_outer_size_it_asks_for(self):
         s = self.SCALE
-        proc = self.w.start([PROGRAM])
+        # A plain window, without libdecor: at scale 2 its cairo plugin (0.1)
+        # lays its shadow, above the client, one output pixel into the
+        # client's edges, which the program's first frame always reaches
+        # (every star's line starts in a corner). The probe's tests have the
+        # decorations, and edges left black.
+        plain = os.path.join(self.w.tmp.name, "no-libdecor-plugins")
+        os.mkdir(plain)
+        env = dict(self.w.env(), LIBDECOR_PLUGIN_DIR=plain)
+        proc = self.w.start([PROGRAM], env=env)
         client, area = self.w.first_frame(proc)
         # 500 pels wide, each two output pels.
         self.assertEqual(area[2], s * 500)

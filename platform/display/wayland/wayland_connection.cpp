@@ -276,12 +276,15 @@ void Connection::setEntered(wl_output* output, bool entered) {
     }
 }
 
-int32_t Connection::enteredScale() const {
-    int32_t scale = 1;
+int32_t Connection::surfaceScale() const {
+    int32_t entered = 0;
+    int32_t any = 1;
     for (const Output& o : globals_.outputs) {
-        if (o.output != nullptr && o.entered) scale = std::max(scale, o.scale);
+        if (o.output == nullptr) continue;
+        any = std::max(any, o.scale);
+        if (o.entered) entered = std::max(entered, o.scale);
     }
-    return scale;
+    return entered > 0 ? entered : any;
 }
 
 void Connection::checkAlive() {

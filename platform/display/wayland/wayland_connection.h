@@ -57,8 +57,12 @@ public:
     const Globals& globals() const { return globals_; }
     // Marks the output the surface entered or left.
     void setEntered(wl_output* output, bool entered);
-    // The largest scale of the outputs the surface is on; 1 on none.
-    int32_t enteredScale() const;
+    // The scale for the surface's buffers: the largest of the outputs it is
+    // on. On none (so before its first frame is shown, which is when the
+    // compositor places it), the largest of all outputs: the first frame is
+    // then never one the compositor enlarges, which blurs it. 1 with no
+    // outputs, or before their scales have come (they answer the binding).
+    int32_t surfaceScale() const;
 
     // Sends what is queued; false, the failure kept, if the compositor is
     // gone or stopped reading.

@@ -80,9 +80,13 @@ SIZEL WaylandDisplay::placeFrame(LONG, LONG, LONG cx, LONG cy, bool show) {
     if (surface_ == nullptr) return SIZEL{0, 0};
     SIZEL client{0, 0};
     if (show || toplevel_.shown()) {
+        const bool first = !toplevel_.shown();
         std::string reason;
         client = toplevel_.show(SIZEL{std::max<LONG>(cx, 1), std::max<LONG>(cy, 1)}, reason);
         if (!reason.empty()) keepFailure(reason);
+        // The outputs' scales came before the first configure: the first
+        // frame is drawn at theirs already.
+        if (first) takeScale();
     } else {
         const SIZEL extra = toplevel_.decorationSize();
         client = SIZEL{std::max<LONG>(cx - extra.cx, 1), std::max<LONG>(cy - extra.cy, 1)};
@@ -242,15 +246,20 @@ void WaylandDisplay::surfaceLeave(void* data, wl_surface*, wl_output* output) {
     static_cast<WaylandDisplay*>(data)->connection_.setEntered(output, false);
 }
 
-void WaylandDisplay::followScale() {
+bool WaylandDisplay::takeScale() {
     // A buffer scale needs wl_surface version 3.
-    if (surface_ == nullptr || connection_.globals().compositorVersion < 3) return;
-    const int32_t scale = std::clamp(connection_.enteredScale(), 1, MAX_SCALE);
-    if (scale == scale_) return;
+    if (surface_ == nullptr || connection_.globals().compositorVersion < 3) return false;
+    const int32_t scale = std::clamp(connection_.surfaceScale(), 1, MAX_SCALE);
+    if (scale == scale_) return false;
     scale_ = scale;
     if (scale_ == 1) scaled_.destroy();
-    // Every pel again, at the new scale: the core repaints the whole client.
     owedWhole_ = true;
+    return true;
+}
+
+void WaylandDisplay::followScale() {
+    if (!takeScale()) return;
+    // Every pel again, at the new scale: the core repaints the whole client.
     InputEvent expose{InputEvent::Kind::Expose};
     expose.rect = Rect::ofSize(clientSize_.cx, clientSize_.cy);
     arrived_.push_back(expose);

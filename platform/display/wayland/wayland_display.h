@@ -6,8 +6,9 @@
 // opaque, damages just them (wl_surface_damage_buffer) and commits.
 //
 // On an output of integer scale 2 or more (wl_surface.enter and the
-// output's wl_output.scale; on several outputs the largest), the buffers the
-// compositor reads are that many times larger each way and say so
+// output's wl_output.scale; on several outputs the largest; before the
+// first enter, the largest of all outputs), the buffers the compositor
+// reads are that many times larger each way and say so
 // (wl_surface.set_buffer_scale): present() draws each pel of the
 // framebuffer as a scale x scale block, so the window is sharp and shows
 // exactly the framebuffer. Sizes, positions and the core's framebuffer stay
@@ -64,7 +65,10 @@ private:
     void collect(std::vector<InputEvent>& out);
     // present() at a scale of 2 or more.
     void presentScaled(const Framebuffer& fb, const Rect* rects, size_t count);
-    // Takes the scale of the outputs the surface is on; a change repaints all.
+    // Takes the scale of the outputs the surface is on (see surfaceScale());
+    // whether it changed, the next present then showing all.
+    bool takeScale();
+    // takeScale(), and on a change the core repaints the whole client.
     void followScale();
     static void surfaceEnter(void* data, wl_surface*, wl_output* output);
     static void surfaceLeave(void* data, wl_surface*, wl_output* output);
