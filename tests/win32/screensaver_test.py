@@ -5,8 +5,9 @@ wine in Xvfb with Openbox: /s full screen and its ends, /p in the settings'
 preview (as far as wine shows it: a child window of another process is
 made, sized and ended with its parent, but wine 8 does not show what it
 draws; the drawing of a preview is read back from a child window of the
-same process instead, the dump program's), /c and no argument, the other
-command lines, and what the settings' list reads from the file.
+same process instead, the dump program's), /c and no argument (the settings
+of the Linux hacks' options, kept in the registry), the other command
+lines, and what the settings' list reads from the file.
 
     screensaver_test.py VARIANT [unittest options]
 """
@@ -15,6 +16,8 @@ import subprocess
 import time
 import unittest
 
+from pictures import shows_alternate
+from programs import star_count
 import runner
 from wine_session import Dumps, WineSession, built, wait_until, windows_path
 
@@ -131,8 +134,29 @@ class Preview(OnWine):
                          "preview in\r\n" % VARIANT)
 
 
+OPTIONS_KEY = r"HKCU\Software\Quorvel\quorvel%s"
+
+
 class Settings(OnWine):
-    def test_c_and_no_argument_show_that_there_are_no_options(self):
+    def options(self):
+        """The options kept for the screen saver: {name: value}, or None."""
+        result = self.wine.wine(["reg", "query", OPTIONS_KEY % VARIANT])
+        if result.returncode != 0:
+            return None
+        values = {}
+        for line in result.stdout.decode(errors="replace").splitlines():
+            parts = line.split()
+            if len(parts) == 3 and parts[1] == "REG_DWORD":
+                values[parts[0]] = int(parts[2], 16)
+        return values
+
+    def keep(self, name, value):
+        self.wine.wine(["reg", "add", OPTIONS_KEY % VARIANT, "/v", name, "/t", "REG_DWORD",
+                        "/d", str(value), "/f"])
+        self.addCleanup(self.wine.wine, ["reg", "delete", OPTIONS_KEY % VARIANT, "/f"])
+
+    def test_c_and_no_argument_show_the_settings_and_return_keeps_them(self):
+        self.keep("Alternate", 1)
         for args in (["/c"], [], ["/c:12345"]):
             with self.subTest(" ".join(args) or "no argument"):
                 proc = self.wine.start([saver()] + args)
@@ -143,7 +167,18 @@ class Settings(OnWine):
                 sent = self.wine.wine([host(), "send", LABEL, "return"])
                 self.assertEqual(sent.stdout.strip(), b"sent")
                 self.ends(proc, 0, within=5)
-                wait_until(lambda: not self.wine.windows(LABEL), 5, "the box to go")
+                wait_until(lambda: not self.wine.windows(LABEL), 5, "the dialog to go")
+                self.assertEqual(self.options(), {"Alternate": 1, "Crosses": 0})
+
+    def test_the_options_kept_reach_the_screen_saver(self):
+        self.keep("Alternate", 1)
+        self.wine.tool(["xdotool", "mousemove", "500", "400"])
+        proc = self.wine.start([saver(), "/s"])
+        window = self.wine.find_window(proc)
+        wait_until(lambda: shows_alternate(self.wine.screenshot(window), star_count(),
+                                           VARIANT == "labels"), 5, "the alternate mode")
+        self.wine.tool(["xdotool", "mousemove", "600", "500"])
+        self.ends(proc, 0)
 
     def test_other_command_lines(self):
         cases = [

@@ -37,5 +37,9 @@ int main(int argc, char** argv) {
     platform::installDisplay(
         std::make_unique<dumping::DumpingDisplay>(shown, folder != nullptr ? folder : ""));
     if (shown.kind == ShownWindow::Kind::Frame) return VARIANT_NS::runShell();
+    // As the screen savers: the field reshaped to the middle of each size.
+    VARIANT_NS::HackCommand command;
+    command.target = VARIANT_NS::HackWindow::Root;
+    VARIANT_NS::setHackCommand(command);
     return VARIANT_NS::runShell(VARIANT_NS::HackWindowProc);
 }
