@@ -13,8 +13,8 @@ const char QUORVEL[] = "Quorvel";
 HWND createFrame(HAB hab, PFNWP clientProcedure, HWND* client) {
     WinRegisterClass(hab, QUORVEL, clientProcedure, CS_SIZEREDRAW, 0);
     ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
-    return WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, QUORVEL, QUORVEL, 0, NULLHANDLE,
-                              0, client);
+    return WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, QUORVEL, QUORVEL, 0, NULLHANDLE, 0,
+                              client);
 }
 
 void placeFrame(HWND frame) {
