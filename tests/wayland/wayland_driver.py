@@ -60,11 +60,6 @@ class Driver(ProcessDriver):
             run.area = shown[1]
         return run
 
-    def stop(self, run):
-        if run.proc.poll() is None:
-            run.proc.kill()
-            run.proc.wait(timeout=5)
-
     def client(self, run):
         return self.w.screenshot().crop(*run.area)
 

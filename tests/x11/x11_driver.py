@@ -77,11 +77,6 @@ class Driver(ProcessDriver):
                 raise AssertionError("a window without its title or class: " + properties)
         return run
 
-    def stop(self, run):
-        if run.proc.poll() is None:
-            run.proc.kill()
-            run.proc.wait(timeout=5)
-
     def client(self, run):
         return self.x.screenshot(run.window)
 
