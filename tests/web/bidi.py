@@ -116,4 +116,6 @@ class Firefox:
         except subprocess.TimeoutExpired:
             os.killpg(self.proc.pid, signal.SIGKILL)  # its own process group only
             self.proc.wait()
+        if self.proc.stderr is not None:
+            self.proc.stderr.close()
         shutil.rmtree(self.profile, ignore_errors=True)

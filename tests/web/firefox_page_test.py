@@ -14,7 +14,8 @@ import time
 import unittest
 
 from bidi import Firefox
-from pages import Site
+from pages import DROPPED, MISSING, Site
+from program_page_test import SHOWN_LINE
 from png import decode_png
 import runner
 
@@ -83,6 +84,40 @@ class FirefoxPageTest(unittest.TestCase):
                 self.assertLessEqual(right, width, box)
                 self.assertLessEqual(bottom, height, box)
                 self.assertEqual((shot.width, shot.height), (width, height))
+
+
+class FirefoxLoadFailures(unittest.TestCase):
+    """What the page says in firefox when the program cannot be loaded."""
+
+    def test_each_failure_to_load_is_told_on_the_page(self):
+        wasm = "quorvel-dots.wasm"
+        cases = [  # what fails, the site's faults, the page's line
+            ("the wasm is missing", {".wasm": MISSING},
+             f'quorvel-dots could not be loaded: the server answered "404 Not Found" for {wasm}.'
+             " Start it again"),
+            ("the wasm's connection breaks off", {".wasm": DROPPED},
+             "quorvel-dots could not be loaded: the connection to the server broke off or was"
+             f" blocked while {wasm} was loading. Start it again"),
+            ("opened from a file", None,
+             "This page must be served, not opened from a file: run scripts/web in Quorvel's"
+             " source folder and open http://127.0.0.1:8000/dots.html"),
+        ]
+        browser = Firefox()
+        self.addCleanup(browser.close)
+        for what, faults, line in cases:
+            with self.subTest(what):
+                if faults is None:
+                    browser.open(f"file://{SITE}/dots.html", 1024, 768)
+                else:
+                    site = Site(SITE, faults)
+                    self.addCleanup(site.close)
+                    browser.open(f"{site.origin}/dots.html", 1024, 768)
+                deadline = time.monotonic() + WAIT
+                while not (said := browser.eval(f"JSON.stringify({SHOWN_LINE})")):
+                    self.assertLess(time.monotonic(), deadline, "the page says nothing")
+                    time.sleep(0.1)
+                self.assertEqual(said, line)
+                self.assertFalse(browser.eval("JSON.stringify(!!document.querySelector('.frame'))"))
 
 
 if __name__ == "__main__":

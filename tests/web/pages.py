@@ -10,6 +10,8 @@ import contextlib
 import functools
 import http.server
 import os
+import socket
+import sys
 import threading
 
 from cdp import Browser  # noqa: F401
@@ -35,6 +37,8 @@ CANVAS_PELS = """(() => {
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    """Serves the folder, except where the site's faults say otherwise."""
+
     def log_message(self, *args):
         pass
 
@@ -42,46 +46,81 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
-    def __init__(self, *args, hidden=(), **kwargs):
-        self.hidden = hidden
+    def __init__(self, *args, faults=None, **kwargs):
+        self.faults = faults
         super().__init__(*args, **kwargs)
 
     def do_GET(self):
-        if self.path.split("?")[0].endswith(self.hidden):
+        path = self.path.split("?")[0]
+        fault = next((f for ending, f in self.faults.items() if path.endswith(ending)), None)
+        if fault == MISSING:
             self.send_error(404)
-            return
-        if self.path.startswith("/blank.html"):  # another page of the same origin
+        elif fault == DROPPED:
+            # The connection ends with no answer, as when it breaks off.
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        elif isinstance(fault, tuple):  # (what, with_what): the file, changed
+            old, new = fault
+            with open(self.translate_path(path), "rb") as f:
+                body = f.read().replace(old, new)
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        elif path == "/blank.html":  # another page of the same origin
             self.send_response(200)
             self.send_header("Content-Type", "text/html")
             self.end_headers()
             self.wfile.write(BLANK)
-            return
-        super().do_GET()
+        else:
+            super().do_GET()
+
+
+# Faults a Site can have for the paths with a given ending.
+MISSING = "missing"  # 404 Not Found
+DROPPED = "dropped"  # the connection closed with no answer
+
+
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A browser that hangs up on an answer (a page reloaded while its
+        # files arrive) is no fault of the test's.
+        if not isinstance(sys.exc_info()[1], ConnectionError):
+            super().handle_error(request, client_address)
 
 
 class Site:
-    """The folder served on 127.0.0.1 at a port the kernel chooses."""
+    """The folder served on 127.0.0.1 at a port the kernel chooses.
 
-    def __init__(self, folder, hidden=()):
-        """hidden: endings of paths answered with 404 Not Found."""
+    faults maps path endings to MISSING, DROPPED or (bytes, replacement): a
+    file served with every occurrence of the bytes replaced. It may be
+    changed while the site serves."""
+
+    def __init__(self, folder, faults=None):
         if not os.path.isfile(os.path.join(folder, "index.html")):
             raise RuntimeError(f"no pages in {folder}: build the web preset first")
-        self.server = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=folder, hidden=tuple(hidden)))
+        self.faults = dict(faults or {})
+        self.server = Server(
+            ("127.0.0.1", 0), functools.partial(Handler, directory=folder, faults=self.faults))
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
 
     def close(self):
+        """Stops serving: nothing answers at the origin any more."""
+        if self.server is None:
+            return
         self.server.shutdown()
         self.server.server_close()
+        self.server = None
 
 
 @contextlib.contextmanager
-def served(folder, hidden=()):
+def served(folder, faults=None):
     """The site served from folder and a browser to open its pages: (site,
     browser), both closed on leaving, also when the browser cannot start."""
-    site = Site(folder, hidden)
+    site = Site(folder, faults)
     try:
         browser = Browser()
         try:

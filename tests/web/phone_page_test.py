@@ -249,6 +249,45 @@ class PhonePage(unittest.TestCase):
         page.wait_for("quorvel.exitStatus !== null", WAIT)
         self.assertEqual(page.eval("quorvel.exitStatus"), 1)
 
+    def test_a_finger_reaches_the_controls_in_44_pixels_square_as_drawn(self):
+        # Each control answers a touch in a square of 44 CSS pixels that ends
+        # at the title bar's foot: above it and beside it, not in the client
+        # below. The controls are drawn as for a mouse.
+        page = self.open(PORTRAIT)
+        boxes = page.eval(BOXES)
+        frame_top, frame_right = boxes["frame"][1], boxes["frame"][2]
+        bar_foot = frame_top + BORDER + TITLE_BAR
+        for control in ("close", "maximise"):
+            left, top, right, bottom = boxes[control]
+            self.assertEqual((right - left, bottom - top), (18, 16), f"{control} as drawn")
+        # The squares: the close control's from 30 pixels left of the frame's
+        # right side to 14 beyond it, the maximise control's the 44 before.
+        squares = {"close": (frame_right - 30, frame_right + 14),
+                   "maximise": (frame_right - 74, frame_right - 30)}
+        hit = ("(([x, y]) => { const e = document.elementFromPoint(x, y);"
+               " return e && (e.className || e.tagName); })")
+        for control, (left, right) in squares.items():
+            # Its corners, a pixel in, where they lie in the viewport.
+            right = min(right, PORTRAIT[0])
+            inside_points = [(left + 1, bar_foot - 1), (right - 1, bar_foot - 1),
+                             (left + 1, bar_foot - 43), (right - 1, bar_foot - 43)]
+            for point in inside_points:
+                with self.subTest(control, inside=point):
+                    self.assertEqual(page.eval(f"{hit}({list(point)})"), control)
+            for point in [((left + right) / 2, bar_foot + 1), ((left + right) / 2, bar_foot + 4)]:
+                with self.subTest(control, below=point):
+                    self.assertEqual(page.eval(f"{hit}({list(point)})"), "CANVAS")
+        # A tap 15 pixels above the frame, over the maximise control, fills
+        # the desktop; one there over the close control ends the program.
+        width, height = PORTRAIT
+        self.tap(page, frame_right - 52, frame_top - 15)
+        page.wait_for(f"quorvel.presented.join() === '{width - 8},{height - 28}'", WAIT)
+        # Maximised, the frame's top right corner is the close control's
+        # square, beside and above the control as drawn.
+        self.tap(page, width - 2, 2)
+        page.wait_for("quorvel.exitStatus !== null", WAIT)
+        self.assertEqual(page.eval("quorvel.exitStatus"), 1)
+
     def test_the_page_names_the_program_says_how_and_leads_back(self):
         page = self.open(PORTRAIT)
         self.assertEqual(page.eval("document.title"), f"{PROGRAM} – Quorvel")

@@ -15,7 +15,7 @@ import math
 import os
 import unittest
 
-from pages import canvas_picture, served
+from pages import DROPPED, MISSING, Browser, canvas_picture, served
 import runner
 
 SITE = None
@@ -161,6 +161,43 @@ class ProgramPage(unittest.TestCase):
                 near = sum(1 for p in picture.lit() if math.dist(p, middle) < 120)
                 self.assertGreater(near, 0, "no star near the middle of the smaller client")
 
+    def test_a_frame_sized_past_what_the_program_holds_stops_there_and_runs_on(self):
+        # Each side of the client at most 32767 pels, what the program's
+        # messages carry; its area at most 2^25 pels, which its memory holds:
+        # past them the frame stops growing and the program draws on.
+        cases = [  # the border dragged, where on it (fraction of the frame), how far, the client
+            ("right side", (1, 0.5), (40000, 0), (32767, 372)),
+            ("top", (0.5, 0), (0, -40000), (492, 32767)),
+            ("upper-right corner", (1, 0), (40000, -40000), (32767, (1 << 25) // 32767)),
+            # No drag: the maximise control on a desktop of 40000 x 900.
+            ("maximised", None, (40000, 900), (32767, 900 - 28)),
+        ]
+        name = PROGRAM.removeprefix("quorvel-")
+        for what, at, by, client in cases:
+            with self.subTest(what):
+                page = self.browser.new_page(f"{self.site.origin}/{name}.html")
+                self.addCleanup(page.close)
+                page.wait_for("window.quorvel && quorvel.frames > 2", WAIT)
+                if at is None:
+                    page.send("Emulation.setDeviceMetricsOverride",
+                              {"width": by[0], "height": by[1], "deviceScaleFactor": 1,
+                               "mobile": False})
+                    page.wait_for(f"innerWidth === {by[0]}", WAIT)
+                    page.eval("document.querySelector('.frame .maximise').click()")
+                else:
+                    left, top, width, height = page.eval(
+                        "(() => { const r = document.querySelector('.frame')"
+                        ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()")
+                    grip = (min(left + width * at[0], left + width - 2),
+                            max(top + height * at[1], top + 2))
+                    page.drag(grip, (grip[0] + by[0], grip[1] + by[1]), steps=2)
+                page.wait_for(f"quorvel.presented.join() === '{client[0]},{client[1]}'", WAIT)
+                size = page.eval("(() => { const c = document.querySelector('.frame canvas');"
+                                 " return [c.width, c.height]; })()")
+                self.assertEqual(size, list(client))
+                frames = page.eval("quorvel.frames")
+                page.wait_for(f"quorvel.frames > {frames + 2}", WAIT)
+
     def test_the_title_bar_moves_the_frame_and_keeps_it_reachable(self):
         def frame_box():
             return self.page.eval("(() => { const r = document.querySelector('.frame')"
@@ -181,6 +218,16 @@ class ProgramPage(unittest.TestCase):
         self.assertEqual(self.page.eval("quorvel.presented"), [492, 372])
 
     def test_the_maximise_control_fills_the_desktop_and_restores(self):
+        # For a mouse each control answers where it is drawn, and only there
+        # (a finger has more room, phone_page_test).
+        beside = self.page.eval("""[...document.querySelectorAll('.frame .title-bar button')]
+            .map((b) => { const r = b.getBoundingClientRect();
+                          return [[r.left + 1, r.top + 1], [r.right - 1, r.bottom - 1],
+                                  [r.left - 1, r.top], [r.right, r.bottom - 1],
+                                  [r.left + 9, r.top - 1], [r.left + 9, r.bottom]]
+                              .map(([x, y]) => document.elementFromPoint(x, y) === b); })""")
+        self.assertEqual(beside, [[True, True, False, False, False, False]] * 2)
+
         def press_maximise():
             box = self.page.eval("(() => { const r = document.querySelector('.frame .maximise')"
                                  ".getBoundingClientRect(); return [r.left + r.width / 2,"
@@ -222,6 +269,24 @@ class ProgramPage(unittest.TestCase):
 
 
 class Index(unittest.TestCase):
+    def test_the_pages_fit_a_desk_and_a_phone_without_scrolling(self):
+        cases = [("index.html", 1280, 800), ("index.html", 390, 844),
+                 (f"{PROGRAM.removeprefix('quorvel-')}.html", 1280, 800)]
+        with served(SITE) as (site, browser):
+            for name, width, height in cases:
+                with self.subTest(name, viewport=(width, height)):
+                    page = browser.new_page("about:blank")
+                    page.send("Emulation.setDeviceMetricsOverride",
+                              {"width": width, "height": height, "deviceScaleFactor": 1,
+                               "mobile": width < height})
+                    page.send("Page.navigate", {"url": f"{site.origin}/{name}"})
+                    page.wait_for("document.readyState === 'complete'", WAIT)
+                    self.assertEqual(page.eval("[innerWidth, innerHeight]"), [width, height])
+                    scroll = page.eval("[document.scrollingElement.scrollWidth,"
+                                       " document.scrollingElement.scrollHeight]")
+                    self.assertEqual(scroll, [width, height], "the page scrolls")
+                    page.close()
+
     def test_the_index_links_both_pages_and_they_are_there(self):
         with served(SITE) as (site, browser):
             page = browser.new_page(f"{site.origin}/index.html")
@@ -233,16 +298,150 @@ class Index(unittest.TestCase):
                 self.assertTrue(os.path.isfile(os.path.join(SITE, link)), link)
 
 
-class BrokenSite(unittest.TestCase):
-    """A page whose program cannot be loaded says so, and has no frame."""
+# The page's line under the frame, or null while it is hidden.
+SHOWN_LINE = ("(() => { const n = document.getElementById('ended');"
+              " return n && !n.hidden ? n.textContent : null; })()")
 
-    def test_a_program_that_cannot_load_is_reported_on_the_page(self):
-        with served(SITE, hidden=(".wasm",)) as (site, browser):
-            page = browser.new_page(f"{site.origin}/{PROGRAM.removeprefix('quorvel-')}.html")
-            page.wait_for("window.quorvel && quorvel.stopped", WAIT)
-            text = page.eval("document.getElementById('ended').textContent")
-            self.assertTrue(text.startswith(f"{PROGRAM} has stopped:"), text)
-            self.assertIsNone(page.eval("document.querySelector('.frame')"))
+
+def page_line(page):
+    return page.eval(SHOWN_LINE)
+
+
+def start_again(test, page):
+    """The page's "Start it again" link, followed: the program runs anew."""
+    link = page.eval("(() => { const a = document.querySelector('#ended a');"
+                     " return a && [a.textContent, a.href]; })()")
+    test.assertIsNotNone(link, "no way to start it again")
+    test.assertEqual(link[0], "Start it again")
+    page.eval("document.querySelector('#ended a').click()")
+    page.wait_for("window.quorvel && quorvel.frames > 2", WAIT)
+    test.assertIsNone(page_line(page))
+
+
+class Endings(unittest.TestCase):
+    """How the program's run ends, in the page's words, and the way back."""
+
+    def test_each_ending_says_what_happened_and_starts_again(self):
+        name = PROGRAM.removeprefix("quorvel-")
+        cases = [  # what happens, the page's fault, how it is brought about, the line, status
+            ("the close control", {}, "close", "The window was closed. Start it again", 1),
+            ("no room for a frame", {f"{name}.html": (b'id="desktop"', b'id="elsewhere"')}, None,
+             f"{PROGRAM} stopped: cannot open a window: the page has no place for a frame."
+             " Start it again", 2),
+        ]
+        for what, faults, act, line, status in cases:
+            with self.subTest(what), served(SITE, faults) as (site, browser):
+                page = browser.new_page(f"{site.origin}/{name}.html")
+                page.wait_for("window.quorvel && (quorvel.frames > 2"
+                              " || quorvel.exitStatus !== null)", WAIT)
+                if act == "close":
+                    box = page.eval("(() => { const r = document.querySelector('.frame .close')"
+                                    ".getBoundingClientRect();"
+                                    " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                    page.click(*box)
+                page.wait_for("quorvel.exitStatus !== null", WAIT)
+                self.assertEqual(page.eval("quorvel.exitStatus"), status)
+                self.assertEqual(page_line(page), line)
+                self.assertIsNone(page.eval("document.querySelector('.frame')"))
+                site.faults.clear()
+                start_again(self, page)
+
+
+class LoadFailures(unittest.TestCase):
+    """A page whose program cannot be loaded says why in the user's words,
+    has no frame, and starts the program once the fault has gone."""
+
+    def test_every_failure_to_load_is_told_on_the_page(self):
+        name = PROGRAM.removeprefix("quorvel-")
+        wasm, script = f"{PROGRAM}.wasm", f"{PROGRAM}.js"
+        cases = [  # what fails, the site's faults, URLs the browser blocks, the line
+            ("the wasm is missing", {".wasm": MISSING}, [],
+             f'the server answered "404 Not Found" for {wasm}'),
+            ("the wasm's connection breaks off", {".wasm": DROPPED}, [],
+             f"the connection to the server broke off or was blocked while {wasm} was loading"),
+            ("the browser blocks the wasm", {}, ["*.wasm"],
+             f"the connection to the server broke off or was blocked while {wasm} was loading"),
+            ("the wasm is not one", {".wasm": (b"\0asm", b"junk")}, [],
+             f"this browser cannot run {wasm} ("),
+            ("the program's script breaks off", {script: DROPPED}, [],
+             f"{script} did not arrive from the server"),
+            ("the page's script is missing", {"quorvel-page.js": MISSING}, [],
+             "quorvel-page.js did not arrive from the server"),
+        ]
+        for what, faults, blocked, why in cases:
+            with self.subTest(what), served(SITE, faults) as (site, browser):
+                page = browser.new_page("about:blank")
+                page.send("Network.enable")
+                page.send("Network.setBlockedURLs", {"urls": blocked})
+                page.send("Page.navigate", {"url": f"{site.origin}/{name}.html"})
+                line = page.wait_for(SHOWN_LINE, WAIT)
+                self.assertTrue(line.startswith(f"{PROGRAM} could not be loaded: {why}"), line)
+                self.assertTrue(line.endswith(". Start it again"), line)
+                self.assertIsNone(page.eval("document.querySelector('.frame')"))
+                site.faults.clear()
+                page.send("Network.setBlockedURLs", {"urls": []})
+                start_again(self, page)
+
+    def test_a_page_opened_from_a_file_says_how_to_serve_it(self):
+        name = PROGRAM.removeprefix("quorvel-")
+        browser = Browser()
+        self.addCleanup(browser.close)
+        page = browser.new_page(f"file://{os.path.abspath(SITE)}/{name}.html")
+        line = page.wait_for(SHOWN_LINE, WAIT)
+        self.assertEqual(line, "This page must be served, not opened from a file: run"
+                         f" scripts/web in Quorvel's source folder and open"
+                         f" http://127.0.0.1:8000/{name}.html")
+        self.assertIsNone(page.eval("document.querySelector('.frame')"))
+
+
+class InstalledPage(unittest.TestCase):
+    """The page as an app: installable by the browser's own checks, and
+    starting with no network once it has been loaded."""
+
+    def test_the_page_installs_and_starts_again_offline(self):
+        name = PROGRAM.removeprefix("quorvel-")
+        with served(SITE) as (site, browser):
+            page = browser.new_page(f"{site.origin}/{name}.html")
+            page.wait_for("window.quorvel && quorvel.frames > 2", WAIT)
+            page.wait_for("navigator.serviceWorker.getRegistration()"
+                          ".then((r) => r !== undefined && r.active !== null)", WAIT)
+            found = page.send("Page.getAppManifest")
+            self.assertEqual(found["errors"], [])
+            self.assertEqual(found["url"], f"{site.origin}/{name}.webmanifest")
+            manifest = found["manifest"]
+            self.assertEqual(manifest["name"], f"Quorvel {name.capitalize()}")
+            self.assertEqual(manifest["startUrl"], f"{site.origin}/{name}.html")
+            self.assertTrue(manifest["display"].lower().endswith("standalone"), manifest["display"])
+            # Each icon is there, a PNG as large as it says or the program's own SVG.
+            for icon in manifest["icons"]:
+                with self.subTest(icon=icon["url"]):
+                    head = page.eval(f"""fetch('{icon["url"]}').then((r) => r.arrayBuffer())
+                        .then((b) => {{ const v = new DataView(b);
+                                       return [[...new Uint8Array(b.slice(0, 4))],
+                                               v.getUint32(16), v.getUint32(20)]; }})""")
+                    if icon["type"] == "image/png":
+                        size = [int(n) for n in icon["sizes"].split("x")]
+                        self.assertEqual(head, [list(b"\x89PNG"), *size])
+                    else:
+                        self.assertEqual(icon["url"], f"{site.origin}/{PROGRAM}.svg")
+                        self.assertEqual(head[0], list(b"<?xm"))
+            self.assertEqual(page.send("Page.getInstallabilityErrors")["installabilityErrors"], [])
+
+            # No network, and nothing serves at the origin any more: the page
+            # loads again and its program runs, and so does the index.
+            page.send("Network.enable")
+            page.send("Network.emulateNetworkConditions",
+                      {"offline": True, "latency": 0, "downloadThroughput": -1,
+                       "uploadThroughput": -1})
+            site.close()
+            page.send("Page.reload")
+            page.wait_for(f"location.pathname === '/{name}.html'"
+                          " && window.quorvel && quorvel.frames > 2", WAIT)
+            self.assertIsNone(page_line(page))
+            page.send("Page.navigate", {"url": f"{site.origin}/index.html"})
+            page.wait_for("location.pathname === '/index.html'"
+                          " && document.readyState === 'complete'", WAIT)
+            self.assertEqual(page.eval("document.title"), "Quorvel")
 
 
 if __name__ == "__main__":

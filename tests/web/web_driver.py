@@ -91,9 +91,11 @@ class Driver:
         """The page says that the program has ended, and the frame is gone."""
         if page.eval("document.querySelector('.frame')") is not None:
             raise AssertionError("the frame is still on the page")
+        if page.eval("quorvel.exitStatus") != status:
+            raise AssertionError(f"the exit status is {page.eval('quorvel.exitStatus')}")
         text = page.eval("document.getElementById('ended').textContent")
-        if f"{self.program} has ended with exit status {status}." not in text:
-            raise AssertionError("the page says: " + text)
+        if status == 1 and text != "The window was closed. Start it again":
+            raise AssertionError("after a close the page says: " + text)
         if not page.eval("!document.getElementById('ended').hidden"):
             raise AssertionError("the page hides its end")
 

@@ -10,7 +10,10 @@
 // below it is given the largest frame that does, as if the user had sized
 // it. Touch works as the mouse does: a tap is button 1 at that point, a long
 // press button 2 there, and the title bar and the border follow a finger.
-// A page address with
+// The page loads the program itself (its script, then its wasm), so that
+// every way loading can fail ends in a line on the page; a page opened from
+// a file says that it must be served. Once served, a service worker keeps
+// the pages for offline use (quorvel-offline.js). A page address with
 // ?fixed-clock=SECONDS fixes the program's clock (for tests): the calendar
 // reads SECONDS and the timer moves only at quorvel.tick().
 'use strict';
@@ -31,6 +34,11 @@
   // smallest frame sizing makes.
   const CORNER = 16;
   const MIN_CX = 80, MIN_CY = 40;
+  // The largest client the program holds: each side what its messages
+  // carry, and the area that keeps its framebuffer and the canvas pels, four
+  // bytes a pel each, well inside the program's memory (an 8K screen fits).
+  const MAX_SIDE = 32767;
+  const MAX_AREA = 1 << 25;
   // A touch held this long without moving is button 2; one that moves
   // farther than SLOP CSS pixels is no press.
   const LONG_PRESS_MS = 500;
@@ -194,6 +202,21 @@
     if (resized) post(RESIZE, clientCx, clientCy);
   }
 
+  // The frame's outer size with its client cut to what the program holds;
+  // past the area the height gives way, or the width when only it grows.
+  function held(cx, cy, widthGives) {
+    const extraCx = 2 * BORDER, extraCy = 2 * BORDER + frame.titleBar;
+    let clientCx = Math.min(cx - extraCx, MAX_SIDE), clientCy = Math.min(cy - extraCy, MAX_SIDE);
+    if (clientCx * clientCy > MAX_AREA) {
+      if (widthGives) {
+        clientCx = Math.floor(MAX_AREA / clientCy);
+      } else {
+        clientCy = Math.floor(MAX_AREA / clientCx);
+      }
+    }
+    return [Math.max(clientCx, 0) + extraCx, Math.max(clientCy, 0) + extraCy];
+  }
+
   function maximise() {
     if (frame.restore) {
       const r = frame.restore;
@@ -202,7 +225,7 @@
     } else {
       frame.restore = {x: frame.x, y: frame.y, cx: frame.cx, cy: frame.cy};
       frame.asked = null;
-      reshape(0, 0, desktop.clientWidth, desktop.clientHeight);
+      reshape(0, 0, ...held(desktop.clientWidth, desktop.clientHeight, false));
     }
   }
 
@@ -245,11 +268,15 @@
         reshape(x, top - start.cy, start.cx, start.cy);
         return;
       }
-      let {x, y, cx, cy} = start;
+      let {cx, cy} = start;
       if (how.right) cx = Math.max(start.cx + dx, MIN_CX);
-      if (how.left) { cx = Math.max(start.cx - dx, MIN_CX); x = start.x + start.cx - cx; }
+      if (how.left) cx = Math.max(start.cx - dx, MIN_CX);
       if (how.top) cy = Math.max(start.cy - dy, MIN_CY);
-      if (how.bottom) { cy = Math.max(start.cy + dy, MIN_CY); y = start.y + start.cy - cy; }
+      if (how.bottom) cy = Math.max(start.cy + dy, MIN_CY);
+      [cx, cy] = held(cx, cy, !how.top && !how.bottom);
+      // The sides not dragged stay where they were.
+      const x = how.left ? start.x + start.cx - cx : start.x;
+      const y = how.bottom ? start.y + start.cy - cy : start.y;
       reshape(x, y, cx, cy);
     };
     const end = () => {
@@ -377,21 +404,78 @@
     return n;
   }
 
-  function ended(status) {
+  // The program's last line on standard error, which says why it stopped
+  // (the shell's "cannot open a window: ..." or "out of memory"), without
+  // the program's name before it.
+  let lastError = '';
+  function printErr(text) {
+    console.warn(text);
+    const at = text.indexOf(': ');
+    lastError = at >= 0 ? text.slice(at + 2) : text;
+  }
+
+  // The program is no more: no frame, no wait. The page says why in one
+  // line, with a link that loads the page afresh when starting it again can
+  // help.
+  function stop(line, again) {
     closeFrame();
     wake = null;
     quorvel.waiting = false;
-    quorvel.exitStatus = status;
-    const line = `${program} has ended with exit status ${status}.`;
-    console.info(line);
     const note = document.getElementById('ended');
     if (note === null) return;
-    note.textContent = `${line} `;
-    const again = document.createElement('a');
-    again.href = location.href;
-    again.textContent = 'Start it again';
-    note.appendChild(again);
+    note.textContent = again ? `${line} ` : line;
+    if (again) {
+      const link = document.createElement('a');
+      link.href = location.href;
+      link.textContent = 'Start it again';
+      note.appendChild(link);
+    }
     note.hidden = false;
+  }
+
+  // The program has returned its exit status: 1 after its window was
+  // closed, anything else after a failure it named on standard error.
+  function ended(status) {
+    quorvel.exitStatus = status;
+    console.info(`${program} has ended with exit status ${status}.`);
+    if (status === 1) {
+      stop('The window was closed.', true);
+    } else if (lastError !== '') {
+      stop(`${program} stopped: ${lastError}.`, true);
+    } else {
+      stop(`${program} stopped (exit status ${status}).`, true);
+    }
+  }
+
+  // Loading failed: the program never ran.
+  function cannotLoad(why) {
+    quorvel.stopped = why;
+    console.error(`${program} could not be loaded: ${why}`);
+    stop(`${program} could not be loaded: ${why}.`, true);
+  }
+
+  // What a failed request for one of the program's files tells the user.
+  function notArrived(file, response) {
+    if (response) {
+      return `the server answered "${`${response.status} ${response.statusText}`.trim()}" for ${file}`;
+    }
+    if (!navigator.onLine) return `the browser is offline, and ${file} is not kept for offline use`;
+    return `the connection to the server broke off or was blocked while ${file} was loading`;
+  }
+
+  // The program's wasm, fetched and started by the page (emscripten's
+  // instantiateWasm), so that each way it can fail is told on the page.
+  function instantiateWasm(imports, receive) {
+    const file = `${program}.wasm`;
+    fetch(file, {credentials: 'same-origin'}).then((response) => {
+      if (!response.ok) throw new Error(notArrived(file, response));
+      return response.arrayBuffer().catch(() => { throw new Error(notArrived(file, null)); });
+    }, () => {
+      throw new Error(notArrived(file, null));
+    }).then((bytes) => WebAssembly.instantiate(bytes, imports).catch((e) => {
+      throw new Error(`this browser cannot run ${file} (${e.message})`);
+    })).then((result) => receive(result.instance, result.module), (e) => cannotLoad(e.message));
+    return {};
   }
 
   // A maximised frame follows the viewport; one the user has not placed is
@@ -399,7 +483,7 @@
   window.addEventListener('resize', () => {
     if (frame === null) return;
     if (frame.restore) {
-      reshape(0, 0, desktop.clientWidth, desktop.clientHeight);
+      reshape(0, 0, ...held(desktop.clientWidth, desktop.clientHeight, false));
     } else {
       fitAsked();
     }
@@ -417,19 +501,32 @@
       fixedClock: () => fixedClock, timeZone, openFrame, closeFrame, placeFrame, present, wait,
       takeInput, ended,
     },
-    // The program could not start or broke down: the page says so.
+    instantiateWasm,
+    printErr,
+    // The program broke down while it ran.
     onAbort(what) {
-      closeFrame();
-      wake = null;
-      quorvel.waiting = false;
       quorvel.stopped = String(what);
-      const line = `${program} has stopped: ${what}`;
-      console.error(line);
-      const note = document.getElementById('ended');
-      if (note === null) return;
-      note.textContent = location.protocol === 'file:' ?
-          `${line} (the pages work only when served over http, for instance by scripts/web)` : line;
-      note.hidden = false;
+      console.error(`${program} has stopped: ${what}`);
+      stop(`${program} stopped on an error of its own${what ? ` (${what})` : ''}.`, true);
     },
   };
+
+  if (location.protocol === 'file:') {
+    // Browsers give a page opened from a file none of the program's files.
+    const name = location.pathname.slice(location.pathname.lastIndexOf('/') + 1);
+    quorvel.stopped = 'opened from a file';
+    stop(`This page must be served, not opened from a file: run scripts/web in Quorvel's ` +
+         `source folder and open http://127.0.0.1:8000/${name}`, false);
+    return;
+  }
+  const code = document.createElement('script');
+  code.src = `${program}.js`;
+  code.addEventListener('error', () => cannotLoad(navigator.onLine ?
+      `${program}.js did not arrive from the server` : notArrived(`${program}.js`, null)));
+  document.body.appendChild(code);
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('quorvel-offline.js').catch((e) => {
+      console.warn(`${program} will not be kept for offline use: ${e.message}`);
+    });
+  }
 })();
