@@ -33,7 +33,7 @@ PROGRAM = None
 SETTING = None
 DRIVER = None
 EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
-FOUR_TICKS = 0.2
+FOUR_TICKS = 4  # frames
 GATHERED = 120  # pels from a press within which nearly all lit pels lie just after it
 
 
