@@ -91,16 +91,33 @@ class ScaledOutput(unittest.TestCase):
     def test_the_program_runs_at_the_outer_size_it_asks_for(self):
         s = self.SCALE
         proc = self.w.start([PROGRAM])
-        client, area = self.w.first_frame(proc)
+        self.w.first_frame(proc)
+
+        def blurred_block(client):
+            """A block of s x s pels not all of one colour, or None."""
+            for y in range(0, client.height - 1, s):
+                for x in range(0, client.width - 1, s):
+                    block = {client.pel(x + dx, y + dy) for dx in range(s) for dy in range(s)}
+                    if len(block) != 1:
+                        return x, y, len(block)
+            return None
+
+        # The program learns the output's scale once its window is on the
+        # output: its first frames may come at scale 1, which the compositor
+        # scales up itself. Then it draws in blocks: every pel equals the
+        # others of its block.
+        def in_blocks():
+            shown = self.w.shown_client()
+            return shown if shown and blurred_block(shown[0]) is None else None
+        try:
+            client, area = wait_until(in_blocks, 5, "the client drawn at the output's scale",
+                                      interval=0.05)
+        except Exception:
+            client, _ = self.w.shown_client()
+            self.fail("the block at (%d, %d) has %d colours" % blurred_block(client))
         # 500 pels wide, each two output pels.
         self.assertEqual(area[2], s * 500)
         self.assertEqual(set(client.colours()) - STAR_COLOURS - {BLACK}, set())
-        # Drawn in blocks: every pel equals the others of its block.
-        for y in range(0, client.height - 1, s):
-            for x in range(0, client.width - 1, s):
-                block = {client.pel(x + dx, y + dy) for dx in range(s) for dy in range(s)}
-                if len(block) != 1:
-                    self.fail("the block at (%d, %d) has %d colours" % (x, y, len(block)))
         start = time.monotonic()
         proc.send_signal(signal.SIGTERM)
         self.assertEqual(proc.wait(timeout=5), 1)
