@@ -107,7 +107,7 @@ BENCHMARK(BM_DotsStreakFrameLinesOnly);
 void BM_DotsStreakFrameDirtyRegionOnly(benchmark::State& state) {
     Framebuffer fb = makeClient();
     const Streaks<50> streaks = makeStreaks<50>();
-    std::array<RECTL, 50> boxes{};
+    std::array<platform::Rect, 50> boxes{};
     for (size_t k = 0; k < boxes.size(); ++k) {
         boxes[k] = raster::drawLine(fb, streaks.tails[k], streaks.heads[k], 0);
     }
@@ -115,7 +115,7 @@ void BM_DotsStreakFrameDirtyRegionOnly(benchmark::State& state) {
     for (auto _ : state) {
         dirty.clear();
         for (int pass = 0; pass < 2; ++pass) {
-            for (const RECTL& box : boxes) dirty.add(box);
+            for (const platform::Rect& box : boxes) dirty.add(box);
         }
         benchmark::DoNotOptimize(dirty.count());
     }
@@ -127,17 +127,17 @@ BENCHMARK(BM_DotsStreakFrameDirtyRegionOnly);
 // the region keeps, so that most adds merge into the cheapest kept one.
 void BM_DotsAlternateFrameDirtyRegionOnly(benchmark::State& state) {
     const Streaks<50> streaks = makeStreaks<50>();
-    std::array<RECTL, 100> boxes{};
+    std::array<platform::Rect, 100> boxes{};
     for (size_t k = 0; k < 50; ++k) {
         const POINTL p = streaks.tails[k];
         const POINTL q{p.x + (streaks.heads[k].x - p.x) / 8, p.y + (streaks.heads[k].y - p.y) / 8};
-        boxes[k] = RECTL{p.x, p.y, p.x + 1, p.y + 1};
-        boxes[50 + k] = RECTL{q.x, q.y, q.x + 1, q.y + 1};
+        boxes[k] = platform::Rect{p.x, p.y, p.x + 1, p.y + 1};
+        boxes[50 + k] = platform::Rect{q.x, q.y, q.x + 1, q.y + 1};
     }
     DirtyRegion dirty;
     for (auto _ : state) {
         dirty.clear();
-        for (const RECTL& box : boxes) dirty.add(box);
+        for (const platform::Rect& box : boxes) dirty.add(box);
         benchmark::DoNotOptimize(dirty.count());
     }
 }

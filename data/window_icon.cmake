@@ -26,7 +26,7 @@ function(quorvel_window_icon target program app_id)
                      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
                      ${render}
                      COMMAND ${Python3_EXECUTABLE} ${tool} ${output} ${pictures}
-                     DEPENDS ${svg} ${tool}
+                     DEPENDS ${svg} ${tool} ${PROJECT_SOURCE_DIR}/data/icons/png_reader.py
                      COMMENT "Rendering the window icon of ${program}"
                      VERBATIM)
   target_sources(${target} PRIVATE ${output})

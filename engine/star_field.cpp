@@ -36,8 +36,8 @@ void initField() {
     for (LONG k = 0; k < STAR_COUNT; ++k) {
         starField.points[2 * k] = {0, 0};
         starField.points[2 * k + 1] = starField.origin;
-        // Four draws per star, x speed, y speed, x sign, y sign, one
-        // statement each so that their order is fixed.
+        // Four draws per star in this order, x speed, y speed, x sign,
+        // y sign: the traces and pictures recorded from a seed depend on it.
         starField.speeds[2 * k] = drawSpeed();
         starField.speeds[2 * k + 1] = drawSpeed();
         starField.signs[2 * k] = drawSign();
@@ -48,7 +48,8 @@ void initField() {
 void respawnStar(LONG k) {
     starField.points[2 * k] = starField.origin;
     starField.points[2 * k + 1] = starField.origin;
-    // The reverse pairing of initField: the y entry of each pair draws first.
+    // The y entry of each pair draws first, the other way round from
+    // initField: the recorded traces depend on this order too.
     starField.speeds[2 * k + 1] = drawSpeed();
     starField.speeds[2 * k] = drawSpeed();
     starField.signs[2 * k + 1] = drawSign();

@@ -9,10 +9,10 @@
 namespace VARIANT_NS {
 
 HAB hab;
-LONG displayMode;
+BOOL alternateMode;
 LONG backgroundColor = CLR_BLACK;
 
-// Indexed by a draw mod 8. Entry 0 is white, not the background colour.
+// Indexed by a draw mod 8; every entry shows on the black background.
 const LONG starPalette[8] = {CLR_WHITE,  CLR_BLUE, CLR_RED,  CLR_GREEN,
                              CLR_YELLOW, CLR_CYAN, CLR_PINK, CLR_NEUTRAL};
 
@@ -29,7 +29,7 @@ HPS windowPs;
 // Streak mode draws a line from tail to head; the alternate mode is the
 // variant's. The same figure for the same star in the erase and draw passes.
 void paintStar(LONG k) {
-    if (displayMode != 0) {
+    if (alternateMode) {
         variantProfile.paintAlternate(windowPs, starField, k);
     } else {
         GpiMove(windowPs, &starField.points[2 * k]);
@@ -59,7 +59,7 @@ void drawFrame() {
 }
 
 MRESULT create(HWND hwnd) {
-    displayMode = 0;
+    alternateMode = FALSE;
     // The seed comes before initField makes the first draws.
     seedRandom(static_cast<ULONG>(calendarSeconds()));
     initField();
@@ -129,7 +129,7 @@ MRESULT button1Down(HWND hwnd, MPARAM mp1) {
 MRESULT button2Down(HWND hwnd) {
     // Erased in the mode it was drawn in, drawn in the new one.
     WinSendMsg(hwnd, UM_ERASE, 0, 0);
-    displayMode = displayMode == 0 ? 1 : 0;
+    alternateMode = alternateMode ? FALSE : TRUE;
     WinPostMsg(hwnd, UM_DRAW, 0, 0);
     return 0;
 }
@@ -137,7 +137,7 @@ MRESULT button2Down(HWND hwnd) {
 }  // namespace
 
 MRESULT StarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    // Identifiers are compared on their low 16 bits only.
+    // A message is its identifier's low 16 bits.
     ULONG id = msg & 0xFFFF;
     switch (id) {
         case WM_CREATE:

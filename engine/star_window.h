@@ -32,7 +32,7 @@ extern const LONG starPalette[8];
 
 // The anchor block, stored by the shell right after WinInitialize.
 extern HAB hab;
-extern LONG displayMode;  // 0 streaks, 1 the variant's alternate mode
+extern BOOL alternateMode;  // FALSE: streaks; TRUE: the variant's alternate figures
 extern LONG backgroundColor;
 
 MRESULT StarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

@@ -4,8 +4,6 @@
 // point, and every press of button 1 switches the marker symbol.
 #include "labels/labels_variant.h"
 
-#include <cstdio>
-
 #include "engine/star_window.h"
 #include "platform/pm.h"
 
@@ -27,11 +25,25 @@ void switchMarker(HPS hps) {
     GpiSetMarker(hps, markerSymbol);
 }
 
+// The decimal digits of a star's number (1 ... STAR_COUNT, never negative),
+// as "%d" prints them, without the cost of a formatted print.
+LONG formatNumber(char* text, LONG number) {
+    char reversed[10];  // any 32-bit number
+    LONG length = 0;
+    ULONG rest = static_cast<ULONG>(number);
+    do {
+        reversed[length++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    for (LONG i = 0; i < length; ++i) text[i] = reversed[length - 1 - i];
+    return length;
+}
+
 // The label is formatted afresh on every call, in the erase pass as in the
 // draw pass, so both cover the same pels.
 void paintLabel(HPS hps, const StarField& field, LONG k) {
-    char label[12];  // any signed 32-bit decimal with its sign and terminator
-    int length = std::snprintf(label, sizeof label, "%d", static_cast<int>(k + 1));
+    char label[10];  // any 32-bit number
+    LONG length = formatNumber(label, k + 1);
     const POINTL& tail = field.points[2 * k];
     GpiCharStringAt(hps, &tail, length, label);
     GpiMarker(hps, &tail);

@@ -9,18 +9,17 @@
 // (drawing mode, colour, move and line, markers, character strings, single
 // pels) and the calendar clock.
 //
-// Which PM behaviour it reproduces: the names, argument orders, handle
-// conventions (NULLHANDLE 0, HWND_DESKTOP 1), message identifiers, colour
-// indices, marker symbols and flag values of PM. Coordinates are pels with
-// (0, 0) at the lower-left corner of the client area and y upward.
+// The names, argument orders, handle values (NULLHANDLE 0, HWND_DESKTOP 1),
+// message identifiers, colour indices, marker symbols and flag values are
+// PM's. Coordinates are pels with (0, 0) at the lower-left corner of the
+// client area and y upward.
 //
-// Our choices: this is our own layer, implemented in software over a
-// framebuffer and one of several displays (a real window on X11 or
-// Wayland, a page in the browser, or a virtual headless display with a
-// virtual clock). Handles carry a kind and a generation, so a stale or
-// wrong handle makes a call do nothing and return FALSE, NULLHANDLE or
-// GPI_ERROR. MPARAM and MRESULT are 32-bit integers. Only the operations
-// the programs use are offered.
+// Underneath, the calls draw in software into a framebuffer that one of
+// several displays shows (a real window on X11 or Wayland, a page in the
+// browser, or a virtual headless display with a virtual clock). Handles
+// carry a kind and a generation, so a stale or wrong handle makes a call do
+// nothing and return FALSE, NULLHANDLE or GPI_ERROR. MPARAM and MRESULT are
+// 32-bit integers. Only the operations the programs use are offered.
 #pragma once
 
 #include <cstdint>
@@ -204,5 +203,6 @@ LONG GpiSetPel(HPS hps, const POINTL* pptlPel);
 
 // ---- Control program ------------------------------------------------------------
 // The local date and time of the current clock, to the hundredth of a second.
-// Local time follows the TZ environment variable (POSIX form); returns 0.
+// Local time follows the TZ environment variable (POSIX form). Returns 0, or
+// 87 (ERROR_INVALID_PARAMETER) for a null pdt or a year DATETIME cannot hold.
 ULONG DosGetDateTime(DATETIME* pdt);

@@ -7,7 +7,10 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
+#include "platform/text/printable.h"
 #include "screensaver/hack_command.h"
 #include "screensaver/hack_display.h"
 #include "screensaver/hack_window.h"
@@ -19,6 +22,7 @@ namespace {
 
 constexpr int BAD_COMMAND_STATUS = 2;
 constexpr int RUN_STATUS = 1;
+constexpr size_t SUBJECT_BYTES = 200;  // of the user's text quoted, before escaping
 
 // The usage line on standard output. A reader that has gone, or a full
 // disk, is a failure with its line.
@@ -36,21 +40,16 @@ void sayBadCommand(const VARIANT_NS::HackCommand& command) {
     if (command.withUsage) {
         std::snprintf(usage, sizeof usage, VARIANT_NS::HACK_USAGE, program_invocation_short_name);
     }
-    // The text is the user's: at most a part of it, and no control
-    // character that could break the one line.
-    char subject[201] = "";
+    // The text is the user's: at most a part of it, escaped as every line
+    // that quotes the user's text escapes it.
+    std::string subject;
     if (command.subject != nullptr) {
-        size_t n = 0;
-        for (const char* p = command.subject; *p != '\0' && n + 1 < sizeof subject; ++p) {
-            unsigned char c = static_cast<unsigned char>(*p);
-            subject[n++] = c < 0x20 || c == 0x7F ? '?' : *p;
-        }
-        subject[n] = '\0';
+        subject = platform::printable(std::string_view(command.subject).substr(0, SUBJECT_BYTES));
     }
-    char line[768];
+    char line[1280];
     std::snprintf(line, sizeof line, "%s%s%s%s%s", command.problem,
-                  command.subject != nullptr ? ": " : "", subject, usage[0] != '\0' ? "; " : "",
-                  usage);
+                  command.subject != nullptr ? ": " : "", subject.c_str(),
+                  usage[0] != '\0' ? "; " : "", usage);
     VARIANT_NS::sayFailure(nullptr, line);
 }
 

@@ -29,7 +29,7 @@ int main() {
     fb.lentOrigin = lent.origin;
     fb.lentStride = lent.stride;
     if (fb.lentOrigin == nullptr) fb.pels.assign(static_cast<size_t>(size.cx * size.cy), 0);
-    const RECTL whole{0, 0, fb.width, fb.height};
+    const platform::Rect whole = platform::Rect::ofSize(fb.width, fb.height);
     display.present(fb, &whole, 1);
     std::vector<platform::InputEvent> input;
     int64_t deadline = display.monotonicNs();
@@ -41,7 +41,7 @@ int main() {
             for (const auto& event : input)
                 if (event.kind == platform::InputEvent::Kind::Close) return 1;
         }
-        const RECTL pel{0, 0, 1, 1};
+        const platform::Rect pel{0, 0, 1, 1};
         display.present(fb, &pel, 1);
     }
 }

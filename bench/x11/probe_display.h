@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "bench/x11/probe.h"
+#include "bench/probe.h"
 #include "platform/display/x11/x11_display.h"
 
 namespace probe {

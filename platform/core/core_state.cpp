@@ -45,7 +45,7 @@ Framebuffer makeFramebuffer(HWND hwnd, SIZEL visible) {
     }
     // All of a new framebuffer is new to the display, not only what is
     // drawn into it before the next present.
-    fb.written.passBy();
+    fb.written.markIncomplete();
     return fb;
 }
 
@@ -53,17 +53,17 @@ Framebuffer makeFramebuffer(HWND hwnd, SIZEL visible) {
 // the new one hold is kept, new pels start black. When memory for it runs
 // out, a client drawing into its own pels keeps the old framebuffer (the
 // part beyond it has no pels, as for a client larger than the desktop); one
-// whose pels the display lent, which cannot stay, ends the loop.
+// whose pels the display lent, which cannot stay, or one that had no pels
+// to keep, ends the loop.
 void resizeFramebuffer(HWND hwnd, Window& client, SIZEL visible) {
     Framebuffer& old = client.framebuffer;
     Framebuffer resized;
-    try {
-        resized = makeFramebuffer(hwnd, visible);
-    } catch (const std::bad_alloc&) {
-        if (old.lentOrigin == nullptr) return;
+    if (memoryRanOut([&] { resized = makeFramebuffer(hwnd, visible); })) {
+        const bool keepsPels = old.lentOrigin == nullptr && old.width > 0 && old.height > 0;
+        if (keepsPels) return;
         client.framebuffer = Framebuffer{};
         client.dirty.clear();
-        failAndEnd("out of memory");
+        failAndEnd(OUT_OF_MEMORY);
         return;
     }
     LONG keepWidth = std::min(old.width, resized.width);
@@ -121,14 +121,14 @@ void invalidate(Window& client, const Rect& rect) {
     client.invalid = true;
 }
 
-RECTL invalidRectOf(const Window& client) {
+Rect invalidRectOf(const Window& client) {
     if (!client.invalid) return Rect{};
     // The client may have shrunk since the region was gathered.
     return client.invalidRect.clipped(client.size.cx, client.size.cy);
 }
 
-RECTL takeInvalidRect(Window& client) {
-    RECTL rect = invalidRectOf(client);
+Rect takeInvalidRect(Window& client) {
+    const Rect rect = invalidRectOf(client);
     client.invalid = false;
     return rect;
 }

@@ -9,7 +9,8 @@
 // tables. Every frame window has one client window; the client has the
 // framebuffer, the invalid rectangle, the timers and the device context.
 // Here live the client's size, its invalid region, its changed areas and
-// the call of its window procedure; nothing here calls back up.
+// the call of its window procedure, which is the one way the core calls
+// into the program; the display is called through state.display.
 #pragma once
 
 #include <cstdint>
@@ -140,26 +141,43 @@ void clearFailure();
 // The text of the last failure, "" when none.
 const char* currentFailureText();
 
-// The result of call(); when memory runs out inside it, failed instead, and
-// the loop is to end (failAndEnd): nothing thrown in the platform passes out
-// of a PM-style call, into a window procedure or the program.
-template <typename R, typename F>
-R guarded(R failed, F call) {
-    // What the platform's containers throw: bad_alloc, or length_error for a
-    // size no allocation could give.
+// Memory that runs out is one failure, wherever it happens in the platform:
+// the core, a display or a container throws std::bad_alloc (or
+// std::length_error for a size no allocation could give), and the PM-style
+// call it happened in fails with OUT_OF_MEMORY as its reason and ends the
+// loop (failAndEnd), so that the program says so in one line and ends with
+// its failure status. Only the core's own pels of a resized client are kept
+// as they were instead (resizeFramebuffer). Nothing thrown passes out of a
+// PM-style call, into a window procedure or the program.
+inline constexpr char OUT_OF_MEMORY[] = "out of memory";
+
+// Runs call(); true when memory ran out inside it.
+template <typename F>
+bool memoryRanOut(F call) {
     try {
-        return call();
+        call();
+        return false;
     } catch (const std::bad_alloc&) {
-        failAndEnd("out of memory");
     } catch (const std::length_error&) {
-        failAndEnd("out of memory");
     }
-    return failed;
+    return true;
+}
+
+// The result of call(); when memory runs out inside it, failed instead, and
+// the loop ends with OUT_OF_MEMORY as the reason.
+template <typename R, typename F>
+R failingOnOutOfMemory(R failed, F call) {
+    R result = failed;
+    if (memoryRanOut([&] { result = call(); })) {
+        failAndEnd(OUT_OF_MEMORY);
+        return failed;
+    }
+    return result;
 }
 
 // Notes that the pels of rect (empty when a figure drew none) changed, for
 // the next present.
-inline void noteChanged(Window& window, const RECTL& rect) {
+inline void noteChanged(Window& window, const Rect& rect) {
     window.dirty.add(rect);
 }
 
@@ -185,8 +203,8 @@ void setClientSize(HWND client, SIZEL size);
 // Adds the rectangle, clipped to the client, to the window's invalid region.
 void invalidate(Window& client, const Rect& rect);
 // The window's invalid region, clipped to the client; empty when valid.
-RECTL invalidRectOf(const Window& client);
+Rect invalidRectOf(const Window& client);
 // The same, and the window is valid afterwards.
-RECTL takeInvalidRect(Window& client);
+Rect takeInvalidRect(Window& client);
 
 }  // namespace platform::core

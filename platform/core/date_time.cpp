@@ -4,12 +4,11 @@
 // The clock is the display's while one is in use (so the virtual display's
 // calendar drives it in tests and the replay tool), else the system's real
 // time. The zone is read from TZ at every call.
-#include <time.h>
-
 #include <cstdint>
 
 #include "platform/display/display.h"
 #include "platform/pm.h"
+#include "platform/time/system_clock.h"
 #include "platform/time/time_zone.h"
 
 namespace platform {
@@ -26,10 +25,7 @@ void readUtcClock(int64_t& seconds, int32_t& hundredths) {
         display->utcNow(seconds, hundredths);
         return;
     }
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    seconds = now.tv_sec;
-    hundredths = static_cast<int32_t>(now.tv_nsec / 10000000);
+    systemUtcNow(seconds, hundredths);
 }
 
 }  // namespace

@@ -31,9 +31,9 @@ SIZEL clientWindowSize(HWND client) {
     return window != nullptr ? window->size : SIZEL{};
 }
 
-RECTL invalidRect(HWND client) {
+Rect invalidRect(HWND client) {
     core::Window* window = clientOrDisplayClient(client);
-    return window != nullptr ? core::invalidRectOf(*window) : RECTL{};
+    return window != nullptr ? core::invalidRectOf(*window) : Rect{};
 }
 
 bool timerRunning(HWND client, ULONG idTimer) {

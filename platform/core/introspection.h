@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
 namespace platform {
@@ -19,7 +20,7 @@ const Framebuffer* clientFramebuffer(HWND client = NULLHANDLE);
 SIZEL clientWindowSize(HWND client = NULLHANDLE);
 // The bounds of the client's invalid region, clipped to the client; empty
 // ({0, 0, 0, 0}) when the client is valid.
-RECTL invalidRect(HWND client = NULLHANDLE);
+Rect invalidRect(HWND client = NULLHANDLE);
 // Is the client's timer idTimer running?
 bool timerRunning(HWND client, ULONG idTimer);
 

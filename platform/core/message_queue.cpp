@@ -61,7 +61,7 @@ void takeArrivedInput(Queue& queue) {
 }
 
 // Asks the display for input; false when none can ever come.
-bool lookAtDisplay(int64_t deadlineNs) {
+bool collectInput(int64_t deadlineNs) {
     state.arrived.clear();
     bool alive = state.display->waitInput(deadlineNs, state.arrived);
     if (!alive && !state.display->failure().empty()) failAndEnd(state.display->failure().c_str());
@@ -130,7 +130,12 @@ int64_t nextDeadline() {
 void presentChanges() {
     Window* client = findClient(state.displayClient);
     if (client == nullptr || client->dirty.empty()) return;
-    state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
+    if (state.display->presentsWrittenPelsAlone() && client->framebuffer.writtenComplete()) {
+        // The list of the pels written tells what changed: no rectangles.
+        state.display->present(client->framebuffer, nullptr, 0);
+    } else {
+        state.display->present(client->framebuffer, client->dirty.rects(), client->dirty.count());
+    }
     client->dirty.clear();
     client->framebuffer.written.clear();
 }
@@ -145,7 +150,7 @@ using namespace platform::core;
 // The window and message filters are not offered: every message of the
 // thread is retrieved.
 BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
-    return guarded<BOOL>(FALSE, [&]() -> BOOL {
+    return failingOnOutOfMemory<BOOL>(FALSE, [&]() -> BOOL {
         if (!validAnchor(hab) || pqmsg == nullptr || currentQueue() == nullptr) return FALSE;
         // Whether the display has been asked since the last message was handed
         // out. Input must go ahead of WM_PAINT and WM_TIMER, so the display is
@@ -167,7 +172,7 @@ BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
             readClock(nowNs);
             if (anyInvalid() || timerDue(nowNs)) {
                 if (!displayAsked) {
-                    lookAtDisplay(POLL);
+                    collectInput(POLL);
                     displayAsked = true;
                     continue;  // what arrived may go first
                 }
@@ -178,7 +183,7 @@ BOOL WinGetMsg(HAB hab, QMSG* pqmsg, HWND, ULONG, ULONG) {
             // Nothing to hand out: show what changed, then sleep until input
             // arrives or the next timer falls due.
             presentChanges();
-            if (!lookAtDisplay(nextDeadline())) {
+            if (!collectInput(nextDeadline())) {
                 *pqmsg = makeMessage(NULLHANDLE, WM_QUIT, 0, 0);
                 return FALSE;
             }
@@ -219,7 +224,7 @@ MRESULT WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG idTimer, ULONG dtTimeout) {
-    return guarded<ULONG>(0, [&]() -> ULONG {
+    return failingOnOutOfMemory<ULONG>(0, [&]() -> ULONG {
         if (tracing::recordingCalls()) {
             tracing::record("WinStartTimer %u %u", static_cast<unsigned>(idTimer),
                             static_cast<unsigned>(dtTimeout));

@@ -28,7 +28,7 @@ using namespace platform;
 using namespace platform::core;
 
 HPS GpiCreatePS(HAB hab, HDC hdc, SIZEL* psizlSize, ULONG flOptions) {
-    return guarded<HPS>(NULLHANDLE, [&]() -> HPS {
+    return failingOnOutOfMemory<HPS>(NULLHANDLE, [&]() -> HPS {
         if (tracing::recordingCalls()) {
             SIZEL size = psizlSize != nullptr ? *psizlSize : SIZEL{};
             tracing::record("GpiCreatePS %d %d", static_cast<int>(size.cx),

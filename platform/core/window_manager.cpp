@@ -72,6 +72,9 @@ Window newClient(const WindowClass& windowClass) {
     client.timers.reserve(4);
     // A display that takes the whole framebuffer needs only the bounds.
     client.dirty.setCapacity(state.display->presentsChangedRects() ? DirtyRegion::MAX_RECTS : 1);
+    // One that goes by the pels written needs the rectangles only when
+    // their list is not complete: they are merged only then.
+    client.dirty.setDeferred(state.display->presentsWrittenPelsAlone());
     return client;
 }
 
@@ -83,7 +86,7 @@ using namespace platform;
 using namespace platform::core;
 
 HAB WinInitialize(ULONG) {
-    return guarded<HAB>(NULLHANDLE, [&]() -> HAB {
+    return failingOnOutOfMemory<HAB>(NULLHANDLE, [&]() -> HAB {
         if (state.hab != NULLHANDLE) return NULLHANDLE;  // one anchor block per thread
         clearFailure();
         state.display = acquireDisplay();
@@ -127,7 +130,7 @@ BOOL WinTerminate(HAB hab) {
 }
 
 HMQ WinCreateMsgQueue(HAB hab, LONG cmsg) {
-    return guarded<HMQ>(NULLHANDLE, [&]() -> HMQ {
+    return failingOnOutOfMemory<HMQ>(NULLHANDLE, [&]() -> HMQ {
         if (!validAnchor(hab) || state.hmq != NULLHANDLE) return NULLHANDLE;
         Queue queue;
         LONG size = cmsg > 0 ? std::min(cmsg, MAX_QUEUE_SIZE) : DEFAULT_QUEUE_SIZE;
@@ -146,7 +149,7 @@ BOOL WinDestroyMsgQueue(HMQ hmq) {
 }
 
 BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle, ULONG) {
-    return guarded<BOOL>(FALSE, [&]() -> BOOL {
+    return failingOnOutOfMemory<BOOL>(FALSE, [&]() -> BOOL {
         if (!validAnchor(hab) || pszClassName == nullptr || pfnWndProc == nullptr) return FALSE;
         for (WindowClass& windowClass : state.classes) {
             if (windowClass.name == pszClassName) {
@@ -162,7 +165,7 @@ BOOL WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyl
 
 HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, PCSZ pszClientClass,
                         PCSZ pszTitle, ULONG, HMODULE, ULONG, HWND* phwndClient) {
-    return guarded<HWND>(NULLHANDLE, [&]() -> HWND {
+    return failingOnOutOfMemory<HWND>(NULLHANDLE, [&]() -> HWND {
         if (phwndClient != nullptr) *phwndClient = NULLHANDLE;
         if (hwndParent != HWND_DESKTOP) return NULLHANDLE;
         if (state.hab == NULLHANDLE || currentQueue() == nullptr) {
@@ -216,7 +219,7 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
 }
 
 BOOL WinSetWindowPos(HWND hwnd, HWND, LONG x, LONG y, LONG cx, LONG cy, ULONG fl) {
-    return guarded<BOOL>(FALSE, [&]() -> BOOL {
+    return failingOnOutOfMemory<BOOL>(FALSE, [&]() -> BOOL {
         Window* frame = findWindow(hwnd);
         if (frame == nullptr || frame->isClient) return FALSE;
         if ((fl & SWP_MOVE) != 0) frame->position = {x, y};
@@ -245,7 +248,7 @@ BOOL WinDestroyWindow(HWND hwnd) {
 }
 
 HDC WinOpenWindowDC(HWND hwnd) {
-    return guarded<HDC>(NULLHANDLE, [&]() -> HDC {
+    return failingOnOutOfMemory<HDC>(NULLHANDLE, [&]() -> HDC {
         Window* window = findClient(hwnd);
         if (window == nullptr) return NULLHANDLE;
         if (state.deviceContexts.find(window->deviceContext) == nullptr) {
@@ -256,7 +259,7 @@ HDC WinOpenWindowDC(HWND hwnd) {
 }
 
 HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint) {
-    return guarded<HPS>(NULLHANDLE, [&]() -> HPS {
+    return failingOnOutOfMemory<HPS>(NULLHANDLE, [&]() -> HPS {
         if (tracing::recordingCalls()) tracing::record("WinBeginPaint");
         Window* window = findClient(hwnd);
         // Painting through a presentation space of the caller's is not offered.
@@ -266,7 +269,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint) {
         raster::colourOf(paint.colour, paint.rgb);
         HPS paintSpace = state.paintSpaces.create(paint);
         if (paintSpace == NULLHANDLE) return NULLHANDLE;
-        RECTL update = takeInvalidRect(*window);
+        const RECTL update = takeInvalidRect(*window);  // pm.h speaks RECTL
         if (prclPaint != nullptr) *prclPaint = update;
         return paintSpace;
     });

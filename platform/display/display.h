@@ -16,9 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/system_clock.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
+#include "platform/time/system_clock.h"
 
 namespace platform {
 
@@ -33,7 +34,7 @@ struct InputEvent {
     Kind kind;
     LONG x = 0;
     LONG y = 0;
-    RECTL rect{};
+    Rect rect{};
 };
 
 constexpr int64_t NO_DEADLINE = INT64_MAX;
@@ -75,7 +76,10 @@ public:
     // Shows the given changed rectangles of the client's framebuffer
     // (framebuffer pels, y upward, right and top exclusive, already clipped).
     // Called by the core when its queue has gone idle and something changed.
-    virtual void present(const Framebuffer& fb, const RECTL* rects, size_t count) = 0;
+    // For a display that presents the written pels alone (below), while
+    // their list is complete it tells what changed, and no rectangles come
+    // (count 0): the core then never merges them.
+    virtual void present(const Framebuffer& fb, const Rect* rects, size_t count) = 0;
     // Whether present() uses the rectangles one by one. A display that takes
     // the whole framebuffer says no, and the core then keeps only the bounds
     // of what changed (one rectangle), which costs next to nothing a figure.
@@ -86,6 +90,10 @@ public:
     // look at those pels alone while the list is complete, and at the
     // rectangles when not. 0, none: the rectangles alone.
     virtual size_t writtenPelsWanted() const { return 0; }
+    // Whether present(), while the list of written pels is complete, goes by
+    // it alone and needs no rectangles (it is then given none). A display
+    // that damages or checks the rectangles says no.
+    virtual bool presentsWrittenPelsAlone() const { return false; }
 
     // Appends the input that has arrived to out. Blocks until input arrives
     // or the monotonic clock reaches deadlineNs (NO_DEADLINE: no timeout);

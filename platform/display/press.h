@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/display/display.h"
+#include "platform/graphics/rect.h"
 
 namespace platform {
 
@@ -21,7 +22,7 @@ inline std::optional<InputEvent> pressOnClient(InputEvent::Kind kind, LONG x, LO
     if (client.cx <= 0 || client.cy <= 0) return std::nullopt;
     InputEvent press{kind};
     press.x = std::clamp<LONG>(x, 0, client.cx - 1);
-    press.y = client.cy - 1 - std::clamp<LONG>(yDown, 0, client.cy - 1);
+    press.y = rowFromTop(std::clamp<LONG>(yDown, 0, client.cy - 1), client.cy);
     return press;
 }
 

@@ -47,35 +47,47 @@ uint64_t slotBit(size_t slot) {
 }  // namespace
 
 void DirtyRegion::clear() {
+    pendingCount_ = 0;
     while (count_ > 0) vacate(--count_);
 }
 
-void DirtyRegion::place(size_t slot, const RECTL& rect) {
+void DirtyRegion::setDeferred(bool deferred) {
+    settle();
+    deferred_ = deferred;
+}
+
+void DirtyRegion::settlePending() const {
+    const size_t count = pendingCount_;
+    pendingCount_ = 0;
+    for (size_t i = 0; i < count; ++i) merge(pending_[i]);
+}
+
+void DirtyRegion::place(size_t slot, const Rect& rect) const {
     rects_[slot] = rect;
     // A rectangle is near another whose rows meet its own, its top and
     // bottom edges included: it reaches the bands of both edges' rows.
     size_t first = 0, last = 0;
-    if (!bandsOf(rect.yBottom, rect.yTop, first, last, BAND_ROWS, BANDS)) {
+    if (!bandsOf(rect.bottom, rect.top, first, last, BAND_ROWS, BANDS)) {
         unbanded_ |= slotBit(slot);
         return;
     }
     for (size_t band = first; band <= last; ++band) bands_[band] |= slotBit(slot);
 }
 
-void DirtyRegion::vacate(size_t slot) {
-    const RECTL& rect = rects_[slot];
+void DirtyRegion::vacate(size_t slot) const {
+    const Rect& rect = rects_[slot];
     size_t first = 0, last = 0;
-    if (!bandsOf(rect.yBottom, rect.yTop, first, last, BAND_ROWS, BANDS)) {
+    if (!bandsOf(rect.bottom, rect.top, first, last, BAND_ROWS, BANDS)) {
         unbanded_ &= ~slotBit(slot);
         return;
     }
     for (size_t band = first; band <= last; ++band) bands_[band] &= ~slotBit(slot);
 }
 
-uint64_t DirtyRegion::candidatesNear(const RECTL& r) const {
+uint64_t DirtyRegion::candidatesNear(const Rect& r) const {
     const uint64_t kept = count_ == MAX_RECTS ? ~uint64_t{0} : slotBit(count_) - 1;
     size_t first = 0, last = 0;
-    if (!bandsOf(int64_t{r.yBottom} - NEAR_GAP, int64_t{r.yTop} + NEAR_GAP, first, last, BAND_ROWS,
+    if (!bandsOf(int64_t{r.bottom} - NEAR_GAP, int64_t{r.top} + NEAR_GAP, first, last, BAND_ROWS,
                  BANDS)) {
         return kept;
     }
@@ -85,17 +97,18 @@ uint64_t DirtyRegion::candidatesNear(const RECTL& r) const {
 }
 
 void DirtyRegion::setCapacity(size_t capacity) {
+    settle();
     capacity_ = std::clamp<size_t>(capacity, 1, MAX_RECTS);
     // Fold what no longer fits into what stays.
     while (count_ > capacity_) {
         --count_;
-        const RECTL last = rects_[count_];
+        const Rect last = rects_[count_];
         vacate(count_);
         grow(cheapestFor(last), last);
     }
 }
 
-size_t DirtyRegion::firstNear(const RECTL& r, size_t skip) const {
+size_t DirtyRegion::firstNear(const Rect& r, size_t skip) const {
     // The candidates in slot order, so that the first near one is found.
     uint64_t candidates = candidatesNear(r);
     if (skip != NONE) candidates &= ~slotBit(skip);
@@ -106,15 +119,15 @@ size_t DirtyRegion::firstNear(const RECTL& r, size_t skip) const {
     return NONE;
 }
 
-void DirtyRegion::add(const RECTL& rect) {
-    if (Rect(rect).empty()) return;
+void DirtyRegion::merge(const Rect& rect) const {
+    if (rect.empty()) return;
     // The first kept rectangle near the new one takes it in. No two kept
     // rectangles are near each other, so one that holds the new rectangle is
     // the only one near it: then nothing changes. A frame erases each figure
     // and draws the next one where it was or next to it, so this is the
     // common case.
     if (const size_t target = firstNear(rect); target != NONE) {
-        if (!Rect(rects_[target]).contains(rect)) grow(target, rect);
+        if (!rects_[target].contains(rect)) grow(target, rect);
     } else if (count_ < capacity_) {
         place(count_++, rect);
     } else {
@@ -122,13 +135,13 @@ void DirtyRegion::add(const RECTL& rect) {
     }
 }
 
-size_t DirtyRegion::cheapestFor(const RECTL& rect) const {
+size_t DirtyRegion::cheapestFor(const Rect& rect) const {
     // The kept rectangle whose union with the new one adds the fewest pels
     // to its own (the new rectangle's own pels count the same for all).
     size_t target = 0;
-    int64_t best = area(Rect(rects_[0]).united(rect)) - area(rects_[0]);
+    int64_t best = area(rects_[0].united(rect)) - area(rects_[0]);
     for (size_t i = 1; i < count_; ++i) {
-        const int64_t cost = area(Rect(rects_[i]).united(rect)) - area(rects_[i]);
+        const int64_t cost = area(rects_[i].united(rect)) - area(rects_[i]);
         if (cost < best) {
             best = cost;
             target = i;
@@ -137,10 +150,10 @@ size_t DirtyRegion::cheapestFor(const RECTL& rect) const {
     return target;
 }
 
-void DirtyRegion::grow(size_t target, const RECTL& rect) {
+void DirtyRegion::grow(size_t target, const Rect& rect) const {
     // The grown rectangle may now reach others: fold them in, first slot
     // first, until it is near none, so that the kept rectangles stay apart.
-    Rect grown = Rect(rects_[target]).united(rect);
+    Rect grown = rects_[target].united(rect);
     vacate(target);
     for (size_t i = firstNear(grown, target); i != NONE; i = firstNear(grown, target)) {
         grown = grown.united(rects_[i]);
@@ -157,7 +170,8 @@ void DirtyRegion::grow(size_t target, const RECTL& rect) {
     place(target, grown);
 }
 
-RECTL DirtyRegion::bounds() const {
+Rect DirtyRegion::bounds() const {
+    settle();
     Rect box;
     for (size_t i = 0; i < count_; ++i) box = box.united(rects_[i]);
     return box;

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
 namespace platform {
@@ -39,12 +40,32 @@ public:
     // How many rectangles to keep, 1 to MAX_RECTS: 1 keeps only the bounds
     // of what changed, for a display that takes the whole framebuffer.
     void setCapacity(size_t capacity);
-    void add(const RECTL& rect);  // empty rectangles are ignored
+    // Deferred, the rectangles are kept as they come, up to DEFERRED_RECTS of
+    // them, and merged only when count(), rects() or bounds() asks: a display
+    // that compares the pels written (Display::writtenPelsWanted) asks only
+    // in a frame whose list of them is not complete.
+    static constexpr size_t DEFERRED_RECTS = 256;
+    void setDeferred(bool deferred);
+    void add(const Rect& rect) {  // empty rectangles are ignored
+        if (rect.empty()) return;
+        if (deferred_ && pendingCount_ < DEFERRED_RECTS) {
+            pending_[pendingCount_++] = rect;
+            return;
+        }
+        settle();
+        merge(rect);
+    }
     void clear();
-    bool empty() const { return count_ == 0; }
-    size_t count() const { return count_; }
-    const RECTL* rects() const { return rects_.data(); }
-    RECTL bounds() const;
+    bool empty() const { return count_ == 0 && pendingCount_ == 0; }
+    size_t count() const {
+        settle();
+        return count_;
+    }
+    const Rect* rects() const {
+        settle();
+        return rects_.data();
+    }
+    Rect bounds() const;
 
 private:
     static constexpr size_t NONE = MAX_RECTS;
@@ -53,24 +74,36 @@ private:
     static constexpr size_t BANDS = 128;  // rows 0 to 2047
 
     // The first kept rectangle, other than skip, that is near r; NONE if none.
-    size_t firstNear(const RECTL& r, size_t skip = NONE) const;
+    size_t firstNear(const Rect& r, size_t skip = NONE) const;
     // A slot takes a rectangle, or gives its own up, in the bands too.
-    void place(size_t slot, const RECTL& rect);
-    void vacate(size_t slot);
+    void place(size_t slot, const Rect& rect) const;
+    void vacate(size_t slot) const;
     // The slots whose rectangles may be near r: a bit each.
-    uint64_t candidatesNear(const RECTL& r) const;
+    uint64_t candidatesNear(const Rect& r) const;
     // The full list's choice of the kept rectangle that takes a new one.
-    size_t cheapestFor(const RECTL& rect) const;
+    size_t cheapestFor(const Rect& rect) const;
     // The slot's rectangle grows to take rect in, and then every kept one
     // that it comes near.
-    void grow(size_t target, const RECTL& rect);
+    void grow(size_t target, const Rect& rect) const;
 
-    std::array<RECTL, MAX_RECTS> rects_{};
+    // Merges the rectangles kept as they came.
+    void settle() const {
+        if (pendingCount_ != 0) settlePending();
+    }
+    void settlePending() const;
+    void merge(const Rect& rect) const;
+
+    // The merged rectangles are what the region is; the deferred ones are
+    // merged in by the const calls that read it.
+    mutable std::array<Rect, DEFERRED_RECTS> pending_{};
+    mutable size_t pendingCount_ = 0;
+    bool deferred_ = false;
+    mutable std::array<Rect, MAX_RECTS> rects_{};
     // Bit i of a band: slot i's rectangle reaches its rows; of unbanded_:
     // it reaches rows beyond the bands.
-    std::array<uint64_t, BANDS> bands_{};
-    uint64_t unbanded_ = 0;
-    size_t count_ = 0;
+    mutable std::array<uint64_t, BANDS> bands_{};
+    mutable uint64_t unbanded_ = 0;
+    mutable size_t count_ = 0;
     size_t capacity_ = MAX_RECTS;
 };
 

@@ -26,7 +26,7 @@ namespace platform {
 // The pels written since the last clear, in the order written (a pel written
 // twice is there twice), up to a capacity fixed by reserve(); 0, the
 // default, keeps none and is never complete. Past its capacity the list
-// only counts and is no longer complete, and so after passBy() (pels
+// only counts and is no longer complete, and so after markIncomplete() (pels
 // changed without a note); the changed rectangles then tell what changed.
 // A note is a store and an increment behind the one test of the bound, so
 // that the raster's loops pay next to nothing for it, kept or not.
@@ -49,8 +49,20 @@ public:
         }
         ++written_;
     }
+    // Room for n notes at once, for a figure that knows its pels: where
+    // they go, in the packed form of entry(); nullptr when the list has no
+    // room for all of them (they are then noted one by one).
+    uint32_t* noteRun(size_t n) {
+        if (written_ > capacity_ || n > capacity_ - written_) return nullptr;
+        uint32_t* at = slots_.data() + written_;
+        written_ += n;
+        return at;
+    }
+    static uint32_t pack(LONG x, LONG y) {
+        return static_cast<uint32_t>(x) | static_cast<uint32_t>(y) << 16;
+    }
     // Pels changed that the list does not hold: incomplete until cleared.
-    void passBy() { written_ = std::max(written_, capacity_ + 1); }
+    void markIncomplete() { written_ = std::max(written_, capacity_ + 1); }
     void clear() { written_ = 0; }
 
     bool complete() const { return capacity_ > 0 && written_ <= capacity_; }

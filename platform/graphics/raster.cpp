@@ -15,7 +15,7 @@
 namespace platform::raster {
 namespace {
 
-constexpr RECTL EMPTY_RECT = Rect{};
+constexpr Rect EMPTY_RECT{};
 
 bool hasPels(const Framebuffer& fb) {
     return fb.width > 0 && fb.height > 0;
@@ -96,9 +96,9 @@ bool visibleRange(const LineAxes& l, int64_t& first, int64_t& last) {
 }
 
 // The box of the pels from (x0, y0) to (x1, y1), both included.
-RECTL boxOf(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
-    return RECTL{static_cast<LONG>(std::min(x0, x1)), static_cast<LONG>(std::min(y0, y1)),
-                 static_cast<LONG>(std::max(x0, x1) + 1), static_cast<LONG>(std::max(y0, y1) + 1)};
+Rect boxOf(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+    return Rect{static_cast<LONG>(std::min(x0, x1)), static_cast<LONG>(std::min(y0, y1)),
+                static_cast<LONG>(std::max(x0, x1) + 1), static_cast<LONG>(std::max(y0, y1) + 1)};
 }
 
 // Marker patterns: 7 x 7 pels centred on the point, top row first, bit 6 the
@@ -121,7 +121,7 @@ const std::array<uint8_t, MARKER_SIZE>* markerPattern(LONG symbol) {
 
 }  // namespace
 
-RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
+Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     if (!hasPels(fb)) return EMPTY_RECT;
     const LineAxes l = axesOf(fb, a, b);
     if (l.majorLength == 0) return setPel(fb, a, rgb);
@@ -148,17 +148,47 @@ RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     const int64_t firstMinor = l.n0 + l.step * offset;
     int64_t major = firstMajor;
     int64_t minor = firstMinor;
-    for (;;) {
-        const LONG x = static_cast<LONG>(l.xMajor ? major : minor);
-        const LONG y = static_cast<LONG>(l.xMajor ? minor : major);
-        fb.row(y)[x] = rgb;
-        fb.written.note(x, y);
-        if (major == l.m0 + last) break;
-        ++major;
-        remainder += twiceMinor;
-        if (remainder >= twiceMajor) {
-            remainder -= twiceMajor;
-            minor += l.step;
+    const size_t pels = static_cast<size_t>(last - first + 1);
+    if (uint32_t* notes = fb.written.noteRun(pels)) {
+        // The pel's address and its note move by a fixed step along each
+        // axis, both inside the framebuffer all the way.
+        const LONG x0 = static_cast<LONG>(l.xMajor ? major : minor);
+        const LONG y0 = static_cast<LONG>(l.xMajor ? minor : major);
+        uint32_t* pel = fb.row(y0) + x0;
+        const ptrdiff_t stride = fb.stride();
+        const ptrdiff_t majorStep = l.xMajor ? 1 : stride;
+        const ptrdiff_t minorStep = l.xMajor ? l.step * stride : l.step;
+        uint32_t note = WrittenPels::pack(x0, y0);
+        const uint32_t majorNote = l.xMajor ? 1u : 1u << 16;
+        const uint32_t minorNote =
+            l.xMajor ? static_cast<uint32_t>(l.step) << 16 : static_cast<uint32_t>(l.step);
+        for (size_t i = 0;;) {
+            *pel = rgb;
+            notes[i] = note;
+            if (++i == pels) break;
+            pel += majorStep;
+            note += majorNote;
+            remainder += twiceMinor;
+            if (remainder >= twiceMajor) {
+                remainder -= twiceMajor;
+                minor += l.step;
+                pel += minorStep;
+                note += minorNote;
+            }
+        }
+    } else {
+        for (;;) {
+            const LONG x = static_cast<LONG>(l.xMajor ? major : minor);
+            const LONG y = static_cast<LONG>(l.xMajor ? minor : major);
+            fb.row(y)[x] = rgb;
+            fb.written.note(x, y);
+            if (major == l.m0 + last) break;
+            ++major;
+            remainder += twiceMinor;
+            if (remainder >= twiceMajor) {
+                remainder -= twiceMajor;
+                minor += l.step;
+            }
         }
     }
 
@@ -168,7 +198,7 @@ RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
                     : boxOf(firstMinor, firstMajor, lastMinor, lastMajor);
 }
 
-RECTL drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
+Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
     const auto* pattern = markerPattern(symbol);
     if (pattern == nullptr || !hasPels(fb)) return EMPTY_RECT;
 
@@ -197,7 +227,7 @@ using font::ASCENT;
 using font::CELL_HEIGHT;
 using font::CELL_WIDTH;
 
-RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb) {
+Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb) {
     if (text == nullptr || count <= 0 || !hasPels(fb)) return EMPTY_RECT;
 
     // 64-bit positions: a string may start near the end of the coordinate
@@ -249,17 +279,17 @@ RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, ui
     return boxOf(minX, minY, maxX, maxY);
 }
 
-RECTL setPel(Framebuffer& fb, POINTL p, uint32_t rgb) {
+Rect setPel(Framebuffer& fb, POINTL p, uint32_t rgb) {
     if (!fb.contains(p.x, p.y)) return EMPTY_RECT;
     fb.row(p.y)[p.x] = rgb;
     fb.written.note(p.x, p.y);
     return boxOf(p.x, p.y, p.x, p.y);
 }
 
-RECTL fillRect(Framebuffer& fb, const RECTL& rect, uint32_t rgb) {
-    const Rect filled = Rect(rect).clipped(fb.width, fb.height);
+Rect fillRect(Framebuffer& fb, const Rect& rect, uint32_t rgb) {
+    const Rect filled = rect.clipped(fb.width, fb.height);
     // A fill writes whole rows: its rectangle tells what changed.
-    if (!filled.empty()) fb.written.passBy();
+    if (!filled.empty()) fb.written.markIncomplete();
     for (LONG y = filled.bottom; y < filled.top; ++y) {
         std::fill(fb.row(y) + filled.left, fb.row(y) + filled.right, rgb);
     }

@@ -8,30 +8,31 @@
 //
 // Coordinates are framebuffer pels, y upward; the framebuffer's extent is the
 // clip. Each operation returns the bounding box of the pels it wrote (right
-// and top exclusive), or an empty rectangle (xLeft >= xRight) when none,
+// and top exclusive), or an empty rectangle when none,
 // and notes each pel it writes in the framebuffer's written pels (a fill,
-// which writes whole rows, passes them by).
+// which writes whole rows, marks the list incomplete).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
 namespace platform::raster {
 
 // Line from a to b, both ends included, by a walk along its major axis
 // over the part that lies inside the framebuffer.
-RECTL drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb);
+Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb);
 // The marker symbol centred on the point. Unknown symbols draw nothing.
-RECTL drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb);
+Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb);
 // count characters of text in the built-in font, the point on the baseline at
 // the start of the string. Characters outside printable ASCII draw a box.
-RECTL drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb);
-RECTL setPel(Framebuffer& fb, POINTL p, uint32_t rgb);
+Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb);
+Rect setPel(Framebuffer& fb, POINTL p, uint32_t rgb);
 // The rectangle, right and top exclusive. An inverted rectangle fills nothing.
-RECTL fillRect(Framebuffer& fb, const RECTL& rect, uint32_t rgb);
+Rect fillRect(Framebuffer& fb, const Rect& rect, uint32_t rgb);
 
 // Marker symbols that drawMarker knows.
 bool isKnownMarker(LONG symbol);

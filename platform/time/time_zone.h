@@ -10,7 +10,7 @@
 // daylight zone name has no daylight saving time. A TZ that is not a valid
 // POSIX string, or no TZ, gives the default zone.
 //
-// Our choices:
+// The rules in detail:
 // - Names are 3 or more ASCII letters, or <...> with 3 or more letters,
 //   digits, '+' and '-'. Offsets are [+|-]hh[:mm[:ss]] with hh 0..24 and
 //   mm, ss 0..59, positive west of UTC; a change time may also be negative

@@ -126,7 +126,7 @@ protected:
         display = &driver_->display;
         display->setCalendar(START_UTC, 0);
         // Each window starts in streak mode, whatever a test before left.
-        displayMode = 1;
+        alternateMode = TRUE;
 
         ASSERT_TRUE(driver_->create(StarWindowProc));
         hmq = driver_->hmq;

@@ -45,7 +45,7 @@ TEST_F(LabelsWindowTest, ButtonOneHookRunsAfterTheEraseAndBeforeThePostedDraw) {
 TEST_F(LabelsWindowTest, EraseAfterDrawLeavesNoLabelOrMarkerBehind) {
     send(WM_BUTTON2DOWN);
     dispatchNext(UM_DRAW);
-    ASSERT_EQ(displayMode, 1);
+    ASSERT_TRUE(alternateMode);
     for (int step = 0; step < 20; ++step) {
         SCOPED_TRACE(step);
         if (step % 10 == 5) {

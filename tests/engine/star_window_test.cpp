@@ -64,7 +64,7 @@ TEST_F(StarWindowTest, CreationSeedsFromTheCalendarAndSetsUpTheField) {
     seedRandom(static_cast<ULONG>(START_UTC));
     initField();
     EXPECT_TRUE(sameField(fieldAfterCreate, starField));
-    EXPECT_EQ(displayMode, 0);  // the harness left 1 before the window was made
+    EXPECT_FALSE(alternateMode);  // the harness left TRUE before the window was made
     EXPECT_EQ(backgroundColor, CLR_BLACK);
     EXPECT_TRUE(platform::timerRunning(client, 0));
 }
@@ -242,7 +242,7 @@ TEST_F(StarWindowTest, EraseAfterDrawLeavesTheFramebufferBlackInBothModes) {
     send(WM_BUTTON2DOWN);
     EXPECT_EQ(litPels(), 0) << "the press erased the streaks";
     dispatchNext(UM_DRAW);
-    ASSERT_EQ(displayMode, 1);
+    ASSERT_TRUE(alternateMode);
     for (int tick = 0; tick < 30; ++tick) {
         send(WM_TIMER);
     }
@@ -253,16 +253,16 @@ TEST_F(StarWindowTest, EraseAfterDrawLeavesTheFramebufferBlackInBothModes) {
 
 TEST_F(StarWindowTest, TwoPressesOfButtonTwoReturnToStreakModeErasingInTheOldMode) {
     struct Step {
-        LONG modeAfter;
+        BOOL modeAfter;
         Lines (*erasedAs)(const StarField&);
         Lines (*drawnAs)(const StarField&);
     };
-    const Step steps[] = {{1, streakFigures, dotFigures}, {0, dotFigures, streakFigures}};
+    const Step steps[] = {{TRUE, streakFigures, dotFigures}, {FALSE, dotFigures, streakFigures}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.modeAfter);
         TraceCapture trace;
         send(WM_BUTTON2DOWN);
-        EXPECT_EQ(displayMode, step.modeAfter);
+        EXPECT_EQ(alternateMode, step.modeAfter);
         dispatchNext(UM_DRAW);
         Lines lines = trace.lines();
         EXPECT_EQ(figures(callsOfMessage(lines, ERASE_NAME)), step.erasedAs(starField));

@@ -59,8 +59,8 @@ inline bool fieldIsSound(const StarField& field, char* fault, size_t size) {
             return false;
         }
     }
-    if (displayMode != 0 && displayMode != 1) {
-        std::snprintf(fault, size, "display mode %d", static_cast<int>(displayMode));
+    if (alternateMode != FALSE && alternateMode != TRUE) {
+        std::snprintf(fault, size, "alternate mode %u", static_cast<unsigned>(alternateMode));
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 # SPDX-License-Identifier: MIT
-"""Runs a table of hostile cases against a built tool.
+"""Runs tables of hostile cases against a built tool: start_cases() in the
+script's setUpModule, then run_cases(self, TABLE) in a test of each class,
+each case a subtest, stop_cases() in its tearDownModule.
 
 Each case is a few lines of shell, run by /bin/sh in a fresh folder of its
 own: `setup` makes the fixture, `cmd` runs the tool (as "$TOOL"), and
@@ -22,17 +24,21 @@ made with). The append-only and immutable flags that a case
 sets are cleared before its folder is removed.
 
 Cases may also need "strace" (to watch or fail the tool's calls),
-"chattr" (file flags on the scratch folder's file system) and "setpriv"
-(to run the tool as another user).
+"chattr" (file flags on the scratch folder's file system), "setpriv"
+(to run the tool as another user), "memory-limit" (ulimit -v, which a
+sanitized build cannot run under) and "fuse": the case runs in a mount
+namespace of its own, where `fault_fs FAULT...` (in setup) mounts the file
+system of the tests' own ("$FAULT_FS", see fault_fs.cpp) that shows the
+folder back/ at mnt/ and fails what the faults say, and `unmount_fs` (in
+check) unmounts it, so that the check sees back/ as it was left. Whatever
+a case started and left running is killed when it ends.
 """
 
-import argparse
 import os
 import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 from dataclasses import dataclass
 from typing import Optional
@@ -47,6 +53,13 @@ wait_until() { until "$@"; do sleep 0.05; done; }
 named_temp() { ls -A | grep -qF ".$1."; }
 unnamed_file() { ls -l "/proc/$1/fd" 2>/dev/null | grep -q '/#[0-9]* (deleted)$'; }
 made_modes() { sed -n 's/.*O_\(CREAT\|TMPFILE\).*, 0\([0-7]*\)) = [0-9].*/\2/p' "$1"; }
+fault_fs() {
+    mkdir -p back mnt || return 1
+    "$FAULT_FS" back mnt "$@" </dev/null >/dev/null 2>&1 &
+    fs=$!
+    until mountpoint -q mnt; do kill -0 $fs 2>/dev/null || return 1; sleep 0.05; done
+}
+unmount_fs() { umount mnt && while mountpoint -q mnt; do sleep 0.05; done; }
 """
 
 
@@ -59,7 +72,8 @@ class Case:
     setup: str = ""
     check: str = "true"
     tmpfs: bool = False
-    needs: tuple = ()  # of "mknod", "valgrind", "strace", "chattr", "setpriv"
+    needs: tuple = ()  # of "mknod", "valgrind", "strace", "chattr", "setpriv",
+    #                    "memory-limit", "fuse"
     repeat: int = 1
     timeout: float = 30.0
 
@@ -80,6 +94,24 @@ def _can_mount_tmpfs(scratch):
     except (OSError, subprocess.TimeoutExpired):
         return False
     return run.returncode == 0
+
+
+def _can_mount_fuse(scratch, fault_fs):
+    """Whether the file system of the tests' own can be mounted here."""
+    if not fault_fs or not os.path.exists("/dev/fuse") or not shutil.which("unshare"):
+        return False
+    probe = os.path.join(scratch, "fuse-probe")
+    os.makedirs(probe)
+    script = PRELUDE + 'cd "$1" && fault_fs && unmount_fs'
+    try:
+        run = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", script,
+                              "sh", probe], env=dict(os.environ, FAULT_FS=fault_fs),
+                             capture_output=True, timeout=20)
+        ok = run.returncode == 0
+    except (OSError, subprocess.TimeoutExpired):
+        ok = False
+    shutil.rmtree(probe, ignore_errors=True)
+    return ok
 
 
 def _can_chattr(scratch):
@@ -114,6 +146,9 @@ def _run_once(case, env, work):
     if case.tmpfs:
         argv = ["unshare", "-m", "sh", "-c",
                 'mount -t tmpfs -o size=64k quorvel-hostile "$CASE" && exec sh "$1"', "sh", script]
+    elif "fuse" in case.needs:
+        # Its mounts go with the namespace, whatever becomes of the case.
+        argv = ["unshare", "-m", "--propagation", "private", "sh", script]
     else:
         argv = ["sh", script]
     proc = subprocess.Popen(argv, env=env, start_new_session=True,
@@ -124,10 +159,19 @@ def _run_once(case, env, work):
         os.killpg(proc.pid, signal.SIGKILL)
         proc.communicate()
         return "did not end within %.0f s" % case.timeout
+    finally:
+        # What the case started and left running (a file system's process).
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
     def read(name):
         path = os.path.join(results, name)
-        return open(path, errors="replace").read() if os.path.exists(path) else None
+        if not os.path.exists(path):
+            return None
+        with open(path, errors="replace") as f:
+            return f.read()
 
     if proc.returncode == 98:
         return "setup failed: " + (read("setup.err") or "")
@@ -150,58 +194,63 @@ def _run_once(case, env, work):
     return "; ".join(problems)
 
 
-def main(cases, description):
-    parser = argparse.ArgumentParser(description=description)
-    parser.add_argument("--tool", required=True, help="the built tool to run")
-    parser.add_argument("--env", action="append", default=[], help="NAME=VALUE for every case")
-    parser.add_argument("--no-valgrind", action="store_true", help="skip the valgrind cases")
-    parser.add_argument("-k", dest="pattern", help="only the cases whose name has this text")
-    args = parser.parse_args()
+_state = {}
 
-    env = dict(os.environ, TOOL=os.path.abspath(args.tool))
+NEEDS_WHY = (("mknod", "device nodes cannot be made here"),
+             ("strace", "strace is not installed"),
+             ("chattr", "file flags cannot be set in the scratch folder"),
+             ("setpriv", "no setpriv, or not root to run as another user"),
+             ("tmpfs", "unshare -m and mount are not permitted here"),
+             ("memory-limit", "a sanitized build cannot run under ulimit -v"),
+             ("fuse", "/dev/fuse is missing, the test file system was not built "
+                      "(no libfuse3-dev) or it cannot be mounted here"),
+             ("valgrind", "valgrind is not installed or cannot run this build"))
+
+
+def start_cases(tool, values, sanitized):
+    """Finds what this machine offers the cases (in a scratch folder of their
+    own) and the environment they run in: TOOL, VALGRIND and the values
+    (NAME: path, "-" for none)."""
+    env = dict(os.environ, TOOL=tool)
     env.pop("MALLOC_PERTURB_", None)
-    for pair in args.env:
-        name, _, value = pair.partition("=")
-        env[name] = value
+    for name, value in values.items():
+        if value != "-":
+            env[name] = value
     env["VALGRIND"] = ("valgrind -q --error-exitcode=99 --leak-check=full "
                        "--errors-for-leak-kinds=definite")
-
     scratch = tempfile.mkdtemp(prefix="quorvel-hostile-")
-    try:
-        available = {"mknod": _can_mknod(scratch), "tmpfs": _can_mount_tmpfs(scratch),
-                     "valgrind": not args.no_valgrind and shutil.which("valgrind") is not None,
-                     "strace": shutil.which("strace") is not None,
-                     "chattr": shutil.which("chattr") is not None and _can_chattr(scratch),
-                     "setpriv": shutil.which("setpriv") is not None and os.geteuid() == 0}
-        for need, why in (("mknod", "device nodes cannot be made here"),
-                          ("strace", "strace is not installed"),
-                          ("chattr", "file flags cannot be set in the scratch folder"),
-                          ("setpriv", "no setpriv, or not root to run as another user"),
-                          ("tmpfs", "unshare -m and mount are not permitted here"),
-                          ("valgrind", "valgrind is not installed or cannot run this build")):
-            if not available[need]:
-                print("note: %s: the cases that need %s are skipped" % (why, need))
-        failed = 0
-        for case in cases:
-            if args.pattern and args.pattern not in case.name:
-                continue
+    available = {"mknod": _can_mknod(scratch), "tmpfs": _can_mount_tmpfs(scratch),
+                 "valgrind": not sanitized and shutil.which("valgrind") is not None,
+                 "strace": shutil.which("strace") is not None,
+                 "chattr": shutil.which("chattr") is not None and _can_chattr(scratch),
+                 "setpriv": shutil.which("setpriv") is not None and os.geteuid() == 0,
+                 "memory-limit": not sanitized,
+                 "fuse": _can_mount_fuse(scratch, env.get("FAULT_FS"))}
+    _state.update(env=env, scratch=scratch, available=available)
+
+
+def stop_cases():
+    _remove(_state["scratch"])
+
+
+def run_cases(test, cases):
+    """Runs each case as a subtest of the test: a failure names the case and
+    what went wrong, a case whose needs this machine cannot meet is skipped
+    saying why."""
+    available = _state["available"]
+    for case in cases:
+        with test.subTest(case.name):
             missing = [n for n in case.needs + (("tmpfs",) if case.tmpfs else ())
                        if not available[n]]
             if missing:
-                print("SKIP %s (needs %s)" % (case.name, ", ".join(missing)))
-                continue
+                why = dict(NEEDS_WHY)
+                test.skipTest("; ".join(why[n] for n in missing))
             problem = ""
             for attempt in range(case.repeat):
-                problem = _run_once(case, env, os.path.join(scratch, "work"))
+                problem = _run_once(case, _state["env"], os.path.join(_state["scratch"], "work"))
                 if problem:
                     if case.repeat > 1:
                         problem = "run %d of %d: %s" % (attempt + 1, case.repeat, problem)
                     break
-            print("%s %s%s" % ("FAIL" if problem else "ok  ", case.name,
-                               ": " + problem if problem else ""))
-            sys.stdout.flush()
-            failed += bool(problem)
-        print("%d failed" % failed)
-        return 1 if failed else 0
-    finally:
-        _remove(scratch)
+            if problem:
+                test.fail(problem)

@@ -185,7 +185,7 @@ TEST_P(PaintRectangleLimits, FillsOnlyThePartOnTheClient) {
             EXPECT_EQ(after.at(c.x, c.y), UNTOUCHED) << "corner " << c.x << " " << c.y;
         }
     }
-    EXPECT_EQ(platform::invalidRect(client).xRight, 0);
+    EXPECT_EQ(platform::invalidRect(client).right, 0);
     tick(3);
     EXPECT_EQ(faultCount, 0) << firstFault;
 }

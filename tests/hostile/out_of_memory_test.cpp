@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Memory that runs out: at start and mid-run, the program ends with status 2
 // and one line ("... out of memory"), or goes on; never an uncaught
-// std::bad_alloc (SIGABRT). A framebuffer that cannot grow keeps the old one.
+// std::bad_alloc (SIGABRT). A framebuffer that cannot grow keeps the old one;
+// where there are no old pels to keep, the program ends.
 // Each run is a child process of its own, with operator new failing from a
 // chosen allocation on, or for any allocation of a chosen size.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <regex>
 #include <string>
 
@@ -28,13 +30,29 @@ constexpr int64_t PERIOD_NS = 50'000'000;
 platform::Framebuffer framebufferAfterResize;
 SIZEL clientAfterResize{};
 
+// A display that runs out of memory in its third present, as the X11
+// display's shadow may.
+class PresentRunsOut : public platform::VirtualDisplay {
+public:
+    void present(const platform::Framebuffer& fb, const platform::Rect* rects,
+                 size_t count) override {
+        if (++presents_ == 3) throw std::bad_alloc();
+        VirtualDisplay::present(fb, rects, count);
+    }
+
+private:
+    int presents_ = 0;
+};
+
 // The program's whole run on the virtual display: ticks, a click, a resize
 // to resizeTo, more ticks, the close. Allocation failures begin once the
 // display is installed (arm is called then).
-int runProgram(const std::function<void()>& arm, SIZEL resizeTo = {300, 200},
-               bool lendPels = false) {
+int runProgram(const std::function<void()>& arm, SIZEL resizeTo = {300, 200}, bool lendPels = false,
+               bool presentRunsOut = false) {
     setenv("TZ", "UTC0", 1);
-    auto display = std::make_unique<platform::VirtualDisplay>();
+    std::unique_ptr<platform::VirtualDisplay> display =
+        presentRunsOut ? std::make_unique<PresentRunsOut>()
+                       : std::make_unique<platform::VirtualDisplay>();
     display->setCalendar(1700000000, 0);
     if (lendPels) display->lendPelsTopRowFirst();
     int step = 0;
@@ -127,17 +145,36 @@ TEST(OutOfMemory, AFramebufferThatCannotGrowKeepsTheOldOneAndTheProgramRunsOn) {
     EXPECT_EQ(end.err, "492 x 372 pels, client 5000 x 5000\n");
 }
 
-// When the display lends the pels, the old ones cannot stay: the program
-// ends with status 2 and one line.
-TEST(OutOfMemory, LentPelsThatCannotGrowEndTheProgramWithOneLine) {
-    ChildEnd end = runInChild([] {
-        return runProgram([] { test_allocator::failAllocationsOfAtLeast(2'000'000); },
-                          SIZEL{5000, 5000}, true);
-    });
-    EXPECT_EQ(end.signal, 0);
-    EXPECT_EQ(end.status, 2);
-    ASSERT_EQ(end.errLines().size(), 1u) << end.err;
-    EXPECT_TRUE(std::regex_match(end.errLines()[0], std::regex("[^:]+: out of memory"))) << end.err;
+// Memory that runs out where no old pels can stay ends the program with
+// status 2 and one line: lent pels that cannot grow, a first framebuffer
+// that cannot be had (nothing would ever show), a display that runs out.
+TEST(OutOfMemory, WithNoOldPelsToKeepTheProgramEndsWithOneLine) {
+    struct Case {
+        const char* name;
+        size_t failFrom;  // bytes
+        SIZEL resizeTo;
+        bool lendPels;
+        bool presentRunsOut;
+    };
+    const Case cases[] = {
+        {"lent pels that cannot grow", 2'000'000, {5000, 5000}, true, false},
+        {"the first framebuffer", 500'000, {300, 200}, false, false},
+        {"the first lent pels", 500'000, {300, 200}, true, false},
+        {"a display's present", SIZE_MAX, {300, 200}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildEnd end = runInChild([&c] {
+            return runProgram([&c] { test_allocator::failAllocationsOfAtLeast(c.failFrom); },
+                              c.resizeTo, c.lendPels, c.presentRunsOut);
+        });
+        EXPECT_EQ(end.signal, 0);
+        EXPECT_EQ(end.status, 2);
+        ASSERT_EQ(end.errLines().size(), 1u) << end.err;
+        EXPECT_TRUE(std::regex_match(end.errLines()[0],
+                                     std::regex("[^:]+: (cannot open a window: )?out of memory")))
+            << end.err;
+    }
 }
 
 }  // namespace

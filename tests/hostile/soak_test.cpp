@@ -58,7 +58,7 @@ TEST_F(Soak, PatternOfClicksModesResizesAndPaints) {
     }
     EXPECT_EQ(faultCount, 0) << firstFault;
     EXPECT_EQ(dispatchedCount(WM_TIMER), ticks);
-    EXPECT_EQ(displayMode, static_cast<LONG>(switches % 2));
+    EXPECT_EQ(alternateMode, static_cast<BOOL>(switches % 2));
     EXPECT_TRUE(platform::timerRunning(client, 0));
 }
 

@@ -22,7 +22,8 @@ public:
         ++calls_.waits;
         return VirtualDisplay::waitInput(deadlineNs, out);
     }
-    void present(const platform::Framebuffer& fb, const RECTL* rects, size_t count) override {
+    void present(const platform::Framebuffer& fb, const platform::Rect* rects,
+                 size_t count) override {
         ++calls_.presents;
         VirtualDisplay::present(fb, rects, count);
     }
@@ -86,7 +87,8 @@ TEST(DisplayCallsTest, OneWaitAndOnePresentPerTimerFrame) {
 // keeps the reason, and its next wait says nothing can come any more.
 class FailingDisplay : public platform::VirtualDisplay {
 public:
-    void present(const platform::Framebuffer& fb, const RECTL* rects, size_t count) override {
+    void present(const platform::Framebuffer& fb, const platform::Rect* rects,
+                 size_t count) override {
         VirtualDisplay::present(fb, rects, count);
         keepFailure("lost the window system");
         keepFailure("a later fault, which does not count");

@@ -73,7 +73,7 @@ TEST_F(PaintAndSizeTest, SizeRedrawDecidesWhetherAResizeInvalidates) {
         WinEndPaint(paint);
         display->resizeClient(100, 50);
         takeDisplayInput();
-        EXPECT_EQ(platform::invalidRect(client).xRight, c.invalidAfterResize ? 100 : 0);
+        EXPECT_EQ(platform::invalidRect(client).right, c.invalidAfterResize ? 100 : 0);
     }
 }
 

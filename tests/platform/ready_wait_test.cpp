@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "platform/display/display.h"
-#include "platform/display/system_clock.h"
+#include "platform/time/system_clock.h"
 
 namespace platform {
 namespace {

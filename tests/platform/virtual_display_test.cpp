@@ -59,8 +59,8 @@ TEST(VirtualDisplayTest, TheTitleBarFollowsTheCreationFlags) {
         EXPECT_EQ(client.cx, c.client.cx);
         EXPECT_EQ(client.cy, c.client.cy);
         display.resizeClient(300, 200);
-        EXPECT_EQ(display.frameRect().xRight, 10 + 300 + 8);
-        EXPECT_EQ(display.frameRect().yTop, c.frameTopAfterResize);
+        EXPECT_EQ(display.frameRect().right, 10 + 300 + 8);
+        EXPECT_EQ(display.frameRect().top, c.frameTopAfterResize);
         // The client's corner stays BORDER pels inside the frame's either way.
         EXPECT_EQ(display.visibleClientSize(SIZEL{2000, 2000}).cy,
                   VirtualDisplay::DESKTOP_CY - 10 - FrameDecorations::BORDER);
@@ -70,12 +70,12 @@ TEST(VirtualDisplayTest, TheTitleBarFollowsTheCreationFlags) {
 TEST(VirtualDisplayTest, ExtremeFramesStayRepresentable) {
     VirtualDisplay display;
     SIZEL client = display.placeFrame(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, true);
-    EXPECT_EQ(display.frameRect().xRight, INT32_MAX);
-    EXPECT_EQ(display.frameRect().yTop, INT32_MIN);
+    EXPECT_EQ(display.frameRect().right, INT32_MAX);
+    EXPECT_EQ(display.frameRect().top, INT32_MIN);
     EXPECT_EQ(client.cx, INT32_MAX - 2 * FrameDecorations::BORDER);
     EXPECT_EQ(client.cy, 0);
     display.resizeClient(INT32_MAX, INT32_MAX);
-    EXPECT_EQ(display.frameRect().xRight, INT32_MAX);
+    EXPECT_EQ(display.frameRect().right, INT32_MAX);
     SIZEL visible = display.visibleClientSize(SIZEL{INT32_MAX, INT32_MAX});
     EXPECT_EQ(visible.cx, 0);  // the client starts right of the desktop
     display.advanceClock(INT64_MAX);
@@ -122,8 +122,8 @@ TEST(VirtualDisplayTest, ResizeMovesTheFrameEdgesAndQueuesTheNewSize) {
     display.placeFrame(10, 10, 500, 400, true);
     display.resizeClient(300, 200);
     EXPECT_EQ(display.clientSize().cx, 300);
-    EXPECT_EQ(display.frameRect().xRight, 10 + 300 + 2 * FrameDecorations::BORDER);
-    EXPECT_EQ(display.frameRect().yTop,
+    EXPECT_EQ(display.frameRect().right, 10 + 300 + 2 * FrameDecorations::BORDER);
+    EXPECT_EQ(display.frameRect().top,
               10 + 200 + 2 * FrameDecorations::BORDER + FrameDecorations::TITLE_BAR);
     std::vector<InputEvent> input;
     EXPECT_TRUE(display.waitInput(0, input));
@@ -190,7 +190,7 @@ TEST(VirtualDisplayTest, InputInjectedByTheIdleHandlerComesBackInOrder) {
     EXPECT_EQ(input[0].x, 5);
     EXPECT_EQ(input[0].y, 6);
     EXPECT_EQ(input[1].kind, InputEvent::Kind::Expose);
-    EXPECT_EQ(input[1].rect.xRight, 3);
+    EXPECT_EQ(input[1].rect.right, 3);
     EXPECT_EQ(input[2].kind, InputEvent::Kind::Close);
 }
 
@@ -244,7 +244,7 @@ TEST(VirtualDisplayTest, PresentCountsAndHandsOverTheFramebuffer) {
     fb.pels = {7, 8};
     std::vector<uint32_t> seen;
     display.setPresentHandler([&](const platform::Framebuffer& f) { seen = f.pels; });
-    RECTL changed{0, 0, 2, 1};
+    platform::Rect changed{0, 0, 2, 1};
     display.present(fb, &changed, 1);
     EXPECT_EQ(display.presentCount(), 1u);
     EXPECT_EQ(seen, (std::vector<uint32_t>{7, 8}));
@@ -261,9 +261,9 @@ namespace {
 // framebuffer, or the process ends with SIGABRT.
 struct ScreenCase {
     const char* name;
-    std::vector<RECTL> presented;  // after the pels at (2, 1) and (6, 3) changed
-    size_t listed;                 // written pels the framebuffer keeps
-    std::vector<POINTL> written;   // the pels noted as written
+    std::vector<platform::Rect> presented;  // after the pels at (2, 1) and (6, 3) changed
+    size_t listed;                          // written pels the framebuffer keeps
+    std::vector<POINTL> written;            // the pels noted as written
     bool dies;
     const char* said;
 };
@@ -271,7 +271,7 @@ struct ScreenCase {
 TEST(VirtualDisplayTest, ScreenModeShowsOnlyWhatIsPresented) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::vector<POINTL> both{{2, 1}, {6, 3}};
-    const std::vector<RECTL> each{{2, 1, 3, 2}, {6, 3, 7, 4}};
+    const std::vector<platform::Rect> each{{2, 1, 3, 2}, {6, 3, 7, 4}};
     const ScreenCase cases[] = {
         {"every change", each, 0, {}, false, ""},
         {"a rectangle around both", {{0, 0, 8, 4}}, 0, {}, false, ""},
@@ -314,7 +314,7 @@ TEST(VirtualDisplayTest, ScreenModeShowsOnlyWhatIsPresented) {
             fb.width = 8;
             fb.height = 4;
             fb.pels.assign(32, 0);
-            const RECTL all{0, 0, 8, 4};
+            const platform::Rect all{0, 0, 8, 4};
             display.present(fb, &all, 1);
             if (c.listed > 0) fb.written.reserve(c.listed);
             fb.pels[1 * 8 + 2] = 0xFFFFFF;

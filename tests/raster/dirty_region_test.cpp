@@ -177,3 +177,55 @@ TEST(DirtyRegionCapacityTest, OneRectangleKeepsTheBoundsAndFewerHoldWhatMoreHeld
 }
 
 }  // namespace
+
+namespace {
+
+// Deferred, a region keeps the rectangles as they come and merges them when
+// read: it reads back as the region that merged each at once, with fewer
+// rectangles than it defers, with more (the rest merge as they come), with
+// one kept rectangle, and across a clear and a change of capacity.
+TEST(DirtyRegionDeferredTest, ReadsBackAsTheRegionThatMergedAtOnce) {
+    std::mt19937 rng(raster_test::testSeed());
+    std::uniform_int_distribution<LONG> position(0, 491), size(-2, 16);
+    const struct {
+        const char* name;
+        size_t rects;
+        size_t capacity;
+    } cases[] = {
+        {"a frame's worth", 100, DirtyRegion::MAX_RECTS},
+        {"more than it defers", DirtyRegion::DEFERRED_RECTS + 40, DirtyRegion::MAX_RECTS},
+        {"the bounds alone", 100, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DirtyRegion deferred, direct;
+        deferred.setDeferred(true);
+        deferred.setCapacity(c.capacity);
+        direct.setCapacity(c.capacity);
+        for (int round = 0; round < 3; ++round) {
+            for (size_t n = 0; n < c.rects; ++n) {
+                const LONG x = position(rng), y = position(rng) % 372;
+                const RECTL r{x, y, x + size(rng), y + size(rng)};
+                deferred.add(r);
+                direct.add(r);
+            }
+            EXPECT_EQ(deferred.empty(), direct.empty());
+            expectRect(deferred.bounds(), direct.bounds());
+            ASSERT_EQ(deferred.count(), direct.count());
+            for (size_t i = 0; i < direct.count(); ++i) {
+                expectRect(deferred.rects()[i], direct.rects()[i]);
+            }
+            deferred.clear();
+            direct.clear();
+            EXPECT_TRUE(deferred.empty());
+        }
+        // Rectangles still deferred when the capacity changes are kept.
+        deferred.add({10, 10, 20, 20});
+        deferred.add({400, 300, 410, 310});
+        deferred.setCapacity(1);
+        ASSERT_EQ(deferred.count(), 1u);
+        expectRect(deferred.rects()[0], {10, 10, 410, 310});
+    }
+}
+
+}  // namespace

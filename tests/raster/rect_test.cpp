@@ -114,6 +114,46 @@ TEST(Rect, EmptyMeansNoPels) {
     EXPECT_FALSE((Rect{MIN, MIN, MAX, MAX}.empty()));
 }
 
+TEST(Rect, FlippedHoldsTheSamePelsCountedFromTheTop) {
+    struct Case {
+        const char* name;
+        Rect rect;
+        LONG areaHeight;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"the bottom row", {0, 0, 5, 1}, 10, {0, 9, 5, 10}},
+        {"the top row", {0, 9, 5, 10}, 10, {0, 0, 5, 1}},
+        {"the whole area", {0, 0, 7, 10}, 10, {0, 0, 7, 10}},
+        {"inside", {2, 3, 4, 6}, 10, {2, 4, 4, 7}},
+        {"a one-row area", {3, 0, 4, 1}, 1, {3, 0, 4, 1}},
+        {"empty", {2, 5, 2, 8}, 10, {}},
+        {"inverted", {2, 8, 4, 5}, 10, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect down = c.rect.flipped(c.areaHeight);
+        EXPECT_EQ(down, c.expected);
+        EXPECT_EQ(down.flipped(c.areaHeight), c.rect.empty() ? Rect{} : c.rect);
+        EXPECT_EQ(down.width(), c.rect.width());
+        EXPECT_EQ(down.height(), c.rect.height());
+        // Pel by pel: row y upward is row rowFromTop(y) from the top.
+        for (LONG y = -1; y <= c.areaHeight; ++y) {
+            const LONG row = platform::rowFromTop(y, c.areaHeight);
+            EXPECT_EQ(platform::rowFromTop(row, c.areaHeight), y);
+            const bool inRect = y >= c.rect.bottom && y < c.rect.top && !c.rect.empty();
+            EXPECT_EQ(inRect, row >= down.bottom && row < down.top) << "row " << y;
+        }
+    }
+}
+
+TEST(Rect, WidthAndHeightCountPels) {
+    EXPECT_EQ((Rect{2, 3, 7, 4}.width()), 5);
+    EXPECT_EQ((Rect{2, 3, 7, 4}.height()), 1);
+    EXPECT_EQ((Rect{7, 3, 2, 4}.width()), 0);  // inverted: no pels
+    EXPECT_EQ((Rect{2, 4, 7, 3}.height()), 0);
+}
+
 TEST(Rect, CarriesTheNumbersOfRectl) {
     const RECTL rectl{1, 2, 3, 4};
     const Rect rect = rectl;

@@ -133,7 +133,7 @@ TEST(WrittenPels, TheListIsCompleteOnlyWithinItsBound) {
     raster::fillRect(fb, RECTL{0, 0, 2, 2}, INK);
     EXPECT_FALSE(fb.writtenComplete());
     fb.written.clear();
-    fb.written.passBy();
+    fb.written.markIncomplete();
     raster::setPel(fb, {2, 2}, INK);
     EXPECT_FALSE(fb.writtenComplete());
     fb.written.clear();
@@ -147,6 +147,37 @@ TEST(WrittenPels, TheListIsCompleteOnlyWithinItsBound) {
     EXPECT_FALSE(wide.writtenComplete());
     wide.width = WrittenPels::MAX_SIDE;
     EXPECT_TRUE(wide.writtenComplete());
+}
+
+// A line that finds the list with room for all its pels notes them in the
+// order drawn; one that finds less room notes the first ones, and the list
+// is then incomplete.
+TEST(WrittenPels, ALineNotesItsPelsInOrderWhileTheyFit) {
+    const struct {
+        POINTL a, b;
+    } lines[] = {{{0, 0}, {22, 5}}, {{3, 16}, {8, 0}}, {{22, 16}, {0, 9}}, {{4, 4}, {4, 4}}};
+    for (const auto& line : lines) {
+        SCOPED_TRACE(::testing::Message()
+                     << line.a.x << "," << line.a.y << " to " << line.b.x << "," << line.b.y);
+        Framebuffer all = makeCanvas(WIDTH, HEIGHT);
+        all.written.reserve(100);
+        raster::drawLine(all, line.a, line.b, INK);
+        const std::vector<Pel> order = noted(all);
+        ASSERT_FALSE(order.empty());
+        for (size_t room : {order.size(), order.size() - 1, size_t{0}}) {
+            Framebuffer fb = makeCanvas(WIDTH, HEIGHT);
+            fb.written.reserve(room + 2);
+            raster::setPel(fb, {0, 1}, INK);
+            raster::setPel(fb, {1, 1}, INK);
+            raster::drawLine(fb, line.a, line.b, INK);
+            EXPECT_EQ(fb.writtenComplete(), room == order.size()) << "room " << room;
+            const std::vector<Pel> pels = noted(fb);
+            ASSERT_EQ(pels.size(), room + 2);
+            EXPECT_EQ(
+                std::vector<Pel>(pels.begin() + 2, pels.end()),
+                std::vector<Pel>(order.begin(), order.begin() + static_cast<ptrdiff_t>(room)));
+        }
+    }
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ struct LimitCase {
     bool gif;  // frames are counted
     int line;  // 0: accepted
     const char* says;
-    bool png = false;  // the last client is the picture
+    bool png = false;         // the last client is the picture
+    uint64_t traceBytes = 0;  // a trace of this many bytes a frame is written
 };
 
 void PrintTo(const LimitCase& c, std::ostream* os) {
@@ -199,6 +200,7 @@ TEST_P(ScriptLimit, HoldsAtTheLineThatPassesIt) {
     replay::ScriptLimits limits;
     limits.countFrames = c.gif;
     limits.picture = c.png;
+    limits.traceBytesPerFrame = c.traceBytes;
     bool read = replay::parseScript(c.text, actions, error, limits);
     if (c.line == 0) {
         EXPECT_TRUE(read) << "line " << error.line << ": " << error.message;
@@ -235,7 +237,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "the --png picture would be 0 x 7", true},
         LimitCase{"PictureOfNoHeight", "size 9 0\nclose\n", false, 1, "9 x 0", true},
         LimitCase{"PictureAfterTheClientGrowsAgain", "size 0 0\nsize 1 1\n", false, 0, "", true},
-        LimitCase{"NoPelsWithoutAPicture", "size 0 0\n", false, 0, ""}),
+        LimitCase{"NoPelsWithoutAPicture", "size 0 0\n", false, 0, ""},
+        // At 1 MiB a frame, 1024 frames make the most a trace may have; the
+        // start-up and every other action count as the periods do.
+        LimitCase{"TraceAtTheLimit", "tick 1000\nclick2 0 0\ntick 22\n", false, 0, "", false,
+                  1 << 20},
+        LimitCase{"TracePastTheLimit", "tick 1000\nclick2 0 0\ntick 22\npaint 0 0 1 1\n", false, 4,
+                  "the --trace file would pass 1024 MiB", false, 1 << 20},
+        LimitCase{"TraceOfTheLongestRunsPastTheLimitAtOnce", "tick 1000000\n", false, 1,
+                  "at about 6656 bytes a timer period", false, 6656}),
     [](const testing::TestParamInfo<LimitCase>& info) { return std::string(info.param.name); });
 
 // Read from a stream: the same reading, and the stream's own limits.

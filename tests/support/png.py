@@ -1,91 +1,24 @@
 # SPDX-License-Identifier: MIT
-"""Reads the PNG files the tests meet: 8-bit RGB or RGBA, not interlaced, as
-weston-screenshooter, grim and quorvel-replay write them. Standard library
-only; the alpha channel is dropped.
+"""Reads the PNG files the tests meet as Pictures: 8-bit RGB or RGBA, not
+interlaced, as weston-screenshooter, grim and quorvel-replay write them,
+through the build's own reader (data/icons/png_reader.py); the alpha channel
+is dropped.
 """
 
-import struct
-import zlib
+import os
+import sys
 
 from pictures import Picture
 
-SIGNATURE = b"\x89PNG\r\n\x1a\n"
-
-
-class PngError(Exception):
-    pass
-
-
-def _add_bytes(a, b):
-    """a + b byte by byte, modulo 256, over two equal-length byte strings."""
-    n = len(a)
-    low = int.from_bytes(b"\x7f" * n, "big")
-    high = int.from_bytes(b"\x80" * n, "big")
-    x = int.from_bytes(a, "big")
-    y = int.from_bytes(b, "big")
-    return bytearray((((x & low) + (y & low)) ^ ((x ^ y) & high)).to_bytes(n, "big"))
-
-
-def _unfilter(raw, width, height, step):
-    stride = width * step
-    if len(raw) < (stride + 1) * height:
-        raise PngError("truncated picture data")
-    out = bytearray(stride * height)
-    prev = bytearray(stride)
-    pos = 0
-    for y in range(height):
-        kind = raw[pos]
-        line = bytearray(raw[pos + 1:pos + 1 + stride])
-        pos += 1 + stride
-        if kind == 1:
-            for i in range(step, stride):
-                line[i] = (line[i] + line[i - step]) & 0xFF
-        elif kind == 2:
-            line = _add_bytes(line, prev)
-        elif kind == 3:
-            for i in range(stride):
-                left = line[i - step] if i >= step else 0
-                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 0xFF
-        elif kind == 4:
-            for i in range(stride):
-                a = line[i - step] if i >= step else 0
-                b = prev[i]
-                c = prev[i - step] if i >= step else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 0xFF
-        elif kind != 0:
-            raise PngError("bad PNG filter %d" % kind)
-        out[y * stride:(y + 1) * stride] = line
-        prev = line
-    return out
+# The reader is the build's, beside the icon tool that uses it too.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
+                                "icons"))
+from png_reader import PngError, decode_rows  # noqa: E402,F401
 
 
 def decode_png(data):
     """The Picture in a PNG file's bytes."""
-    if data[:8] != SIGNATURE:
-        raise PngError("not a PNG")
-    pos, idat, header = 8, bytearray(), None
-    while pos + 8 <= len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if len(body) != length:
-            raise PngError("truncated chunk")
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        elif kind == b"IEND":
-            break
-        pos += 12 + length
-    if header is None:
-        raise PngError("no header")
-    width, height, depth, colour_type, _, _, interlace = header
-    if depth != 8 or colour_type not in (2, 6) or interlace:
-        raise PngError("unexpected PNG format %d/%d" % (depth, colour_type))
-    step = 3 if colour_type == 2 else 4
-    pels = _unfilter(zlib.decompress(bytes(idat)), width, height, step)
+    width, height, step, pels = decode_rows(data)
     if step == 4:
         # Drop alpha: every fourth byte.
         rgb = bytearray(width * height * 3)

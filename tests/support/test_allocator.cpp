@@ -25,6 +25,13 @@
 #define QUORVEL_REPLACE_NEW 1
 #endif
 
+// calloc fails with operator new where the C library's own calloc is there
+// to call (not under the sanitizer, which replaces it).
+#if defined(QUORVEL_REPLACE_NEW) && !defined(QUORVEL_COUNT_WITH_HOOKS)
+#define QUORVEL_REPLACE_CALLOC 1
+extern "C" void* __libc_calloc(size_t count, size_t size);
+#endif
+
 #if defined(QUORVEL_COUNT_WITH_HOOKS)
 // The sanitizer runtime's hook interface, declared here since gcc installs
 // no header for it.
@@ -125,6 +132,20 @@ int64_t allocationsCounted() {
     return calls;
 }
 
+#if defined(QUORVEL_REPLACE_CALLOC)
+size_t largestAllowedForCalloc() {
+    return largestAllowed;
+}
+#endif
+
+bool callocFails() {
+#if defined(QUORVEL_REPLACE_CALLOC)
+    return true;
+#else
+    return false;
+#endif
+}
+
 void* allocate(size_t size) {
     if (!mayAllocate(size)) throw std::bad_alloc();
 #if !defined(QUORVEL_COUNT_WITH_HOOKS)
@@ -143,6 +164,17 @@ void* allocate(size_t size) {
 #endif
 
 }  // namespace test_allocator
+
+#if defined(QUORVEL_REPLACE_CALLOC)
+// Only the size rule: the count of allocations is operator new's. Made
+// before anything else may run (the C library's own start-up calls it), so
+// it reads plain zero-initialised globals alone.
+extern "C" void* calloc(size_t count, size_t size) noexcept {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    if (count * size >= test_allocator::largestAllowedForCalloc()) return nullptr;
+    return __libc_calloc(count, size);
+}
+#endif
 
 #if defined(QUORVEL_REPLACE_NEW)
 void* operator new(size_t size) {

@@ -49,7 +49,11 @@ public:
 // std::bad_alloc, as when memory has run out; -1: no limit.
 void failAllocationsFrom(int64_t count);
 // Every operator new of at least this many bytes throws; SIZE_MAX: none.
+// Outside AddressSanitizer calloc of that many bytes returns nullptr too
+// (callocFails() says whether it does), for what the platform takes from
+// calloc for its zeroed pages.
 void failAllocationsOfAtLeast(size_t bytes);
+bool callocFails();
 // No more failures.
 void stopFailing();
 // Calls of operator new, on any thread, since the last failAllocationsFrom

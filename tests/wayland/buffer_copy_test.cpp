@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/display/wayland/shm_buffers.h"
+#include "platform/display/wayland/swap_chain.h"
 
 namespace {
 

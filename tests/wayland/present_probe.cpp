@@ -88,16 +88,16 @@ int main(int argc, char** argv) {
         fb.pels.assign(static_cast<size_t>(size.cx * size.cy), 0);
     }
     std::vector<platform::InputEvent> input;
-    const RECTL whole{0, 0, fb.width, fb.height};
+    const platform::Rect whole = platform::Rect::ofSize(fb.width, fb.height);
     fb.written.reserve(display.writtenPelsWanted());
-    fb.written.passBy();
+    fb.written.markIncomplete();
     display.present(fb, &whole, 1);
     fb.written.clear();
     for (int frame = 0; frame < FRAMES; ++frame) {
-        RECTL changed[3];
+        platform::Rect changed[3];
         if (frame % 4 != 3) {
             // Three lines, in colours or black, across what came before.
-            for (RECTL& box : changed) {
+            for (platform::Rect& box : changed) {
                 const RECTL r = someRect(fb);
                 const uint32_t colour = frame % 5 == 0 ? 0 : PALETTE[nextRandom(8)];
                 box = platform::raster::drawLine(fb, {r.xLeft, r.yBottom}, {r.xRight, r.yTop},
@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
         // Every third frame erases, the others paint over.
         fill(fb, changed[1], frame % 3 == 0 ? 0 : PALETTE[nextRandom(8)]);
         changed[2] = someRect(fb);
-        changed[2].xRight = changed[2].xLeft + 1;
-        changed[2].yTop = changed[2].yBottom + 1;
+        changed[2].right = changed[2].left + 1;
+        changed[2].top = changed[2].bottom + 1;
         fill(fb, changed[2], PALETTE[nextRandom(8)]);
         display.present(fb, changed, 3);
         fb.written.clear();

@@ -27,52 +27,45 @@ Framebuffer makeFramebuffer(LONG width, LONG height) {
     return fb;
 }
 
-bool inside(const RECTL& r, LONG x, LONG y) {
-    return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+bool inside(const Rect& r, LONG x, LONG y) {
+    return x >= r.left && x < r.right && y >= r.bottom && y < r.top;
 }
 
 struct Case {
     const char* name;
     LONG fbWidth, fbHeight;
     LONG canvasWidth, canvasHeight;
-    std::vector<RECTL> rects;
-    std::vector<CanvasRect> changed;  // x, y down, width, height
+    std::vector<Rect> rects;
+    std::vector<Rect> changed;  // rows counted from the top
 };
 
 TEST(CanvasPels, CopiesTheRectanglesWithRowsTurnedOverAndNothingElse) {
     const Case cases[] = {
-        {"same size, one rectangle", 8, 6, 8, 6, {{1, 1, 4, 3}}, {{1, 3, 3, 2}}},
+        {"same size, one rectangle", 8, 6, 8, 6, {{1, 1, 4, 3}}, {{1, 3, 4, 5}}},
         {"whole", 8, 6, 8, 6, {{0, 0, 8, 6}}, {{0, 0, 8, 6}}},
-        {"two, one empty", 8, 6, 8, 6, {{2, 2, 2, 5}, {5, 0, 8, 1}}, {{5, 5, 3, 1}}},
+        {"two, one empty", 8, 6, 8, 6, {{2, 2, 2, 5}, {5, 0, 8, 1}}, {{5, 5, 8, 6}}},
         {"across the edges", 8, 6, 8, 6, {{-3, 4, 20, 40}}, {{0, 0, 8, 2}}},
         {"wholly outside", 8, 6, 8, 6, {{8, 0, 12, 6}, {0, -5, 8, 0}}, {}},
         // The canvas is taller and wider: the framebuffer sits at its
         // lower-left corner, the rest stays black.
-        {"larger canvas", 4, 3, 7, 5, {{0, 0, 4, 3}}, {{0, 2, 4, 3}}},
+        {"larger canvas", 4, 3, 7, 5, {{0, 0, 4, 3}}, {{0, 2, 4, 5}}},
         // Smaller: only what both hold.
-        {"smaller canvas", 8, 6, 5, 4, {{3, 2, 8, 6}}, {{3, 0, 2, 2}}},
+        {"smaller canvas", 8, 6, 5, 4, {{3, 2, 8, 6}}, {{3, 0, 5, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Framebuffer fb = makeFramebuffer(c.fbWidth, c.fbHeight);
         CanvasPels canvas;
         canvas.resize(c.canvasWidth, c.canvasHeight);
-        std::vector<CanvasRect> changed;
+        std::vector<Rect> changed;
         canvas.copy(fb, c.rects.data(), c.rects.size(), changed);
-
-        ASSERT_EQ(changed.size(), c.changed.size());
-        for (size_t i = 0; i < changed.size(); ++i) {
-            EXPECT_EQ(changed[i].x, c.changed[i].x);
-            EXPECT_EQ(changed[i].y, c.changed[i].y);
-            EXPECT_EQ(changed[i].width, c.changed[i].width);
-            EXPECT_EQ(changed[i].height, c.changed[i].height);
-        }
+        EXPECT_EQ(changed, c.changed);
         for (LONG row = 0; row < c.canvasHeight; ++row) {
             for (LONG x = 0; x < c.canvasWidth; ++x) {
                 const LONG y = c.canvasHeight - 1 - row;  // framebuffer row, upward
                 bool copied = x < c.fbWidth && y < c.fbHeight;
                 bool inAny = false;
-                for (const RECTL& r : c.rects) inAny = inAny || inside(r, x, y);
+                for (const Rect& r : c.rects) inAny = inAny || inside(r, x, y);
                 const uint32_t expected = copied && inAny ? pelAt(x, y) : BLACK;
                 ASSERT_EQ(canvas.rgbAt(x, row), expected) << "x " << x << " row " << row;
             }
@@ -87,8 +80,8 @@ TEST(CanvasPels, BytesAreRedGreenBlueOpaque) {
     fb.pels = {0x112233, 0xA0B0C0};
     CanvasPels canvas;
     canvas.resize(2, 1);
-    std::vector<CanvasRect> changed;
-    const RECTL all{0, 0, 2, 1};
+    std::vector<Rect> changed;
+    const Rect all{0, 0, 2, 1};
     canvas.copy(fb, &all, 1, changed);
     const uint8_t* b = canvas.bytes();
     EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7]}),
@@ -99,8 +92,8 @@ TEST(CanvasPels, ANewSizeStartsBlackAndANegativeOneIsEmpty) {
     const Framebuffer fb = makeFramebuffer(3, 3);
     CanvasPels canvas;
     canvas.resize(3, 3);
-    std::vector<CanvasRect> changed;
-    const RECTL all{0, 0, 3, 3};
+    std::vector<Rect> changed;
+    const Rect all{0, 0, 3, 3};
     canvas.copy(fb, &all, 1, changed);
     canvas.resize(4, 2);
     for (LONG row = 0; row < 2; ++row)

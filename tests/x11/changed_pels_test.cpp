@@ -56,7 +56,7 @@ TEST(ChangedPels, OnlyPelsThatDifferFromWhatTheWindowShowsAreSent) {
     fb.row(0)[1] = 0xFF0000;  // bottom row: window row 5
     fb.row(5)[7] = 0x00FF00;  // top row: window row 0
     fb.row(2)[3] = 0xFF0000;
-    const RECTL all{0, 0, 8, 6};
+    const Rect all{0, 0, 8, 6};
     EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 3U);
     const auto first = f.logged();
     const std::map<std::pair<int, int>, uint32_t> expected{
@@ -81,9 +81,9 @@ TEST(ChangedPels, OnlyTheRectanglesHandedOverAreCompared) {
     Fixture f(10, 10);
     fb.row(1)[1] = 0xFFFFFF;
     fb.row(8)[8] = 0xFFFFFF;
-    const RECTL lower{0, 0, 5, 5};
+    const Rect lower{0, 0, 5, 5};
     EXPECT_EQ(findChangedPels(fb, &lower, 1, f.colours, f.shadow, 0, f.log), 1U);
-    const RECTL upper{5, 5, 10, 10};
+    const Rect upper{5, 5, 10, 10};
     f.log.clear();
     EXPECT_EQ(findChangedPels(fb, &upper, 1, f.colours, f.shadow, 0, f.log), 1U);
 }
@@ -92,7 +92,7 @@ TEST(ChangedPels, TheFramebufferSitsAtTheWindowsBottomRows) {
     Framebuffer fb = canvas(4, 4);
     Fixture f(4, 4);
     fb.row(0)[0] = 0xFFFFFF;
-    const RECTL all{0, 0, 4, 4};
+    const Rect all{0, 0, 4, 4};
     findChangedPels(fb, &all, 1, f.colours, f.shadow, 10, f.log);
     const std::map<std::pair<int, int>, uint32_t> expected{{{0, 13}, 0xFFFF}};
     EXPECT_EQ(f.logged(), expected);
@@ -103,7 +103,7 @@ TEST(ChangedPels, AFullLogOverflowsAndTheShadowStillFollows) {
     Framebuffer fb = canvas(side, side);
     Fixture f(side, side);
     for (uint32_t& pel : fb.pels) pel = 0x0000FF;
-    const RECTL all{0, 0, side, side};
+    const Rect all{0, 0, side, side};
     EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log),
               static_cast<size_t>(side * side));
     EXPECT_TRUE(f.log.overflowed());
@@ -119,7 +119,7 @@ TEST(ChangedPels, PointsAreGroupedOneRunPerColour) {
     Fixture f(16, 1);
     const uint32_t sequence[] = {0xFF0000, 0x00FF00, 0xFF0000, 0x0000FF, 0x00FF00, 0xFF0000};
     for (size_t i = 0; i < 6; ++i) fb.row(0)[i] = sequence[i];
-    const RECTL all{0, 0, 16, 1};
+    const Rect all{0, 0, 16, 1};
     findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log);
     f.log.group();
     ASSERT_EQ(f.log.runs().size(), 3U);
@@ -142,7 +142,7 @@ TEST(ChangedPels, LitPelsOfTheShadowAreWhatAClearedWindowLacks) {
     Fixture f(6, 6);
     fb.row(5)[0] = 0xFFFF00;  // shadow row 0
     fb.row(0)[5] = 0xFFFF00;  // shadow row 5
-    const RECTL all{0, 0, 6, 6};
+    const Rect all{0, 0, 6, 6};
     findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log);
     f.log.clear();
     EXPECT_EQ(findLitPels(f.shadow, 0, 0, 3, 3, 2, f.log), 1U);
@@ -155,7 +155,7 @@ TEST(ChangedPels, StagedPelsAreTheServersPixelValues) {
     Fixture f(3, 2);
     fb.row(1)[0] = 0xFFFFFF;  // top row
     fb.row(0)[2] = 0xFF0000;
-    const RECTL all{0, 0, 3, 2};
+    const Rect all{0, 0, 3, 2};
     findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log);
     uint16_t image[2][4] = {};
     stagePels(f.shadow, f.colours, 0, 0, 3, 2, 2, reinterpret_cast<uint8_t*>(image), 8);
@@ -183,7 +183,7 @@ TEST(ChangedPels, TheWrittenPelsOrElseTheRectanglesFindEveryChange) {
         uint32_t rgb;
     };
     std::vector<Streak> streaks(30, Streak{{width / 2, height / 2}, {width / 2, height / 2}, 0});
-    const RECTL all{0, 0, width, height};
+    const Rect all{0, 0, width, height};
     int byWritten = 0, byRects = 0;
     for (int frame = 0; frame < 60; ++frame) {
         SCOPED_TRACE(::testing::Message() << "frame " << frame);
@@ -230,7 +230,7 @@ TEST(ChangedPels, ASixteenthColourWidensTheShadowAndKeepsWhatItShowed) {
     Fixture f(width, 3);
     // Fifteen colours fit four bits a pel beside black, on odd and even pels.
     for (LONG x = 0; x < 15; ++x) fb.row(1)[2 * x + 1] = 0x010000U * static_cast<uint32_t>(x + 1);
-    const RECTL all{0, 0, width, 3};
+    const Rect all{0, 0, width, 3};
     EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 15U);
     EXPECT_FALSE(f.shadow.wide());
     // Five more: the shadow widens, and what it held before still counts.

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 namespace {
 
 using platform::x11::PixelFormat;
@@ -60,6 +62,32 @@ TEST(PixelFormat, AColourMapGivesTheAllocatedCellsAndTheNearestForOthers) {
     EXPECT_EQ(mapped.pixelOf(0xFF0000), 200U);
     EXPECT_EQ(mapped.pixelOf(0xEE1010), 200U);
     EXPECT_EQ(mapped.pixelOf(0x101010), 7U);
+}
+
+TEST(PixelFormat, TheNearestColourCountsEveryChannelAndTheFirstWinsATie) {
+    const uint32_t colours[] = {0x000000, 0x800000, 0x008000, 0x000080, 0x808080, 0x800000};
+    struct Case {
+        const char* name;
+        uint32_t rgb;
+        size_t expected;
+    };
+    const Case cases[] = {
+        {"black itself", 0x000000, 0},
+        {"a dark red: red", 0x600000, 1},
+        {"a dark green: green", 0x006000, 2},
+        {"a dark blue: blue (the low channel counts too)", 0x000060, 3},
+        {"a light grey: grey, not one bright channel", 0xA0A0A0, 4},
+        // Red twice, at 1 and 5: the first.
+        {"red again: the first red", 0x800000, 1},
+        // 0x400000 is as far from black as from red: the first.
+        {"half way between two", 0x400000, 0},
+        {"the top of the range: grey", 0xFFFFFF, 4},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::x11::nearestColour(colours, std::size(colours), c.rgb), c.expected)
+            << c.name;
+    }
+    EXPECT_EQ(platform::x11::nearestColour(colours, 1, 0xFFFFFF), 0u);
 }
 
 TEST(PixelFormat, EveryColourAProgramDrawsIsDistinctAt16BitsAndAbove) {

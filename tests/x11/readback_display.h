@@ -65,7 +65,8 @@ public:
         std::fflush(stdout);
     }
 
-    void present(const platform::Framebuffer& fb, const RECTL* rects, size_t count) override {
+    void present(const platform::Framebuffer& fb, const platform::Rect* rects,
+                 size_t count) override {
         X11Display::present(fb, rects, count);
         if (checking && fb.width > 0 && fb.height > 0) check(fb);
         std::printf("presented %ld checked %ld\n", ++presented_, checked_);

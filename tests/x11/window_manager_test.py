@@ -24,8 +24,8 @@ import runner
 PROGRAM = None
 MANAGER = None
 
-# The first frame from the process start. Without a manager it takes some
-# 60 ms here; a wait for decorations that never come held it for a second.
+# The first frame from the process start: some 60 ms here without a
+# manager, since the window shows at once and waits for no decorations.
 FIRST_FRAME_WITHIN = 0.5
 FOUR_TICKS = 4  # frames
 ASKED = (500, 400)  # the outer frame the programs ask for

@@ -12,10 +12,11 @@ namespace replay {
 
 namespace {
 
-// Each output may have two names at once: its temporary, and the old file
-// kept aside while the outputs are put in place.
-constexpr int MAX_NAMES = 6;
-constexpr size_t MAX_NAME_BYTES = PATH_MAX + 256;
+// One for each output: its new file while that has a name beside the
+// target. An old file kept aside is never entered: it is the user's.
+constexpr int MAX_NAMES = 3;
+constexpr size_t MAX_NAME_BYTES = NAME_MAX + 1;
+int folders[MAX_NAMES];
 char names[MAX_NAMES][MAX_NAME_BYTES];
 volatile sig_atomic_t inUse[MAX_NAMES];
 
@@ -27,7 +28,7 @@ constexpr int CLEANUP_SIGNALS[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1
 // Removes the files, then lets the signal do what it does.
 void removeAndRaise(int sig) {
     for (int i = 0; i < MAX_NAMES; ++i) {
-        if (inUse[i]) unlink(names[i]);
+        if (inUse[i]) unlinkat(folders[i], names[i], 0);
     }
     raise(sig);  // SA_RESETHAND has put back the default action
 }
@@ -50,15 +51,17 @@ void installHandlers() {
 
 }  // namespace
 
-int claimCleanupName(const std::string& path) {
+int claimCleanupName(int folderFd, const char* name) {
     installHandlers();
-    if (path.size() >= MAX_NAME_BYTES) {
+    size_t length = std::strlen(name);
+    if (length >= MAX_NAME_BYTES) {
         errno = ENAMETOOLONG;
         return -1;
     }
     for (int slot = 0; slot < MAX_NAMES; ++slot) {
         if (inUse[slot]) continue;
-        std::memcpy(names[slot], path.c_str(), path.size() + 1);
+        folders[slot] = folderFd;
+        std::memcpy(names[slot], name, length + 1);
         inUse[slot] = 1;
         return slot;
     }

@@ -8,13 +8,14 @@
 #pragma once
 
 #include <csignal>
-#include <string>
 
 namespace replay {
 
-// Enters the name; -1 when the table is full or the name too long (errno
-// is then ENAMETOOLONG). The first entry installs the handlers.
-int claimCleanupName(const std::string& path);
+// Enters the name, in the folder open as folderFd (which must stay open
+// while the name is entered); -1 when the table is full or the name too
+// long (errno is then ENAMETOOLONG). The first entry installs the handlers.
+// Only a file of the run's own is ever entered, never one of the user's.
+int claimCleanupName(int folderFd, const char* name);
 // Takes the name out of the table: the file is gone, or is to stay.
 void releaseCleanupName(int slot);
 

@@ -21,6 +21,12 @@ int writeToStream(GifFileType* gif, const GifByteType* bytes, int length) {
     return static_cast<int>(std::fwrite(bytes, 1, static_cast<size_t>(length), out));
 }
 
+// What giflib's error code means to the user; a failed write's own reason
+// is the stream's, which the caller knows.
+const char* reasonOf(int code) {
+    return code == E_GIF_ERR_NOT_ENOUGH_MEM ? "out of memory" : "cannot write the GIF";
+}
+
 uint32_t distance(uint32_t a, uint32_t b) {
     auto d = [](uint32_t x, uint32_t y, int shift) {
         int32_t v =
@@ -103,7 +109,7 @@ bool GifWriter::fail(std::string& error, const char* what) {
 bool GifWriter::openGif(std::string& error) {
     int status = 0;
     gif_ = EGifOpen(out_, writeToStream, &status);
-    if (gif_ == nullptr) return fail(error, "cannot start the GIF");
+    if (gif_ == nullptr) return fail(error, reasonOf(status));
     EGifSetGifVersion(gif_, true);
 
     int mapSize = 2;
@@ -118,14 +124,14 @@ bool GifWriter::openGif(std::string& error) {
     if (map == nullptr) return fail(error, "out of memory");
     int put = EGifPutScreenDesc(gif_, width_, height_, 8, 0, map);
     GifFreeMapObject(map);
-    if (put != GIF_OK) return fail(error, "cannot write the GIF");
+    if (put != GIF_OK) return fail(error, reasonOf(gif_->Error));
 
     // Loop for ever.
     static const GifByteType LOOP[3] = {1, 0, 0};
     if (EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_OK ||
         EGifPutExtensionBlock(gif_, 3, LOOP) != GIF_OK || EGifPutExtensionTrailer(gif_) != GIF_OK) {
-        return fail(error, "cannot write the GIF");
+        return fail(error, reasonOf(gif_->Error));
     }
     return true;
 }
@@ -160,14 +166,14 @@ bool GifWriter::writePending(std::string& error) {
     EGifGCBToExtension(&control, extension);
     if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK ||
         EGifPutImageDesc(gif_, left, top, right - left, bottom - top, false, nullptr) != GIF_OK) {
-        return fail(error, "cannot write the GIF");
+        return fail(error, reasonOf(gif_->Error));
     }
     row_.resize(static_cast<size_t>(right - left));
     for (int r = top; r < bottom; ++r) {
         const uint8_t* src = pending_.data() + static_cast<size_t>(r) * width_ + left;
         std::copy(src, src + (right - left), row_.begin());
         if (EGifPutLine(gif_, row_.data(), right - left) != GIF_OK) {
-            return fail(error, "cannot write the GIF");
+            return fail(error, reasonOf(gif_->Error));
         }
     }
     shown_ = pending_;
@@ -211,7 +217,8 @@ bool GifWriter::finish(std::string& error) {
     int status = 0;
     int closed = EGifCloseFile(gif_, &status);
     gif_ = nullptr;  // freed, whatever the result
-    if (closed != GIF_OK || std::fflush(out_) != 0 || std::ferror(out_)) {
+    if (closed != GIF_OK) return fail(error, reasonOf(status));
+    if (std::fflush(out_) != 0 || std::ferror(out_)) {
         return fail(error, "cannot write the GIF");
     }
     return true;

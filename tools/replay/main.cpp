@@ -21,6 +21,7 @@
 #include "tools/replay/replay_driver.h"
 #include "tools/replay/script.h"
 #include "tools/replay/standard_streams.h"
+#include "tools/replay/variants.h"
 
 namespace {
 
@@ -90,6 +91,11 @@ int run(const replay::Options& options, const replay::StandardStreams& closed) {
     replay::ScriptLimits limits;
     limits.countFrames = !options.gif.empty();
     limits.picture = !options.png.empty() && !options.noWindow;
+    if (!options.trace.empty()) {
+        limits.traceBytesPerFrame = options.variant == replay::Variant::Labels
+                                        ? replay::LABELS_TRACE_BYTES_PER_FRAME
+                                        : replay::DOTS_TRACE_BYTES_PER_FRAME;
+    }
     if (!replay::readScript(script.file(), actions, scriptError, limits)) {
         std::string where = options.script == "-" ? "standard input" : options.script;
         if (scriptError.line > 0) where += ", line " + std::to_string(scriptError.line);
@@ -117,13 +123,28 @@ int run(const replay::Options& options, const replay::StandardStreams& closed) {
 
     replay::ReplayResult result = replay::runReplay(options, actions, outputs);
 
-    std::string failure = result.failure;
+    // The program has said why its loop ended (one line already): nothing
+    // it made may be put in place.
+    if (!result.coreFailure.empty()) {
+        files.abandon();
+        return USAGE_STATUS;
+    }
+    using Which = replay::OutputFiles::Which;
+    std::string failure;
+    if (!result.failure.empty()) {
+        Which which = result.failedOption == "--gif" ? Which::GIF : Which::PNG;
+        // A failed write's own reason, when the stream has one, says more
+        // than the writer's.
+        std::string why = files.writeFailure(which);
+        failure = files.describe(which) + ": " + (why.empty() ? result.failure : why);
+    }
     bool gifTaken = false;
-    if (files.gif() != nullptr && gif.frameCount() > 0) {
+    if (files.gif() != nullptr && gif.frameCount() > 0 && failure.empty()) {
         if (gif.finish(error)) {
             gifTaken = true;
-        } else if (failure.empty()) {
-            failure = "--gif " + options.gif + ": " + error;
+        } else {
+            std::string why = files.writeFailure(Which::GIF);
+            failure = files.describe(Which::GIF) + ": " + (why.empty() ? error : why);
         }
     }
     if (!failure.empty()) {
@@ -181,7 +202,9 @@ int main(int argc, char** argv) {
     try {
         return run(options, closed);
     } catch (const std::bad_alloc&) {
-        complain("out of memory");  // what was made has gone with the stack
+        // What was made has gone with the stack, and what was in place
+        // has been put back.
+        complain("out of memory");
         return USAGE_STATUS;
     }
 }

@@ -3,49 +3,38 @@
 #include "tools/replay/output_files.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <vector>
 
 #include "tools/replay/cleanup_names.h"
 #include "tools/replay/output_path.h"
 #include "tools/replay/replace_checks.h"
+#include "tools/replay/script.h"
 
 namespace replay {
 
 namespace {
 
-std::string randomSuffix() {
-    static std::random_device device;
-    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    uint32_t bits = device();
-    std::string out;
-    for (int i = 0; i < 6; ++i) {
-        out += LETTERS[bits % 36];
-        bits /= 36;
-    }
-    return out;
-}
-
-// What two of the files are compared by.
+// What two of the files are compared by: the file itself, or for one to be
+// made, its folder and its name there.
 struct Identity {
     const char* option = "";
-    bool exists = false;
     dev_t dev = 0;
     ino_t ino = 0;
     bool shareable = false;  // a character device: a terminal, /dev/null
-    std::string target;      // when it does not exist yet
+    bool toBeMade = false;
+    std::string name;
 };
 
 Identity identityOf(const char* option, const struct stat& st) {
     Identity id;
     id.option = option;
-    id.exists = true;
     id.dev = st.st_dev;
     id.ino = st.st_ino;
     id.shareable = S_ISCHR(st.st_mode);
@@ -54,45 +43,105 @@ Identity identityOf(const char* option, const struct stat& st) {
 
 bool sameFile(const Identity& a, const Identity& b) {
     if (a.shareable || b.shareable) return false;
-    if (a.exists != b.exists) return false;
-    return a.exists ? a.dev == b.dev && a.ino == b.ino : a.target == b.target;
+    return a.toBeMade == b.toBeMade && a.dev == b.dev && a.ino == b.ino && a.name == b.name;
+}
+
+bool sameInode(const struct stat& a, int fd) {
+    struct stat b {};
+    return fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The path by which a file with no name is given one.
+void fdPath(int fd, char (&path)[32]) {
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+}
+
+// Opens a file with no name in the folder, with the mode (less the umask);
+// -1 when this file system or kernel cannot make one, or when it could not
+// be named later (no /proc), so that the caller makes a named one instead.
+int openUnnamed(int folderFd, mode_t mode) {
+    int fd = openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    char path[32];
+    fdPath(fd, path);
+    if (access(path, F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Renames from to a name that must be free, where the file system can say
+// so; false with errno.
+bool renameToFree(int folderFd, const char* from, const char* to) {
+    if (renameat2(folderFd, from, folderFd, to, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // No such renames here: the name was free a moment ago.
+    return renameat(folderFd, from, folderFd, to) == 0;
 }
 
 }  // namespace
 
 OutputFiles::~OutputFiles() {
     abandon();
+    for (Output& out : outputs_) {
+        if (out.folderFd >= 0) ::close(out.folderFd);
+    }
 }
 
-bool OutputFiles::locate(Output& out, std::string& error) {
+std::string OutputFiles::describe(Which which) const {
+    return std::string(outputs_[which].option) + " " + outputs_[which].path;
+}
+
+std::string OutputFiles::writeFailure(Which which) const {
+    const OutputStream& stream = outputs_[which].stream;
+    if (stream.limitReached()) {
+        return "passes " + std::to_string(MAX_OUTPUT_BYTES >> 20) +
+               " MiB, the most an output may have";
+    }
+    if (stream.failure() != 0)
+        return std::string("cannot write: ") + std::strerror(stream.failure());
+    return "";
+}
+
+bool OutputFiles::locate(Output& out, const StandardStreams& closed, std::string& error) {
     OutputPath found;
     std::string why;
+    const std::string where = std::string(out.option) + " " + out.path + ": ";
     if (!locateOutput(out.path, found, why)) {
-        error = std::string(out.option) + " " + out.path + ": " + why;
+        error = where + why;
         return false;
     }
-    out.target = found.target;
+    out.folderFd = found.folderFd;
+    out.name = found.name;
+    // A closed standard stream is held open on a pipe of the run's own,
+    // which no other path names: /dev/stdout and the like lead to it.
+    if (found.exists && closed.outputClosed && sameInode(found.st, STDOUT_FILENO)) {
+        error = where + "standard output is closed";
+        return false;
+    }
+    if (found.exists && closed.errorClosed && sameInode(found.st, STDERR_FILENO)) {
+        error = where + "standard error is closed";
+        return false;
+    }
     out.direct = found.exists && !S_ISREG(found.st.st_mode);
     // A file that is already our standard output or error (/dev/stdout, or
     // named outright) is written through that descriptor: where the shell
     // opened it, appending if it was opened to append.
     for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
-        struct stat st {};
-        if (!out.direct && found.exists && fstat(fd, &st) == 0 && st.st_dev == found.st.st_dev &&
-            st.st_ino == found.st.st_ino) {
+        if (!out.direct && found.exists && sameInode(found.st, fd)) {
             out.direct = true;
             out.throughFd = fd;
         }
     }
     out.replaces = found.exists && !out.direct;
-    if (!out.direct && !canPutInPlace(out.target, out.replaces, why)) {
-        error = std::string(out.option) + " " + out.path + ": cannot be " +
-                (out.replaces ? "replaced: " : "made: ") + why;
+    if (!out.direct && !canPutInPlace(out.folderFd, out.name, out.replaces, why)) {
+        error = where + "cannot be " + (out.replaces ? "replaced: " : "made: ") + why;
         return false;
     }
     if (out.replaces) {
-        if (access(out.target.c_str(), W_OK) != 0) {
-            error = std::string(out.option) + " " + out.path + ": " + std::strerror(errno);
+        if (faccessat(out.folderFd, out.name.c_str(), W_OK, 0) != 0) {
+            error = where + std::strerror(errno);
             return false;
         }
         out.mode = found.st.st_mode & 0777;
@@ -108,8 +157,10 @@ bool OutputFiles::check(const Options& options, int scriptFd, const StandardStre
     outputs_[TRACE].path = options.trace;
     outputs_[GIF].option = "--gif";
     outputs_[GIF].path = options.gif;
+    outputs_[GIF].picture = true;
     outputs_[PNG].option = "--png";
     outputs_[PNG].path = options.png;
+    outputs_[PNG].picture = true;
 
     std::vector<Identity> files;
     struct stat st {};
@@ -123,18 +174,23 @@ bool OutputFiles::check(const Options& options, int scriptFd, const StandardStre
                 return false;
             }
             out.direct = true;
+            out.throughFd = STDOUT_FILENO;
             if (fstat(STDOUT_FILENO, &st) == 0) files.push_back(identityOf(out.option, st));
             continue;
         }
-        if (!locate(out, error)) return false;
-        if (out.direct || out.replaces) {
-            if (stat(out.target.c_str(), &st) == 0) files.push_back(identityOf(out.option, st));
-        } else {
-            Identity id;
-            id.option = out.option;
-            id.target = out.target;
-            files.push_back(id);
+        if (!locate(out, closed, error)) return false;
+        bool known = out.replaces
+                         ? fstatat(out.folderFd, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                     : out.direct ? stat(out.path.c_str(), &st) == 0
+                                  : fstat(out.folderFd, &st) == 0;
+        if (!known) continue;
+        Identity id = identityOf(out.option, st);
+        if (!out.direct && !out.replaces) {
+            id.toBeMade = true;
+            id.shareable = false;
+            id.name = out.name;
         }
+        files.push_back(id);
     }
 
     for (size_t i = 0; i < files.size(); ++i) {
@@ -149,67 +205,69 @@ bool OutputFiles::check(const Options& options, int scriptFd, const StandardStre
     return true;
 }
 
-namespace {
-
-// The path by which a file with no name is given one.
-std::string fdPath(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-// Opens a file with no name in the folder, with the mode (less the umask);
-// -1 when this file system or kernel cannot make one, or when it could not
-// be named later (no /proc), so that the caller makes a named one instead.
-int openUnnamed(const std::string& folder, mode_t mode) {
-    int fd = ::open(folder.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
-    if (fd < 0) return -1;
-    if (access(fdPath(fd).c_str(), F_OK) != 0) {
-        ::close(fd);
-        return -1;
+// Picks a name beside the target that is free now (".NAME.XXXXXX"), into
+// name (NAME_BYTES long). Allocates nothing. False with errno.
+bool OutputFiles::pickName(const Output& out, char* name) {
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        uint32_t bits = 0;
+        if (getrandom(&bits, sizeof bits, 0) != sizeof bits) bits = static_cast<uint32_t>(attempt);
+        char suffix[7];
+        for (int i = 0; i < 6; ++i) {
+            suffix[i] = LETTERS[bits % 36];
+            bits /= 36;
+        }
+        suffix[6] = '\0';
+        // The name part is cut short so that the name stays legal.
+        std::snprintf(name, NAME_BYTES, ".%.200s.%s", out.name.c_str(), suffix);
+        struct stat st {};
+        if (fstatat(out.folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+            return true;
+        }
     }
-    return fd;
+    errno = EEXIST;
+    return false;
 }
-
-std::string describe(const char* option, const std::string& path) {
-    return std::string(option) + " " + path;
-}
-
-}  // namespace
 
 bool OutputFiles::makeTemp(Output& out, std::string& error) {
+    const std::string where = std::string(out.option) + " " + out.path + ": ";
     // Made with no more than the final permission bits, the umask taking
     // away what it does; the exact bits are set once the owner is.
     const mode_t mode = out.replaces ? out.mode : 0666;
-    int fd = openUnnamed(folderOf(out.target), mode);
+    int fd = openUnnamed(out.folderFd, mode);
     if (fd >= 0) {
         out.unnamedFd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
         if (out.unnamedFd < 0) {
-            error = describe(out.option, out.path) + ": " + std::strerror(errno);
+            error = where + std::strerror(errno);
             ::close(fd);
             return false;
         }
     } else {
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-            std::string name;
-            int slot = -1;
             CleanupSignalsHeld held;
-            if (!nameBeside(out, name, slot, false)) {
-                error = describe(out.option, out.path) + ": " + std::strerror(errno);
+            if (!pickName(out, out.temp)) {
+                error = where + "cannot make a file beside it: " + std::strerror(errno);
                 return false;
             }
-            fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            out.tempSlot = claimCleanupName(out.folderFd, out.temp);
+            if (out.tempSlot < 0) {
+                error = where + "cannot make a file beside it: " + std::strerror(errno);
+                out.temp[0] = '\0';
+                return false;
+            }
+            fd = openat(out.folderFd, out.temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
             if (fd < 0) {
                 int why = errno;
-                forget(name, slot);
+                releaseCleanupName(out.tempSlot);
+                out.tempSlot = -1;
+                out.temp[0] = '\0';
                 if (why == EEXIST) continue;
-                error = describe(out.option, out.path) +
-                        ": cannot make a file beside it: " + std::strerror(why);
+                error = where + "cannot make a file beside it: " + std::strerror(why);
                 return false;
             }
-            out.temp = name;
-            out.tempSlot = slot;
         }
         if (fd < 0) {
-            error = describe(out.option, out.path) + ": cannot make a file beside it";
+            error = where + "cannot make a file beside it";
             return false;
         }
     }
@@ -222,93 +280,53 @@ bool OutputFiles::makeTemp(Output& out, std::string& error) {
         }
         fchmod(fd, out.mode);
     }
-    out.file = fdopen(fd, "wb");
-    if (out.file == nullptr) {
-        error = describe(out.option, out.path) + ": " + std::strerror(errno);
-        ::close(fd);
+    if (out.stream.open(fd, MAX_OUTPUT_BYTES) == nullptr) {
+        error = where + std::strerror(errno);
         return false;
     }
     return true;
 }
 
-// Picks a free name beside the target (".NAME.XXXXXX") and enters it in the
-// cleanup table; with `link`, gives the unnamed file that name. The caller
-// holds the cleanup signals. False with errno.
-bool OutputFiles::nameBeside(Output& out, std::string& name, int& slot, bool link) {
-    // The name part is cut short so that the name stays legal.
-    std::string stem = folderOf(out.target) + "/." + nameOf(out.target).substr(0, 200) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = stem + randomSuffix();
-        if (access(name.c_str(), F_OK) == 0) continue;
-        slot = claimCleanupName(name);
-        if (slot < 0) return false;
-        if (!link) return true;
-        if (linkat(AT_FDCWD, fdPath(out.unnamedFd).c_str(), AT_FDCWD, name.c_str(),
-                   AT_SYMLINK_FOLLOW) == 0) {
-            return true;
-        }
-        int why = errno;
-        releaseCleanupName(slot);
-        slot = -1;
-        if (why != EEXIST) {
-            errno = why;
-            return false;
-        }
+bool OutputFiles::openDirect(Output& out, std::string& error) {
+    const std::string where = std::string(out.option) + " " + out.path + ": ";
+    int fd = out.throughFd >= 0 ? fcntl(out.throughFd, F_DUPFD_CLOEXEC, 3)
+                                : ::open(out.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = where + std::strerror(errno);
+        return false;
     }
-    errno = EEXIST;
-    return false;
+    // Only text may go to a terminal, whatever path leads to it.
+    if (out.picture && isatty(fd)) {
+        ::close(fd);
+        error = where + "writes to a file, not to a terminal";
+        return false;
+    }
+    if (out.stream.open(fd, MAX_OUTPUT_BYTES) == nullptr) {
+        error = where + std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 bool OutputFiles::open(std::string& error) {
     for (Output& out : outputs_) {
         if (out.path.empty()) continue;
-        if (out.path == "-") {
-            out.file = stdout;
-            continue;
-        }
-        if (!out.direct) {
-            if (!makeTemp(out, error)) return false;
-            continue;
-        }
-        int fd = out.throughFd >= 0 ? fcntl(out.throughFd, F_DUPFD_CLOEXEC, 3)
-                                    : ::open(out.target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) out.file = fdopen(fd, "wb");
-        if (out.file == nullptr) {
-            error = describe(out.option, out.path) + ": " + std::strerror(errno);
-            if (fd >= 0) ::close(fd);
-            return false;
-        }
+        if (!(out.direct ? openDirect(out, error) : makeTemp(out, error))) return false;
     }
     return true;
 }
 
 bool OutputFiles::closeAll(std::string& error) {
     bool ok = true;
-    for (Output& out : outputs_) {
-        if (out.file == nullptr) continue;
-        bool failed = std::ferror(out.file) != 0;
-        if (out.file == stdout) {
-            failed = std::fflush(stdout) != 0 || failed;
-        } else {
-            failed = std::fflush(out.file) != 0 || failed;
-            // A new file is on the disk before it takes the old one's name.
-            if (!failed && !out.direct) failed = fsync(fileno(out.file)) != 0;
-            failed = std::fclose(out.file) != 0 || failed;
-        }
-        out.file = nullptr;
-        if (failed && ok) {
-            error = describe(out.option, out.path) +
-                    ": cannot write: " + std::strerror(errno != 0 ? errno : EIO);
+    for (int i = 0; i < COUNT; ++i) {
+        Output& out = outputs_[i];
+        if (out.stream.file() == nullptr) continue;
+        if (!out.stream.close(!out.direct) && ok) {
+            error = describe(static_cast<Which>(i)) + ": " + writeFailure(static_cast<Which>(i));
             ok = false;
         }
     }
     return ok;
-}
-
-void OutputFiles::forget(std::string& name, int& slot) {
-    releaseCleanupName(slot);
-    name.clear();
-    slot = -1;
 }
 
 void OutputFiles::removeTemp(Output& out) {
@@ -317,159 +335,195 @@ void OutputFiles::removeTemp(Output& out) {
         ::close(out.unnamedFd);
         out.unnamedFd = -1;
     }
-    if (!out.temp.empty()) {
-        unlink(out.temp.c_str());
-        forget(out.temp, out.tempSlot);
+    if (out.temp[0] != '\0') {
+        unlinkat(out.folderFd, out.temp, 0);
+        releaseCleanupName(out.tempSlot);
+        out.tempSlot = -1;
+        out.temp[0] = '\0';
     }
 }
 
-// Gives the new file the target's path. False with errno, the target as it
-// was.
+// Gives the unnamed new file a name beside the target, entered in the
+// cleanup table. The caller holds the cleanup signals. False with errno.
+bool OutputFiles::nameUnnamed(Output& out) {
+    char from[32];
+    fdPath(out.unnamedFd, from);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (!pickName(out, out.temp)) return false;
+        out.tempSlot = claimCleanupName(out.folderFd, out.temp);
+        if (out.tempSlot < 0) break;
+        if (linkat(AT_FDCWD, from, out.folderFd, out.temp, AT_SYMLINK_FOLLOW) == 0) return true;
+        int why = errno;
+        releaseCleanupName(out.tempSlot);
+        out.tempSlot = -1;
+        errno = why;
+        if (why != EEXIST) break;
+    }
+    out.temp[0] = '\0';
+    return false;
+}
+
+// Gives the new file the target's name. False with errno, the target as it
+// was (or, when not even that could be done, kept aside: placed says so).
+// Allocates nothing; the caller holds the cleanup signals.
 bool OutputFiles::putInPlace(Output& out) {
-    const char* target = out.target.c_str();
+    const char* target = out.name.c_str();
     if (!out.replaces) {
         if (out.unnamedFd >= 0) {
-            // A link fails where anything has taken the path meanwhile.
-            if (linkat(AT_FDCWD, fdPath(out.unnamedFd).c_str(), AT_FDCWD, target,
-                       AT_SYMLINK_FOLLOW) != 0) {
-                return false;
-            }
-        } else if (renameat2(AT_FDCWD, out.temp.c_str(), AT_FDCWD, target, RENAME_NOREPLACE) == 0) {
-            forget(out.temp, out.tempSlot);
-        } else if (errno == EINVAL && rename(out.temp.c_str(), target) == 0) {
-            forget(out.temp, out.tempSlot);
+            // A link fails where anything has taken the name meanwhile.
+            char from[32];
+            fdPath(out.unnamedFd, from);
+            if (linkat(AT_FDCWD, from, out.folderFd, target, AT_SYMLINK_FOLLOW) != 0) return false;
         } else {
-            return false;
+            if (!renameToFree(out.folderFd, out.temp, target)) return false;
+            releaseCleanupName(out.tempSlot);
+            out.tempSlot = -1;
+            out.temp[0] = '\0';
         }
         out.placed = Placed::Made;
         return true;
     }
-    if (out.unnamedFd >= 0 && out.temp.empty() && !nameBeside(out, out.temp, out.tempSlot, true)) {
-        return false;
-    }
-    if (renameat2(AT_FDCWD, out.temp.c_str(), AT_FDCWD, target, RENAME_EXCHANGE) == 0) {
-        out.placed = Placed::Exchanged;  // the old file has the temporary name now
+    if (out.unnamedFd >= 0 && out.temp[0] == '\0' && !nameUnnamed(out)) return false;
+    if (renameat2(out.folderFd, out.temp, out.folderFd, target, RENAME_EXCHANGE) == 0) {
+        // The temporary name has the old file now: no signal may remove it.
+        releaseCleanupName(out.tempSlot);
+        out.tempSlot = -1;
+        out.placed = Placed::Exchanged;
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS) return false;
-    // No exchange here: the old file keeps a second name until the end.
-    std::string aside;
-    int asideSlot = -1;
-    if (nameBeside(out, aside, asideSlot, false) && link(target, aside.c_str()) == 0) {
-        if (rename(out.temp.c_str(), target) != 0) {
-            int why = errno;
-            unlink(aside.c_str());
-            forget(aside, asideSlot);
-            errno = why;
-            return false;
-        }
-        out.aside = aside;
-        out.asideSlot = asideSlot;
-        out.placed = Placed::KeptAside;
-    } else {
-        releaseCleanupName(asideSlot);
-        // Nor can the old file be kept: replaced for good.
-        if (rename(out.temp.c_str(), target) != 0) return false;
-        out.placed = Placed::Replaced;
+    // No exchange here: the old file is renamed aside, kept until the end.
+    if (!pickName(out, out.aside) || !renameToFree(out.folderFd, target, out.aside)) {
+        out.aside[0] = '\0';
+        return false;
     }
-    forget(out.temp, out.tempSlot);
+    out.placed = Placed::KeptAside;
+    if (renameat(out.folderFd, out.temp, out.folderFd, target) != 0) {
+        int why = errno;
+        putBack(out);  // the new file stays as the temporary, removed later
+        errno = why;
+        return false;
+    }
+    releaseCleanupName(out.tempSlot);
+    out.tempSlot = -1;
+    out.temp[0] = '\0';
     return true;
 }
 
 // Puts back what was at the target before putInPlace. False when it cannot.
+// Allocates nothing; the caller holds the cleanup signals.
 bool OutputFiles::putBack(Output& out) {
-    const char* target = out.target.c_str();
+    const char* target = out.name.c_str();
     switch (out.placed) {
         case Placed::No:
             return true;
         case Placed::Made:
-            if (unlink(target) != 0) return false;
+            if (unlinkat(out.folderFd, target, 0) != 0) return false;
             break;
         case Placed::Exchanged:
-            if (renameat2(AT_FDCWD, out.temp.c_str(), AT_FDCWD, target, RENAME_EXCHANGE) != 0) {
+            if (renameat2(out.folderFd, out.temp, out.folderFd, target, RENAME_EXCHANGE) != 0) {
                 return false;
             }
-            break;  // the temporary name has the new file again
-        case Placed::KeptAside:
-            if (rename(out.aside.c_str(), target) != 0) return false;
-            forget(out.aside, out.asideSlot);
+            // The temporary name has the new file again, for a signal to
+            // remove until it goes.
+            out.tempSlot = claimCleanupName(out.folderFd, out.temp);
             break;
-        case Placed::Replaced:
-            return false;
+        case Placed::KeptAside:
+            if (renameat(out.folderFd, out.aside, out.folderFd, target) != 0) return false;
+            out.aside[0] = '\0';
+            break;
     }
     out.placed = Placed::No;
     return true;
 }
 
+// Puts back every output that is in place; those that cannot be are stuck.
+void OutputFiles::putAllBack() {
+    CleanupSignalsHeld held;
+    for (int i = COUNT; i-- > 0;) {
+        if (!putBack(outputs_[i])) outputs_[i].stuck = true;
+    }
+}
+
 bool OutputFiles::finish(bool gifTaken, bool pngTaken, std::string& error) {
-    errno = 0;
     if (!closeAll(error)) {
         abandon();
         return false;
     }
     const bool keep[COUNT] = {true, gifTaken, pngTaken};
-    std::vector<Output*> placing;
+    Output* placing[COUNT];
+    int count = 0;
     for (int i = 0; i < COUNT; ++i) {
         Output& out = outputs_[i];
-        if (out.unnamedFd < 0 && out.temp.empty()) continue;
+        if (out.unnamedFd < 0 && out.temp[0] == '\0') continue;
         if (keep[i]) {
-            placing.push_back(&out);
+            placing[count++] = &out;
         } else {
             removeTemp(out);
         }
     }
 
-    // No signal may leave some outputs in place and others not.
-    CleanupSignalsHeld held;
-    for (size_t i = 0; i < placing.size(); ++i) {
-        Output& failed = *placing[i];
-        if (putInPlace(failed)) continue;
-        error = describe(failed.option, failed.path) +
-                ": cannot put it in place: " + std::strerror(errno);
-        std::string changed;
-        for (size_t j = i; j-- > 0;) {
-            Output& done = *placing[j];
-            if (putBack(done)) continue;
-            changed += (changed.empty() ? "" : ", ") + describe(done.option, done.path);
-            // An old file that could not be put back stays where it is now.
-            if (done.placed == Placed::Exchanged) {
-                changed += " (its old file is " + done.temp + ")";
-                forget(done.temp, done.tempSlot);
-            }
-            if (done.placed == Placed::KeptAside) {
-                changed += " (its old file is " + done.aside + ")";
-                forget(done.aside, done.asideSlot);
+    // No signal may leave some outputs in place and others not, and nothing
+    // here allocates, so that no failure can come between either.
+    int failed = -1;
+    int why = 0;
+    {
+        CleanupSignalsHeld held;
+        for (int i = 0; i < count && failed < 0; ++i) {
+            if (!putInPlace(*placing[i])) {
+                failed = i;
+                why = errno;
             }
         }
-        if (placing.size() > 1) {
-            error += changed.empty() ? "; no output was changed" : "; changed: " + changed;
+        if (failed >= 0) {
+            putAllBack();
+        } else {
+            // Every output is in place: the old files go.
+            for (int i = 0; i < count; ++i) {
+                Output& out = *placing[i];
+                if (out.placed == Placed::Exchanged) unlinkat(out.folderFd, out.temp, 0);
+                if (out.placed == Placed::KeptAside) unlinkat(out.folderFd, out.aside, 0);
+                out.temp[0] = '\0';
+                out.aside[0] = '\0';
+                if (out.unnamedFd >= 0) ::close(out.unnamedFd);
+                out.unnamedFd = -1;
+                out.placed = Placed::No;
+            }
         }
-        abandon();
-        return false;
     }
-    // Every output is in place: the old files go.
-    for (Output* out : placing) {
-        if (out->placed == Placed::Exchanged) {
-            unlink(out->temp.c_str());
-            forget(out->temp, out->tempSlot);
-        }
-        if (out->placed == Placed::KeptAside) {
-            unlink(out->aside.c_str());
-            forget(out->aside, out->asideSlot);
-        }
-        if (out->unnamedFd >= 0) {
-            ::close(out->unnamedFd);
-            out->unnamedFd = -1;
-        }
-        out->placed = Placed::No;
+    if (failed < 0) return true;
+
+    Output& failure = *placing[failed];
+    error = std::string(failure.option) + " " + failure.path +
+            ": cannot put it in place: " + std::strerror(why);
+    std::string changed;
+    for (int i = 0; i < count; ++i) {
+        Output& out = *placing[i];
+        if (!out.stuck) continue;
+        changed += (changed.empty() ? "" : ", ") + std::string(out.option) + " " + out.path;
+        // An old file that could not be put back stays where it is now.
+        const char* old = out.placed == Placed::Exchanged ? out.temp : out.aside;
+        if (out.placed != Placed::Made) changed += " (its old file is " + std::string(old) + ")";
     }
-    return true;
+    if (count > 1) error += changed.empty() ? "; no output was changed" : "; changed: " + changed;
+    abandon();
+    return false;
 }
 
 void OutputFiles::abandon() {
-    std::string ignored;
-    closeAll(ignored);
-    for (Output& out : outputs_) removeTemp(out);
+    for (Output& out : outputs_) {
+        if (out.stream.file() != nullptr) out.stream.close(false);
+    }
+    putAllBack();
+    for (Output& out : outputs_) {
+        // What could not be put back stays as it is: after an exchange the
+        // temporary name is the old file's, and an old file kept aside stays
+        // there; they are named in the message.
+        if (out.placed == Placed::Exchanged) out.temp[0] = '\0';
+        out.aside[0] = '\0';
+        out.placed = Placed::No;
+        removeTemp(out);
+    }
 }
 
 }  // namespace replay

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// Following an output path to the file it names.
+// Following an output path to the file it names, a folder at a time.
 #include "tools/replay/output_path.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 namespace replay {
@@ -15,88 +15,80 @@ namespace {
 
 constexpr int MAX_LINKS = 40;  // as the kernel allows in one lookup
 
-// realpath() as a string; empty when it fails (errno tells why).
-std::string resolved(const std::string& path) {
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) return {};
-    std::string out = real;
-    std::free(real);
-    return out;
+// A descriptor closed when it goes, unless it is taken.
+class Folder {
+public:
+    ~Folder() { reset(-1); }
+    void reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+    int take() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+bool failWith(int error, std::string& why) {
+    why = std::strerror(error);
+    return false;
 }
 
 }  // namespace
-
-std::string folderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string nameOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool locateOutput(const std::string& path, OutputPath& found, std::string& why) {
     found = OutputPath{};
     if (stat(path.c_str(), &found.st) == 0) {
         found.exists = true;
-        if (!S_ISREG(found.st.st_mode)) {
-            found.target = path;
-            return true;
-        }
-        // The folder to write beside it in is that of the file itself.
-        found.target = resolved(path);
-        struct stat again {};
-        if (found.target.empty() || stat(found.target.c_str(), &again) != 0 ||
-            again.st_dev != found.st.st_dev || again.st_ino != found.st.st_ino) {
-            why = "cannot tell which folder the file is in";
-            return false;
-        }
-        return true;
-    }
-    if (errno != ENOENT) {
-        why = std::strerror(errno);
-        return false;
+        if (!S_ISREG(found.st.st_mode)) return true;  // written where it is
+    } else if (errno != ENOENT) {
+        return failWith(errno, why);
     }
 
-    // Nothing there yet: follow dangling links to the name to be made.
+    // Each step: the folder part is opened (from the working folder, or from
+    // the folder of the link that named it), and the name looked at there.
+    Folder folder;
+    int base = AT_FDCWD;
     std::string name = path;
     for (int hops = 0;; ++hops) {
-        struct stat link {};
-        if (lstat(name.c_str(), &link) != 0) {
-            if (errno != ENOENT) {
-                why = std::strerror(errno);
-                return false;
-            }
+        size_t slash = name.rfind('/');
+        std::string folderPart = slash == std::string::npos ? "."
+                                 : slash == 0               ? "/"
+                                                            : name.substr(0, slash);
+        std::string leaf = slash == std::string::npos ? name : name.substr(slash + 1);
+        int fd = openat(base, folderPart.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return failWith(errno, why);
+        folder.reset(fd);
+        if (leaf.empty() || leaf == "." || leaf == "..") return failWith(EISDIR, why);
+
+        struct stat st {};
+        if (fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT || found.exists) return failWith(errno, why);
+            found.name = leaf;  // to be made
             break;
         }
-        if (!S_ISLNK(link.st_mode) || hops == MAX_LINKS) {
-            why = std::strerror(S_ISLNK(link.st_mode) ? ELOOP : ENOENT);
-            return false;
+        if (!S_ISLNK(st.st_mode)) {
+            // What the first look found, unless it changed meanwhile.
+            if (!found.exists || st.st_dev != found.st.st_dev || st.st_ino != found.st.st_ino) {
+                return failWith(found.exists ? ENOENT : EEXIST, why);
+            }
+            found.name = leaf;
+            break;
         }
+        if (hops == MAX_LINKS) return failWith(ELOOP, why);
         char text[PATH_MAX];
-        ssize_t n = readlink(name.c_str(), text, sizeof text - 1);
-        if (n < 0) {
-            why = std::strerror(errno);
-            return false;
-        }
-        std::string to(text, static_cast<size_t>(n));
-        name = to.starts_with("/") ? to : folderOf(name) + "/" + to;
+        ssize_t n = readlinkat(fd, leaf.c_str(), text, sizeof text - 1);
+        if (n < 0) return failWith(errno, why);
+        name.assign(text, static_cast<size_t>(n));
+        base = name.starts_with("/") ? AT_FDCWD : fd;
+        if (name.empty()) return failWith(ENOENT, why);
     }
-
-    std::string leaf = nameOf(name);
-    if (leaf.empty() || leaf == "." || leaf == "..") {
-        why = std::strerror(EISDIR);
-        return false;
-    }
-    std::string folder = resolved(folderOf(name));
-    if (folder.empty()) {
-        why = std::strerror(errno);
-        return false;
-    }
-    found.target = (folder == "/" ? "" : folder) + "/" + leaf;
+    found.folderFd = folder.take();
     return true;
 }
 

@@ -1,5 +1,11 @@
 // SPDX-License-Identifier: MIT
-// output_path.h: which file an output path names, links followed.
+// output_path.h: which file an output path names, links followed, and the
+// folder it is in, held open.
+//
+// Everything later is done from the folder's descriptor (openat, renameat2,
+// linkat, unlinkat): the folder stays the one found here when it is renamed
+// or something is mounted over it during the run, and a working folder
+// deeper than PATH_MAX works as well as any.
 #pragma once
 
 #include <sys/stat.h>
@@ -10,19 +16,19 @@ namespace replay {
 
 struct OutputPath {
     bool exists = false;
-    struct stat st {};   // when it exists
-    std::string target;  // a regular file or one to be made: its full path,
-                         // with every link followed; else the path as given
+    struct stat st {};  // when it exists
+    // A regular file, or one to be made: the folder that holds it (a
+    // descriptor the caller owns) and its name there, every symbolic link
+    // followed. Else (a device, a fifo, a folder) -1, and the path is
+    // opened as given.
+    int folderFd = -1;
+    std::string name;
 };
 
 // Finds what the path names. A symbolic link is followed to its last target,
 // also when that does not exist yet (the file to be made is then the
 // target); the folder of a file to be made must exist. False with why
-// (an errno text, or a short phrase) when the path cannot be written.
+// (an errno text) when the path cannot be written.
 bool locateOutput(const std::string& path, OutputPath& found, std::string& why);
-
-// The folder part and the name part of a full path.
-std::string folderOf(const std::string& path);
-std::string nameOf(const std::string& path);
 
 }  // namespace replay

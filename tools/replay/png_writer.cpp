@@ -5,14 +5,19 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 namespace replay {
 
 namespace {
 
-// libpng reports errors by longjmp; the message goes nowhere else.
-void onPngError(png_structp png, png_const_charp) {
+// libpng reports errors by longjmp; the message goes nowhere else but the
+// one the caller is given. The only ones a valid picture can meet are a
+// failed write and memory that ran out.
+void onPngError(png_structp png, png_const_charp message) {
+    auto* outOfMemory = static_cast<volatile bool*>(png_get_error_ptr(png));
+    if (message != nullptr && std::strstr(message, "memory") != nullptr) *outOfMemory = true;
     png_longjmp(png, 1);
 }
 void onPngWarning(png_structp, png_const_charp) {}
@@ -27,16 +32,23 @@ bool writePng(std::FILE* out, const platform::Framebuffer& fb, std::string& erro
     // Built before setjmp so that a longjmp leaves nothing half-made.
     std::vector<png_byte> row(static_cast<size_t>(fb.width) * 3);
 
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, onPngError, onPngWarning);
+    // Set by the error handler, after the setjmp below.
+    volatile bool outOfMemory = false;
+    png_structp png = png_create_write_struct(
+        PNG_LIBPNG_VER_STRING, const_cast<bool*>(&outOfMemory), onPngError, onPngWarning);
     if (png == nullptr) {
         error = "out of memory";
         return false;
     }
     png_infop info = png_create_info_struct(png);
-    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        error = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        error = "cannot write the PNG";
+        error = outOfMemory ? "out of memory" : "cannot write the PNG";
         return false;
     }
     png_init_io(png, out);

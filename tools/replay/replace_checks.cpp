@@ -11,8 +11,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "tools/replay/output_path.h"
-
 namespace replay {
 
 namespace {
@@ -26,9 +24,11 @@ bool actsAsEveryOwner() {
     return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
-// The flags that stop a rename; false when they cannot be read.
-bool readStatus(const std::string& path, struct statx& st) {
-    return statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS, &st) == 0;
+// The flags that stop a rename; false when they cannot be read. An empty
+// name: the folder itself.
+bool readStatus(int folderFd, const std::string& name, struct statx& st) {
+    int flags = name.empty() ? AT_EMPTY_PATH : AT_SYMLINK_NOFOLLOW;
+    return statx(folderFd, name.c_str(), flags, STATX_BASIC_STATS, &st) == 0;
 }
 
 bool has(const struct statx& st, uint64_t attribute) {
@@ -37,9 +37,9 @@ bool has(const struct statx& st, uint64_t attribute) {
 
 }  // namespace
 
-bool canPutInPlace(const std::string& target, bool exists, std::string& why) {
+bool canPutInPlace(int folderFd, const std::string& name, bool exists, std::string& why) {
     struct statx folder {};
-    if (!readStatus(folderOf(target), folder)) {
+    if (!readStatus(folderFd, "", folder)) {
         why = std::strerror(errno);
         return false;
     }
@@ -55,7 +55,7 @@ bool canPutInPlace(const std::string& target, bool exists, std::string& why) {
     if (!exists) return true;
 
     struct statx file {};
-    if (!readStatus(target, file)) {
+    if (!readStatus(folderFd, name, file)) {
         why = std::strerror(errno);
         return false;
     }

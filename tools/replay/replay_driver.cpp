@@ -3,7 +3,9 @@
 #include "tools/replay/replay_driver.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <new>
 
 #include "platform/core/introspection.h"
 #include "platform/display/virtual/virtual_display.h"
@@ -15,17 +17,27 @@ namespace replay {
 
 namespace {
 
+const char NO_WINDOW_REASON[] = "--no-window was given";
+
 // What the idle handler works through. Each call of onIdle is one time the
 // program's queue has gone idle.
 class ScriptFeeder {
 public:
-    ScriptFeeder(const Options& options, const std::vector<Action>& actions,
-                 const ReplayOutputs& outputs, ReplayResult& result)
-        : options_(options), actions_(actions), outputs_(outputs), result_(result) {}
+    ScriptFeeder(const std::vector<Action>& actions, const ReplayOutputs& outputs,
+                 ReplayResult& result)
+        : actions_(actions), outputs_(outputs), result_(result) {}
 
     bool onIdle(platform::VirtualDisplay& display) {
         if (closed_) return false;  // the program has been told to end
-        if (outputs_.gif != nullptr) addGifFrame();
+        if (outputs_.gif != nullptr) {
+            // The pictures are the tool's: memory that runs out for them is
+            // the tool's failure, reported as such, not the program's.
+            try {
+                addGifFrame();
+            } catch (const std::bad_alloc&) {
+                fail("--gif", "out of memory");
+            }
+        }
         if (outputFailed()) {
             // The run cannot succeed any more: end it now, not after the
             // rest of a script that may be long.
@@ -77,15 +89,31 @@ private:
         return false;
     }
 
+    void fail(const char* option, const char* why) {
+        if (!result_.failure.empty()) return;  // the first one counts
+        result_.failedOption = option;
+        result_.failure = why;
+    }
+
     // The picture is taken as the client stands after the last action.
     void close(platform::VirtualDisplay& display) {
         const platform::Framebuffer* client = platform::clientFramebuffer();
-        if (outputs_.png != nullptr && client != nullptr) {
+        if (outputs_.png != nullptr && client != nullptr && result_.failure.empty()) {
+            SIZEL size = platform::clientWindowSize();
             std::string error;
-            if (writePng(outputs_.png, *client, error)) {
-                result_.pngWritten = true;
-            } else if (result_.failure.empty()) {
-                result_.failure = "--png " + options_.png + ": " + error;
+            try {
+                // The script leaves the client at least 1 x 1 when a picture
+                // is taken: a client without pels is one whose pels could not
+                // be had.
+                if ((client->width <= 0 || client->height <= 0) && size.cx > 0 && size.cy > 0) {
+                    fail("--png", "out of memory");
+                } else if (writePng(outputs_.png, *client, error)) {
+                    result_.pngWritten = true;
+                } else {
+                    fail("--png", error.c_str());
+                }
+            } catch (const std::bad_alloc&) {
+                fail("--png", "out of memory");
             }
         }
         display.requestClose();
@@ -101,12 +129,9 @@ private:
         const platform::Framebuffer* client = platform::clientFramebuffer();
         if (client == nullptr) return;
         std::string error;
-        if (!outputs_.gif->addFrame(*client, error) && result_.failure.empty()) {
-            result_.failure = "--gif " + options_.gif + ": " + error;
-        }
+        if (!outputs_.gif->addFrame(*client, error)) fail("--gif", error.c_str());
     }
 
-    const Options& options_;
     const std::vector<Action>& actions_;
     const ReplayOutputs& outputs_;
     ReplayResult& result_;
@@ -120,17 +145,22 @@ private:
 ReplayResult runReplay(const Options& options, const std::vector<Action>& actions,
                        const ReplayOutputs& outputs) {
     ReplayResult result;
-    ScriptFeeder feeder(options, actions, outputs, result);
+    ScriptFeeder feeder(actions, outputs, result);
 
     auto display = std::make_unique<platform::VirtualDisplay>();
     display->setCalendar(static_cast<int64_t>(options.seed), 0);
-    if (options.noWindow) display->failOpenFrame("--no-window was given");
+    if (options.noWindow) display->failOpenFrame(NO_WINDOW_REASON);
     display->setIdleHandler([&feeder](platform::VirtualDisplay& d) { return feeder.onIdle(d); });
     platform::installDisplay(std::move(display));
 
     if (outputs.trace != nullptr) platform::setTraceSink(outputs.trace);
     result.exitStatus = options.variant == Variant::Labels ? labels::runShell() : dots::runShell();
     platform::setTraceSink(nullptr);
+    // The reason the platform gives stays after the program has ended.
+    const char* reason = WinQueryErrorText();
+    if (reason[0] != '\0' && !(options.noWindow && std::strcmp(reason, NO_WINDOW_REASON) == 0)) {
+        result.coreFailure = reason;
+    }
     return result;
 }
 

@@ -30,7 +30,14 @@ struct ReplayOutputs {
 struct ReplayResult {
     int exitStatus = 0;  // the program's own
     bool pngWritten = false;
-    std::string failure;  // why an output could not be written; empty if none
+    // Why a picture could not be made or written ("--gif" or "--png", and
+    // the reason); empty when nothing failed.
+    std::string failedOption;
+    std::string failure;
+    // The failure that ended the program's loop (memory that ran out inside
+    // the platform, as the program reports it); empty when it ended as it
+    // should, or when --no-window did what it says.
+    std::string coreFailure;
 };
 
 // Runs the chosen program once; a process can do this only once.

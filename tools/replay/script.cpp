@@ -207,6 +207,13 @@ bool ScriptParser::addLine(std::string_view line, ScriptError& error) {
                         " timer periods in all, the most a run may have";
         return false;
     }
+    if (limits_.traceBytesPerFrame != 0 &&
+        frames_ * limits_.traceBytesPerFrame > MAX_OUTPUT_BYTES) {
+        error.message = "the --trace file would pass " + std::to_string(MAX_OUTPUT_BYTES >> 20) +
+                        " MiB, the most it may have (at about " +
+                        std::to_string(limits_.traceBytesPerFrame) + " bytes a timer period)";
+        return false;
+    }
     if (limits_.countFrames && frames_ > MAX_GIF_FRAMES) {
         error.message = "the --gif animation would pass " + std::to_string(MAX_GIF_FRAMES) +
                         " frames, the most it may have";

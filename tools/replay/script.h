@@ -27,7 +27,9 @@
 // MAX_SCRIPT_BYTES; a run is at most MAX_RUN_TICKS timer periods in all,
 // and, when a GIF is written, takes at most MAX_GIF_FRAMES frames (one when
 // the program has started, one each timer period and one each other action
-// but the close). The line that passes a limit is the one reported.
+// but the close); when a trace is written, its frames times the variant's
+// trace bytes a frame may not pass MAX_OUTPUT_BYTES. The line that passes
+// a limit is the one reported.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +47,9 @@ constexpr size_t MAX_LINE_BYTES = 4096;
 constexpr size_t MAX_SCRIPT_BYTES = 16 * 1024 * 1024;
 constexpr uint64_t MAX_RUN_TICKS = 100'000'000;
 constexpr uint64_t MAX_GIF_FRAMES = 100'000;
+// The most any output file may take; the trace is the one a script could
+// make larger (a few KiB a timer period).
+constexpr uint64_t MAX_OUTPUT_BYTES = uint64_t{1} << 30;
 
 struct Action {
     enum class Kind { Tick, Click1, Click2, Size, Paint, Close };
@@ -63,6 +68,9 @@ struct ScriptError {
 struct ScriptLimits {
     bool countFrames = false;  // a GIF is written: MAX_GIF_FRAMES holds
     bool picture = false;      // a PNG of the last client is written
+    // A trace is written, of about this many bytes a frame (a timer period
+    // or another action): their product may not pass MAX_OUTPUT_BYTES.
+    uint64_t traceBytesPerFrame = 0;
 };
 
 // Reads a script a line at a time, as the lines come.

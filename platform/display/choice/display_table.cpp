@@ -19,7 +19,7 @@ public:
     void closeFrame() override {}
     SIZEL placeFrame(LONG, LONG, LONG, LONG, bool) override { return SIZEL{0, 0}; }
     SIZEL visibleClientSize(SIZEL) override { return SIZEL{0, 0}; }
-    void present(const Framebuffer&, const RECTL*, size_t) override {}
+    void present(const Framebuffer&, const Rect*, size_t) override {}
     bool waitInput(int64_t, std::vector<InputEvent>&) override { return false; }
 
 private:

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "platform/display/display.h"
-#include "platform/display/system_clock.h"
+#include "platform/time/system_clock.h"
 
 namespace platform {
 

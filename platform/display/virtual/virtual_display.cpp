@@ -45,7 +45,7 @@ struct VirtualDisplay::State {
     bool open = false;
     bool shown = false;
     FrameDecorations decorations;
-    RECTL frame{};
+    Rect frame{};  // desktop pels, y upward
     SIZEL client{};
     size_t presents = 0;
 
@@ -62,14 +62,22 @@ struct VirtualDisplay::State {
     // Copies the rectangles of fb onto the screen, or only its written pels
     // when their list is complete; false when a rectangle is not inside the
     // framebuffer, or a written pel that changed lies in none of them.
-    bool copyToScreen(const Framebuffer& fb, const RECTL* rects, size_t count);
+    bool copyToScreen(const Framebuffer& fb, const Rect* rects, size_t count);
+    // The screen's row y (upward); the screen keeps its rows top first, as a
+    // window system does.
+    uint32_t* screenRow(LONG y) {
+        return screen.data() + static_cast<ptrdiff_t>(rowFromTop(y, screenSize.cy)) * screenSize.cx;
+    }
+    const uint32_t* screenRow(LONG y) const {
+        return screen.data() + static_cast<ptrdiff_t>(rowFromTop(y, screenSize.cy)) * screenSize.cx;
+    }
     // The first pel (x, y upward) where the screen and fb differ; false if none.
     bool firstDifference(const Framebuffer& fb, LONG& x, LONG& y) const;
     // Ends the process with one line on standard error: the test failed.
     [[noreturn]] void screenFault(const char* what, LONG x, LONG y) const;
 };
 
-bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const RECTL* rects, size_t count) {
+bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const Rect* rects, size_t count) {
     if (fb.width != screenSize.cx || fb.height != screenSize.cy) {
         // A new size: the window system's picture is lost, as a real one's
         // may be; only what is presented from now on shows.
@@ -78,7 +86,7 @@ bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const RECTL* rec
                       NEVER_PRESENTED);
     }
     for (size_t i = 0; i < count; ++i) {
-        const Rect r = rects[i];
+        const Rect& r = rects[i];
         if (r.empty() || !Rect::ofSize(fb.width, fb.height).contains(r)) return false;
     }
     if (fb.writtenComplete()) {
@@ -90,12 +98,10 @@ bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const RECTL* rec
             const LONG x = WrittenPels::xOf(fb.written.entry(i));
             const LONG y = WrittenPels::yOf(fb.written.entry(i));
             if (!fb.contains(x, y)) return false;
-            uint32_t& shown =
-                screen[static_cast<size_t>(fb.height - 1 - y) * static_cast<size_t>(fb.width) +
-                       static_cast<size_t>(x)];
+            uint32_t& shown = screenRow(y)[x];
             if (shown == fb.at(x, y)) continue;
-            const bool covered = std::any_of(rects, rects + count, [&](const RECTL& r) {
-                return x >= r.xLeft && x < r.xRight && y >= r.yBottom && y < r.yTop;
+            const bool covered = std::any_of(rects, rects + count, [&](const Rect& r) {
+                return r.contains(Rect{x, y, x + 1, y + 1});
             });
             if (!covered) return false;
             shown = fb.at(x, y);
@@ -103,11 +109,9 @@ bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const RECTL* rec
         return true;
     }
     for (size_t i = 0; i < count; ++i) {
-        const Rect r = rects[i];
+        const Rect& r = rects[i];
         for (LONG y = r.bottom; y < r.top; ++y) {
-            std::copy(
-                fb.row(y) + r.left, fb.row(y) + r.right,
-                screen.begin() + static_cast<ptrdiff_t>(fb.height - 1 - y) * fb.width + r.left);
+            std::copy(fb.row(y) + r.left, fb.row(y) + r.right, screenRow(y) + r.left);
         }
     }
     return true;
@@ -119,8 +123,7 @@ bool VirtualDisplay::State::firstDifference(const Framebuffer& fb, LONG& x, LONG
         return fb.width > 0 && fb.height > 0;
     }
     for (y = 0; y < fb.height; ++y) {
-        const uint32_t* shown =
-            screen.data() + static_cast<ptrdiff_t>(fb.height - 1 - y) * fb.width;
+        const uint32_t* shown = screenRow(y);
         for (x = 0; x < fb.width; ++x) {
             if (shown[x] != fb.at(x, y)) return true;
         }
@@ -178,15 +181,15 @@ void VirtualDisplay::resizeClient(LONG cx, LONG cy) {
     // The frame keeps its lower-left corner and grows around the new client.
     State& s = *state_;
     s.client = {cx, cy};
-    s.frame.xRight = saturate(int64_t{s.frame.xLeft} + cx + s.decorations.extraWidth());
-    s.frame.yTop = saturate(int64_t{s.frame.yBottom} + cy + s.decorations.extraHeight());
+    s.frame.right = saturate(int64_t{s.frame.left} + cx + s.decorations.extraWidth());
+    s.frame.top = saturate(int64_t{s.frame.bottom} + cy + s.decorations.extraHeight());
     InputEvent event{InputEvent::Kind::Resize};
     event.x = cx;
     event.y = cy;
     s.input.push_back(event);
 }
 
-void VirtualDisplay::expose(const RECTL& rect) {
+void VirtualDisplay::expose(const Rect& rect) {
     InputEvent event{InputEvent::Kind::Expose};
     event.rect = rect;
     state_->input.push_back(event);
@@ -212,7 +215,7 @@ bool VirtualDisplay::frameOpen() const {
 bool VirtualDisplay::frameShown() const {
     return state_->shown;
 }
-RECTL VirtualDisplay::frameRect() const {
+Rect VirtualDisplay::frameRect() const {
     return state_->frame;
 }
 SIZEL VirtualDisplay::clientSize() const {
@@ -245,8 +248,8 @@ Display::LentPels VirtualDisplay::lendPels(SIZEL visible) {
     s.lentBefore = std::move(s.lent);
     s.lent.assign(static_cast<size_t>(visible.cx) * static_cast<size_t>(visible.cy), 0);
     s.lentSize = visible;
-    // Row y (upward) is stored row visible.cy - 1 - y.
-    return LentPels{s.lent.data() + static_cast<ptrdiff_t>(visible.cy - 1) * visible.cx,
+    // Stored top row first, as a window system's pels are.
+    return LentPels{s.lent.data() + static_cast<ptrdiff_t>(rowFromTop(0, visible.cy)) * visible.cx,
                     -static_cast<ptrdiff_t>(visible.cx)};
 }
 
@@ -268,14 +271,14 @@ SIZEL VirtualDisplay::visibleClientSize(SIZEL clientSize) {
     // below the desktop is not cut off, since pels are counted from the
     // client's own corner.
     constexpr LONG BORDER = FrameDecorations::BORDER;
-    int64_t left = std::max<int64_t>(int64_t{state_->frame.xLeft} + BORDER, 0);
-    int64_t bottom = std::max<int64_t>(int64_t{state_->frame.yBottom} + BORDER, 0);
+    int64_t left = std::max<int64_t>(int64_t{state_->frame.left} + BORDER, 0);
+    int64_t bottom = std::max<int64_t>(int64_t{state_->frame.bottom} + BORDER, 0);
     int64_t cx = std::clamp<int64_t>(DESKTOP_CX - left, 0, std::max<LONG>(clientSize.cx, 0));
     int64_t cy = std::clamp<int64_t>(DESKTOP_CY - bottom, 0, std::max<LONG>(clientSize.cy, 0));
     return {static_cast<LONG>(cx), static_cast<LONG>(cy)};
 }
 
-void VirtualDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
+void VirtualDisplay::present(const Framebuffer& fb, const Rect* rects, size_t count) {
     std::vector<uint32_t>().swap(state_->lentBefore);
     ++state_->presents;
     if (state_->checksScreen) {
@@ -310,7 +313,8 @@ bool VirtualDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
         Framebuffer lent;
         lent.width = s.lentSize.cx;
         lent.height = s.lentSize.cy;
-        lent.lentOrigin = s.lent.data() + static_cast<ptrdiff_t>(lent.height - 1) * lent.width;
+        lent.lentOrigin =
+            s.lent.data() + static_cast<ptrdiff_t>(rowFromTop(0, lent.height)) * lent.width;
         lent.lentStride = -static_cast<ptrdiff_t>(lent.width);
         LONG x = 0, y = 0;
         if (s.firstDifference(lent, x, y)) {

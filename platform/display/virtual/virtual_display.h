@@ -75,7 +75,7 @@ public:
     void pressButton1(LONG x, LONG y);
     void pressButton2(LONG x, LONG y);
     void resizeClient(LONG cx, LONG cy);  // the user sizes the frame to this client
-    void expose(const RECTL& rect);
+    void expose(const Rect& rect);
     void requestClose();
 
     // Clocks. The calendar clock moves with the monotonic one.
@@ -85,7 +85,7 @@ public:
     // State of the on-screen frame, for tests.
     bool frameOpen() const;
     bool frameShown() const;
-    RECTL frameRect() const;  // desktop pels, y upward
+    Rect frameRect() const;  // desktop pels, y upward
     SIZEL clientSize() const;
     size_t presentCount() const;
 
@@ -95,7 +95,7 @@ public:
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
     LentPels lendPels(SIZEL visible) override;
-    void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    void present(const Framebuffer& fb, const Rect* rects, size_t count) override;
     // Only the screen mode looks at the rectangles.
     bool presentsChangedRects() const override;
     size_t writtenPelsWanted() const override;

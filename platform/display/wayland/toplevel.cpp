@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/display/posix/ready_wait.h"
-#include "platform/display/system_clock.h"
+#include "platform/time/system_clock.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 

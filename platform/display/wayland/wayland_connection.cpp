@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "platform/display/posix/ready_wait.h"
-#include "platform/display/system_clock.h"
 #include "platform/text/printable.h"
+#include "platform/time/system_clock.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 

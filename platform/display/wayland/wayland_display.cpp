@@ -114,16 +114,16 @@ Display::LentPels WaylandDisplay::lendPels(SIZEL visible) {
     }
     current_ = next;
     previousLent_ = buffers_[1 - current_].exists();
-    ShmBuffers& b = buffers_[current_];
-    return LentPels{b.drawTop() + (visible.cy - 1) * b.rowPels(), -b.rowPels()};
+    SwapChain& b = buffers_[current_];
+    return LentPels{b.drawRow(0), -b.rowPels()};
 }
 
-void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
+void WaylandDisplay::present(const Framebuffer& fb, const Rect* rects, size_t count) {
     if (previousLent_) {
         buffers_[1 - current_].destroy();
         previousLent_ = false;
     }
-    ShmBuffers& b = buffers_[current_];
+    SwapChain& b = buffers_[current_];
     if (surface_ == nullptr || !b.exists() || count == 0) return;
     if (!toplevel_.shown()) {
         // Nothing is attached before the window is shown; then all of it is.
@@ -140,8 +140,8 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         presentScaled(fb, rects, count);
         return;
     }
-    const RECTL whole = Rect::ofSize(width, height);
-    const bool lent = fb.lentOrigin == b.drawTop() + (height - 1) * b.rowPels();
+    const Rect whole = Rect::ofSize(width, height);
+    const bool lent = fb.lentOrigin == b.drawRow(0);
     // The pels written, while their list is complete, are all that changed in
     // the buffer: only they need the opaque byte, and only they are copied
     // forward into the next buffer.
@@ -152,23 +152,20 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
         owedWhole_ = false;
     }
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& rect = rects[i];
+        const Rect& rect = rects[i];
         if (!lent) {
             // The core kept its own pels: they are copied in.
-            for (LONG y = rect.yBottom; y < rect.yTop; ++y) {
-                std::copy(fb.row(y) + rect.xLeft, fb.row(y) + rect.xRight,
-                          b.drawTop() + (height - 1 - y) * b.rowPels() + rect.xLeft);
+            for (LONG y = rect.bottom; y < rect.top; ++y) {
+                std::copy(fb.row(y) + rect.left, fb.row(y) + rect.right, b.drawRow(y) + rect.left);
             }
         }
         if (!byWrittenPels) setOpaque(b.drawTop(), b.rowPels(), height, rect);
-        const int32_t top = height - rect.yTop;
-        const int32_t w = rect.xRight - rect.xLeft;
-        const int32_t h = rect.yTop - rect.yBottom;
+        const Rect down = rect.flipped(height);
         // Before version 4 only surface coordinates, the same at scale 1.
         if (connection_.globals().compositorVersion >= 4) {
-            wl_surface_damage_buffer(surface_, rect.xLeft, top, w, h);
+            wl_surface_damage_buffer(surface_, down.left, down.bottom, down.width(), down.height());
         } else {
-            wl_surface_damage(surface_, rect.xLeft, top, w, h);
+            wl_surface_damage(surface_, down.left, down.bottom, down.width(), down.height());
         }
     }
     if (committedScale_ != 1) {
@@ -185,7 +182,7 @@ void WaylandDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t c
     connection_.flush();
 }
 
-void WaylandDisplay::presentScaled(const Framebuffer& fb, const RECTL* rects, size_t count) {
+void WaylandDisplay::presentScaled(const Framebuffer& fb, const Rect* rects, size_t count) {
     const int32_t s = scale_;
     const LONG width = buffers_[current_].width();
     const LONG height = buffers_[current_].height();
@@ -197,7 +194,7 @@ void WaylandDisplay::presentScaled(const Framebuffer& fb, const RECTL* rects, si
         }
         owedWhole_ = true;
     }
-    const RECTL whole = Rect::ofSize(width, height);
+    const Rect whole = Rect::ofSize(width, height);
     if (owedWhole_) {
         rects = &whole;
         count = 1;
@@ -205,20 +202,19 @@ void WaylandDisplay::presentScaled(const Framebuffer& fb, const RECTL* rects, si
     }
     // What changed, in the buffer's pixels, for the buffers not drawn now;
     // beyond what is kept, the whole buffer.
-    RECTL changed[MissedRects::CAPACITY];
+    Rect changed[MissedRects::CAPACITY];
     size_t changedCount = 0;
     bool all = false;
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& rect = rects[i];
+        const Rect& rect = rects[i];
         copyScaledUp(fb, rect, s, scaled_.drawTop(), scaled_.rowPels(), scaled_.height());
-        const RECTL big{rect.xLeft * s, rect.yBottom * s, rect.xRight * s, rect.yTop * s};
-        const int32_t w = rect.xRight - rect.xLeft;
-        const int32_t h = rect.yTop - rect.yBottom;
+        const Rect big{rect.left * s, rect.bottom * s, rect.right * s, rect.top * s};
         if (connection_.globals().compositorVersion >= 4) {
-            wl_surface_damage_buffer(surface_, big.xLeft, scaled_.height() - big.yTop, w * s,
-                                     h * s);
+            const Rect down = big.flipped(scaled_.height());
+            wl_surface_damage_buffer(surface_, down.left, down.bottom, down.width(), down.height());
         } else {
-            wl_surface_damage(surface_, rect.xLeft, height - rect.yTop, w, h);
+            const Rect down = rect.flipped(height);
+            wl_surface_damage(surface_, down.left, down.bottom, down.width(), down.height());
         }
         if (changedCount < MissedRects::CAPACITY) {
             changed[changedCount++] = big;
@@ -226,7 +222,7 @@ void WaylandDisplay::presentScaled(const Framebuffer& fb, const RECTL* rects, si
             all = true;
         }
     }
-    const RECTL bigWhole{0, 0, scaled_.width(), scaled_.height()};
+    const Rect bigWhole = Rect::ofSize(scaled_.width(), scaled_.height());
     if (committedScale_ != s) {
         wl_surface_set_buffer_scale(surface_, s);
         committedScale_ = s;
@@ -258,7 +254,7 @@ void WaylandDisplay::followScale() {
     // Every pel again, at the new scale: the core repaints the whole client.
     owedWhole_ = true;
     InputEvent expose{InputEvent::Kind::Expose};
-    expose.rect = RECTL{0, 0, clientSize_.cx, clientSize_.cy};
+    expose.rect = Rect::ofSize(clientSize_.cx, clientSize_.cy);
     arrived_.push_back(expose);
 }
 
@@ -326,7 +322,7 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     readEvents(arrived() ? 0 : deadlineNs);
     while (!broken() && !arrived() && monotonicNs() < deadlineNs) readEvents(deadlineNs);
     if (broken()) return false;
-    ShmBuffers& b = scaledShown_ ? scaled_ : buffers_[current_];
+    SwapChain& b = scaledShown_ ? scaled_ : buffers_[current_];
     if (b.swapOwed()) {
         // The core draws next: in a buffer the compositor does not hold.
         // The one shown before comes back once the compositor has the

@@ -2,7 +2,7 @@
 // wayland_display.h: the frame as a native Wayland window.
 //
 // The client's framebuffer is the wl_shm buffer the compositor reads (see
-// shm_buffers.h), lent to the core; present() marks the changed rectangles
+// swap_chain.h), lent to the core; present() marks the changed rectangles
 // opaque, damages just them (wl_surface_damage_buffer) and commits.
 //
 // On an output of integer scale 2 or more (wl_surface.enter and the
@@ -27,7 +27,7 @@
 
 #include "platform/display/display.h"
 #include "platform/display/wayland/pointer_input.h"
-#include "platform/display/wayland/shm_buffers.h"
+#include "platform/display/wayland/swap_chain.h"
 #include "platform/display/wayland/toplevel.h"
 #include "platform/display/wayland/wayland_connection.h"
 
@@ -49,7 +49,7 @@ public:
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
     LentPels lendPels(SIZEL visible) override;
-    void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    void present(const Framebuffer& fb, const Rect* rects, size_t count) override;
     // The written pels are what a frame copies forward into the next buffer.
     size_t writtenPelsWanted() const override { return WRITTEN_PELS; }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
@@ -62,7 +62,7 @@ private:
     void readEvents(int64_t deadlineNs);
     void collect(std::vector<InputEvent>& out);
     // present() at a scale of 2 or more.
-    void presentScaled(const Framebuffer& fb, const RECTL* rects, size_t count);
+    void presentScaled(const Framebuffer& fb, const Rect* rects, size_t count);
     // Takes the scale of the outputs the surface is on; a change repaints all.
     void followScale();
     static void surfaceEnter(void* data, wl_surface*, wl_output* output);
@@ -76,11 +76,11 @@ private:
     PointerInput pointer_;
     // The buffers shown, and those lent before a resize, which stay until
     // the core has copied from them.
-    ShmBuffers buffers_[2];
+    SwapChain buffers_[2];
     int current_ = 0;
     bool previousLent_ = false;
     // At a scale of 2 or more, the buffers the compositor reads.
-    ShmBuffers scaled_;
+    SwapChain scaled_;
     int32_t scale_ = 1;
     int32_t committedScale_ = 1;  // as the compositor was last told
     bool scaledShown_ = false;    // the last commit was from scaled_

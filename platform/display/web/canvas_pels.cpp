@@ -34,19 +34,19 @@ uint32_t CanvasPels::rgbAt(LONG x, LONG row) const {
     return ((word & 0xFFu) << 16) | (word & 0xFF00u) | ((word >> 16) & 0xFFu);
 }
 
-void CanvasPels::copy(const Framebuffer& fb, const RECTL* rects, size_t count,
-                      std::vector<CanvasRect>& changed) {
+void CanvasPels::copy(const Framebuffer& fb, const Rect* rects, size_t count,
+                      std::vector<Rect>& changed) {
     for (size_t i = 0; i < count; ++i) {
         // The rectangles lie in the framebuffer; the canvas has a size of
         // its own while a new one is on its way to the core.
-        const Rect r = Rect(rects[i]).clipped(width_, height_);
+        const Rect r = rects[i].clipped(width_, height_);
         if (r.empty()) continue;
         for (LONG y = r.bottom; y < r.top; ++y) {
             const uint32_t* from = fb.row(y);
-            uint32_t* to = &pels_[static_cast<size_t>(height_ - 1 - y) * width_];
+            uint32_t* to = &pels_[static_cast<size_t>(rowFromTop(y, height_)) * width_];
             for (LONG x = r.left; x < r.right; ++x) to[x] = canvasWord(from[x]);
         }
-        changed.push_back(CanvasRect{r.left, height_ - r.top, r.right - r.left, r.top - r.bottom});
+        changed.push_back(r.flipped(height_));
     }
 }
 

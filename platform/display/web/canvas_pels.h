@@ -16,17 +16,10 @@
 #include <vector>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
 namespace platform::web {
-
-// A rectangle of canvas pels: left, top (y downward), width, height.
-struct CanvasRect {
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-};
 
 class CanvasPels {
 public:
@@ -41,10 +34,10 @@ public:
 
     // Copies the given framebuffer rectangles (y upward, right and top
     // exclusive, inside the framebuffer) as far as they lie in the canvas,
-    // and appends to changed the canvas rectangles that changed. Empty
-    // rectangles and those wholly off the canvas give none.
-    void copy(const Framebuffer& fb, const RECTL* rects, size_t count,
-              std::vector<CanvasRect>& changed);
+    // and appends to changed the canvas rectangles that changed, their rows
+    // counted from the top (Rect::flipped). Empty rectangles and those wholly
+    // off the canvas give none.
+    void copy(const Framebuffer& fb, const Rect* rects, size_t count, std::vector<Rect>& changed);
 
 private:
     LONG width_ = 0;

@@ -27,7 +27,7 @@ EM_JS(void, quorvel_page_place_frame, (int32_t x, int32_t y, int32_t cx, int32_t
 });
 
 EM_JS(void, quorvel_page_present, (const uint8_t* rgba, int32_t width, int32_t height,
-                                   const platform::web::CanvasRect* rects, int32_t count), {
+                                   const platform::Rect* rects, int32_t count), {
     Module.quorvelPage.present(HEAPU8, rgba, width, height, HEAP32.subarray(rects >> 2, (rects >> 2) + 4 * count));
 });
 

@@ -31,7 +31,7 @@ void quorvel_page_place_frame(int32_t x, int32_t y, int32_t cx, int32_t cy, int3
 // Puts the given rectangles of the canvas pels (bytes R, G, B, A, rows top
 // first, width x height) on the canvas.
 void quorvel_page_present(const uint8_t* rgba, int32_t width, int32_t height,
-                          const platform::web::CanvasRect* rects, int32_t count);
+                          const platform::Rect* rects, int32_t count);
 
 // Gives the browser control until timeoutMs have passed (negative: no
 // limit) or the page has input, whichever comes first. The one call that

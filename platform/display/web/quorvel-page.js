@@ -372,8 +372,10 @@
       image = new ImageData(new Uint8ClampedArray(heap.buffer, pels, width * height * 4), width,
                             height);
     }
+    // Each rectangle: left, top row, right, the row below its last (rows from the top).
     for (let i = 0; i < rects.length; i += 4) {
-      frame.context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2], rects[i + 3]);
+      frame.context.putImageData(image, 0, 0, rects[i], rects[i + 1], rects[i + 2] - rects[i],
+                                 rects[i + 3] - rects[i + 1]);
     }
     if (quorvel.frames === 0) quorvel.firstFrameMs = performance.now();
     quorvel.frames++;

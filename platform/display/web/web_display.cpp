@@ -66,7 +66,7 @@ SIZEL WebDisplay::visibleClientSize(SIZEL clientSize) {
     return clientSize;
 }
 
-void WebDisplay::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
+void WebDisplay::present(const Framebuffer& fb, const Rect* rects, size_t count) {
     if (!open_) return;
     changed_.clear();
     canvas_.copy(fb, rects, count, changed_);

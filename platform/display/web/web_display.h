@@ -55,7 +55,7 @@ public:
     void closeFrame() override;
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
-    void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    void present(const Framebuffer& fb, const Rect* rects, size_t count) override;
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
     int64_t monotonicNs() override;
     void utcNow(int64_t& seconds, int32_t& hundredths) override;
@@ -67,7 +67,7 @@ private:
     bool open_ = false;
     FrameDecorations decorations_;
     CanvasPels canvas_;
-    std::vector<CanvasRect> changed_;
+    std::vector<Rect> changed_;
     // The fixed clock, when the page fixes it.
     bool fixedClock_ = false;
     int64_t fixedCalendarSeconds_ = 0;

@@ -4,19 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <utility>
 
 namespace platform::x11 {
 
 namespace {
-
-int64_t distance(uint32_t a, uint32_t b) {
-    int64_t sum = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int64_t d = int64_t{(a >> shift) & 0xFF} - int64_t{(b >> shift) & 0xFF};
-        sum += d * d;
-    }
-    return sum;
-}
 
 // Whether eight pels of the framebuffer are black.
 bool blackPels(const uint32_t* pels) {
@@ -44,46 +37,35 @@ uint8_t ColourTable::find(uint32_t rgb) {
         stored_[count_] = format_->storedOf(rgb);
         return static_cast<uint8_t>(count_++);
     }
-    size_t best = 0;
-    for (size_t i = 1; i < count_; ++i)
-        if (distance(rgb_[i], rgb) < distance(rgb_[best], rgb)) best = i;
-    return static_cast<uint8_t>(best);
+    return static_cast<uint8_t>(nearestColour(rgb_.data(), count_, rgb));
 }
 
-Shadow::~Shadow() {
-    std::free(data_);
-}
-
-bool Shadow::reset(LONG width, LONG height) {
-    std::free(data_);
-    data_ = nullptr;
+void Shadow::reset(LONG width, LONG height) {
+    data_.reset();
     width_ = height_ = 0;
     stride_ = 0;
     wide_ = false;
-    if (width <= 0 || height <= 0) return true;
+    if (width <= 0 || height <= 0) return;
     // A spare word at the end, so that blackRun may read a little past a row.
     const size_t stride = (static_cast<size_t>(width) + 1) / 2;
-    data_ = static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height) + 8, 1));
-    if (data_ == nullptr) return false;
+    data_.reset(static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height) + 8, 1)));
+    if (data_ == nullptr) throw std::bad_alloc();
     stride_ = stride;
     width_ = width;
     height_ = height;
-    return true;
 }
 
-bool Shadow::widen() {
+void Shadow::widen() {
     const size_t stride = static_cast<size_t>(width_);
-    uint8_t* wide =
-        static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height_) + 8, 1));
-    if (wide == nullptr) return false;
+    MallocOwned<uint8_t> wide(
+        static_cast<uint8_t*>(std::calloc(stride * static_cast<size_t>(height_) + 8, 1)));
+    if (wide == nullptr) throw std::bad_alloc();
     for (LONG row = 0; row < height_; ++row)
         for (LONG x = 0; x < width_; ++x)
-            wide[static_cast<size_t>(row) * stride + static_cast<size_t>(x)] = get(x, row);
-    std::free(data_);
-    data_ = wide;
+            wide.get()[static_cast<size_t>(row) * stride + static_cast<size_t>(x)] = get(x, row);
+    data_ = std::move(wide);
     stride_ = stride;
     wide_ = true;
-    return true;
 }
 
 PointLog::PointLog()
@@ -116,37 +98,38 @@ void PointLog::group() {
     for (size_t i = 0; i < count_; ++i) grouped_[next[colourOf_[i]]++] = logged_[i];
 }
 
-size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
-                       ColourTable& colours, Shadow& shadow, int32_t rowOffset, PointLog& log) {
+size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
+                       Shadow& shadow, int32_t rowOffset, PointLog& log) {
     // The shadow has gone cold since the last frame: its rows are asked
     // for all at once, so that the memory fetches them side by side rather
     // than one row after another.
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& r = rects[i];
-        for (LONG y = r.yBottom; y < r.yTop; ++y) {
-            const uint8_t* shown = shadow.rowStart(fb.height - 1 - y);
-            __builtin_prefetch(shown + (shadow.wide() ? r.xLeft : r.xLeft / 2));
-            __builtin_prefetch(shown + (shadow.wide() ? r.xRight - 1 : (r.xRight - 1) / 2));
+        const Rect& r = rects[i];
+        for (LONG y = r.bottom; y < r.top; ++y) {
+            const uint8_t* shown = shadow.rowStart(rowFromTop(y, fb.height));
+            __builtin_prefetch(shown + (shadow.wide() ? r.left : r.left / 2));
+            __builtin_prefetch(shown + (shadow.wide() ? r.right - 1 : (r.right - 1) / 2));
         }
     }
     size_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
-        const RECTL& r = rects[i];
-        for (LONG y = r.yBottom; y < r.yTop; ++y) {
+        const Rect& r = rects[i];
+        for (LONG y = r.bottom; y < r.top; ++y) {
             const uint32_t* source = fb.row(y);
-            const LONG shadowRow = fb.height - 1 - y;
+            const LONG shadowRow = rowFromTop(y, fb.height);
             const int16_t windowRow = static_cast<int16_t>(shadowRow + rowOffset);
-            LONG x = r.xLeft;
-            while (x < r.xRight) {
+            LONG x = r.left;
+            while (x < r.right) {
                 // Most of a frame's rectangles is black where the window
                 // shows black: eight pels at a time pass at once.
-                if ((x & 1) == 0 && x + 8 <= r.xRight && blackPels(source + x) &&
+                if ((x & 1) == 0 && x + 8 <= r.right && blackPels(source + x) &&
                     shadow.blackRun(x, shadowRow)) {
                     x += 8;
                     continue;
                 }
                 const uint8_t colour = colours.indexOf(source[x]);
-                if (shadow.get(x, shadowRow) != colour && shadow.set(x, shadowRow, colour)) {
+                if (shadow.get(x, shadowRow) != colour) {
+                    shadow.set(x, shadowRow, colour);
                     ++changed;
                     log.add(static_cast<int16_t>(x), windowRow, colour);
                 }
@@ -157,31 +140,71 @@ size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
     return changed;
 }
 
-size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shadow,
-                       int32_t rowOffset, PointLog& log) {
-    const WrittenPels& written = fb.written;
-    const size_t count = written.size();
+namespace {
+
+// findWrittenPels for a shadow of four bits a pel (WIDE false) or a byte:
+// the framebuffer's rows and the shadow's bytes found from the entry alone,
+// with no look at where they live for each pel.
+template <bool WIDE>
+size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels,
+                     ptrdiff_t pelStride, LONG height, ColourTable& colours, Shadow& shadow,
+                     int32_t rowOffset, PointLog& log) {
+    uint8_t* const data = shadow.data();
+    const size_t stride = shadow.stride();
     // As above: the shadow's bytes are asked for all at once first.
     for (size_t i = 0; i < count; ++i) {
-        const LONG x = WrittenPels::xOf(written.entry(i));
-        const LONG row = fb.height - 1 - WrittenPels::yOf(written.entry(i));
-        __builtin_prefetch(shadow.rowStart(row) + (shadow.wide() ? x : x / 2));
+        const uint32_t x = entries[i] & 0xFFFF;
+        const auto row =
+            static_cast<size_t>(rowFromTop(static_cast<LONG>(entries[i] >> 16), height));
+        __builtin_prefetch(data + row * stride + (WIDE ? x : x >> 1));
     }
     size_t changed = 0;
     for (size_t i = 0; i < count; ++i) {
-        const LONG x = WrittenPels::xOf(written.entry(i));
-        const LONG y = WrittenPels::yOf(written.entry(i));
-        const LONG shadowRow = fb.height - 1 - y;
-        const uint8_t colour = colours.indexOf(fb.at(x, y));
-        if (shadow.get(x, shadowRow) != colour && shadow.set(x, shadowRow, colour)) {
-            ++changed;
-            log.add(static_cast<int16_t>(x), static_cast<int16_t>(shadowRow + rowOffset), colour);
+        const LONG x = static_cast<LONG>(entries[i] & 0xFFFF);
+        const LONG y = static_cast<LONG>(entries[i] >> 16);
+        const LONG row = rowFromTop(y, height);
+        const uint8_t colour = colours.indexOf(pels[y * pelStride + x]);
+        uint8_t* cell = data + static_cast<size_t>(row) * stride + (WIDE ? x : x >> 1);
+        if constexpr (WIDE) {
+            if (*cell == colour) continue;
+            *cell = colour;
+        } else {
+            const int shift = (x & 1) * 4;
+            if (((*cell >> shift) & 0xF) == colour) continue;
+            if (colour >= Shadow::NARROW_COLOURS) {
+                // The shadow widens; the rest of the list goes on in the
+                // wide form.
+                shadow.set(x, row, colour);
+                log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
+                return changed + 1 +
+                       (shadow.wide()
+                            ? findWrittenIn<true>(entries + i + 1, count - i - 1, pels, pelStride,
+                                                  height, colours, shadow, rowOffset, log)
+                            : 0);
+            }
+            *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
         }
+        ++changed;
+        log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
     }
     return changed;
 }
 
-size_t findChanges(const Framebuffer& fb, const RECTL* rects, size_t count, ColourTable& colours,
+}  // namespace
+
+size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shadow,
+                       int32_t rowOffset, PointLog& log) {
+    const WrittenPels& written = fb.written;
+    if (written.size() == 0) return 0;
+    if (shadow.wide()) {
+        return findWrittenIn<true>(written.entries(), written.size(), fb.row(0), fb.stride(),
+                                   fb.height, colours, shadow, rowOffset, log);
+    }
+    return findWrittenIn<false>(written.entries(), written.size(), fb.row(0), fb.stride(),
+                                fb.height, colours, shadow, rowOffset, log);
+}
+
+size_t findChanges(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
                    Shadow& shadow, int32_t rowOffset, PointLog& log) {
     if (fb.writtenComplete()) return findWrittenPels(fb, colours, shadow, rowOffset, log);
     return findChangedPels(fb, rects, count, colours, shadow, rowOffset, log);

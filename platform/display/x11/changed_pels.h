@@ -31,6 +31,8 @@
 
 #include "platform/display/x11/pixel_format.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
+#include "platform/owned/malloc_owned.h"
 
 namespace platform::x11 {
 
@@ -76,27 +78,28 @@ public:
     static constexpr uint8_t NARROW_COLOURS = 16;
 
     Shadow() = default;
-    ~Shadow();
+
     Shadow(const Shadow&) = delete;
     Shadow& operator=(const Shadow&) = delete;
 
-    // All black, four bits a pel, of the given size; false when the memory
-    // cannot be had.
-    bool reset(LONG width, LONG height);
+    // All black, four bits a pel, of the given size. Throws std::bad_alloc
+    // when the memory cannot be had, and then holds no pels.
+    void reset(LONG width, LONG height);
     LONG width() const { return width_; }
     LONG height() const { return height_; }
     bool wide() const { return wide_; }
 
     uint8_t get(LONG x, LONG row) const {
-        const uint8_t* line = data_ + static_cast<size_t>(row) * stride_;
+        const uint8_t* line = data_.get() + static_cast<size_t>(row) * stride_;
         if (wide_) return line[x];
         return static_cast<uint8_t>((line[x >> 1] >> ((x & 1) * 4)) & 0xF);
     }
     // Stores a colour; one that does not fit four bits widens the shadow
-    // first (false when that memory cannot be had: nothing is stored).
-    bool set(LONG x, LONG row, uint8_t colour) {
-        if (!wide_ && colour >= NARROW_COLOURS && !widen()) return false;
-        uint8_t* line = data_ + static_cast<size_t>(row) * stride_;
+    // first (std::bad_alloc when that memory cannot be had: nothing is
+    // stored, and the shadow stays as it was).
+    void set(LONG x, LONG row, uint8_t colour) {
+        if (!wide_ && colour >= NARROW_COLOURS) widen();
+        uint8_t* line = data_.get() + static_cast<size_t>(row) * stride_;
         if (wide_) {
             line[x] = colour;
         } else {
@@ -104,11 +107,10 @@ public:
             line[x >> 1] =
                 static_cast<uint8_t>((line[x >> 1] & ~(0xF << shift)) | (colour << shift));
         }
-        return true;
     }
     // Whether eight pels from x on, x even, are black.
     bool blackRun(LONG x, LONG row) const {
-        const uint8_t* line = data_ + static_cast<size_t>(row) * stride_;
+        const uint8_t* line = data_.get() + static_cast<size_t>(row) * stride_;
         if (wide_) {
             uint64_t word = 0;
             std::memcpy(&word, line + x, sizeof word);
@@ -118,13 +120,18 @@ public:
         std::memcpy(&word, line + (x >> 1), sizeof word);
         return word == 0;
     }
-    const uint8_t* rowStart(LONG row) const { return data_ + static_cast<size_t>(row) * stride_; }
+    const uint8_t* rowStart(LONG row) const {
+        return data_.get() + static_cast<size_t>(row) * stride_;
+    }
+    // The bytes and the bytes a row, for a loop that looks at many pels.
+    uint8_t* data() { return data_.get(); }
+    size_t stride() const { return stride_; }
 
 private:
-    bool widen();
+    void widen();
 
     // Zeroed pages that no one has written to take no memory: calloc.
-    uint8_t* data_ = nullptr;
+    MallocOwned<uint8_t> data_;
     size_t stride_ = 0;
     LONG width_ = 0;
     LONG height_ = 0;
@@ -185,8 +192,8 @@ private:
 // what differs into the shadow and logs it, at window rows rowOffset further
 // down than the shadow's (the framebuffer lies at the window's lower-left
 // corner). Returns the number of pels that differed.
-size_t findChangedPels(const Framebuffer& fb, const RECTL* rects, size_t count,
-                       ColourTable& colours, Shadow& shadow, int32_t rowOffset, PointLog& log);
+size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
+                       Shadow& shadow, int32_t rowOffset, PointLog& log);
 
 // The same at the pels of the framebuffer's complete list of written pels
 // (Framebuffer::writtenComplete), all inside the framebuffer, which has the
@@ -197,7 +204,7 @@ size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shad
 // What a presentation compares: the written pels while their list is
 // complete (far fewer than the changed rectangles of thin figures hold),
 // else the rectangles.
-size_t findChanges(const Framebuffer& fb, const RECTL* rects, size_t count, ColourTable& colours,
+size_t findChanges(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
                    Shadow& shadow, int32_t rowOffset, PointLog& log);
 
 // Logs the pels of the shadow that are not black inside a rectangle of it

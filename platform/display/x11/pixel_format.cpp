@@ -36,6 +36,19 @@ int64_t distance(uint32_t a, uint32_t b) {
 
 }  // namespace
 
+size_t nearestColour(const uint32_t* colours, size_t count, uint32_t rgb) {
+    size_t best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t d = distance(colours[i], rgb);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 PixelFormat PixelFormat::trueColor(uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
                                    int bitsPerPixel, bool swapBytes) {
     PixelFormat format;
@@ -66,17 +79,8 @@ uint32_t PixelFormat::pixelOf(uint32_t rgb) const {
     rgb &= 0xFFFFFF;
     if (identity_) return rgb;
     if (mappedColours_) {
-        size_t best = 0;
-        int64_t bestDistance = INT64_MAX;
-        for (size_t i = 0; i < mappedCount_; ++i) {
-            if (rgb_[i] == rgb) return pixels_[i];
-            const int64_t d = distance(rgb_[i], rgb);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = i;
-            }
-        }
-        return mappedCount_ > 0 ? pixels_[best] : 0;
+        if (mappedCount_ == 0) return 0;
+        return pixels_[nearestColour(rgb_.data(), mappedCount_, rgb)];
     }
     const uint32_t channels[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
     uint32_t pixel = 0;

@@ -14,9 +14,10 @@
 #include <string>
 
 #include "platform/display/posix/ready_wait.h"
-#include "platform/display/system_clock.h"
 #include "platform/display/x11/x11_connection.h"
+#include "platform/owned/owned_descriptor.h"
 #include "platform/text/printable.h"
+#include "platform/time/system_clock.h"
 
 namespace platform::x11 {
 
@@ -42,34 +43,34 @@ namespace {
 }  // namespace
 
 bool serverAnswers(std::string& whyNot) {
-    int answer[2];
-    if (pipe2(answer, O_CLOEXEC) != 0) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
         whyNot = std::string("cannot ask the X server: ") + std::strerror(errno);
         return false;
     }
+    OwnedDescriptor answer(ends[0]);
+    OwnedDescriptor writeEnd(ends[1]);
     const pid_t child = fork();
     if (child < 0) {
         whyNot = std::string("cannot ask the X server: ") + std::strerror(errno);
-        close(answer[0]);
-        close(answer[1]);
         return false;
     }
     if (child == 0) {
-        close(answer[0]);
-        answerFromChild(answer[1]);
+        answer.reset();
+        answerFromChild(writeEnd.get());
     }
-    close(answer[1]);
+    writeEnd.reset();
     std::string said;
     const int64_t deadline = systemMonotonicNs() + SERVER_ANSWER_NS;
     for (;;) {
-        pollfd in{answer[0], POLLIN, 0};
+        pollfd in{answer.get(), POLLIN, 0};
         if (waitReady(&in, 1, deadline, CloseSignals::Hold) <= 0) break;
         char text[512];
-        const ssize_t n = read(answer[0], text, sizeof text);
+        const ssize_t n = read(answer.get(), text, sizeof text);
         if (n <= 0) break;
         said.append(text, static_cast<size_t>(n));
     }
-    close(answer[0]);
+    answer.reset();
     if (said.empty()) kill(child, SIGKILL);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }

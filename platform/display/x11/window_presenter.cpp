@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/display/system_clock.h"
 #include "platform/graphics/rect.h"
+#include "platform/owned/malloc_owned.h"
+#include "platform/time/system_clock.h"
 
 namespace platform::x11 {
 
@@ -81,11 +82,10 @@ bool WindowPresenter::makeImage() {
         return false;
     }
     const xcb_shm_seg_t segment = xcb_generate_id(connection_);
-    xcb_generic_error_t* error =
-        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, id, 1));
+    const auto error = mallocOwned(
+        xcb_request_check(connection_, xcb_shm_attach_checked(connection_, segment, id, 1)));
     shmctl(id, IPC_RMID, nullptr);
     if (error != nullptr || xcb_connection_has_error(connection_) != 0) {
-        std::free(error);
         shmdt(address);
         return false;
     }
@@ -104,7 +104,7 @@ xcb_gcontext_t WindowPresenter::gcFor(uint8_t colour) {
     return gc;
 }
 
-void WindowPresenter::send(const Area* areas, size_t count, size_t changed, int32_t rowOffset) {
+void WindowPresenter::send(const Rect* areas, size_t count, size_t changed, int32_t rowOffset) {
     if (changed == 0) return;
     log_.group();
     // Measured with bench/run, points cost the program and the server less
@@ -121,68 +121,73 @@ void WindowPresenter::send(const Area* areas, size_t count, size_t changed, int3
         }
         return;
     }
+    if (count == 0) {
+        // No rectangles came (the list of written pels told what changed),
+        // and the log did not hold the changes, which a complete list never
+        // overflows: the whole shadow all the same.
+        put(Rect::ofSize(shadow_.width(), shadow_.height()), rowOffset);
+        return;
+    }
     for (size_t i = 0; i < count; ++i) put(areas[i], rowOffset);
 }
 
-void WindowPresenter::present(const Framebuffer& fb, const RECTL* rects, size_t count,
+void WindowPresenter::present(const Framebuffer& fb, const Rect* rects, size_t count,
                               int32_t windowHeight, bool resized) {
     if (connection_ == nullptr) return;
     ++stats_.presents;
     if (stats_.firstPresentNs == 0) stats_.firstPresentNs = systemMonotonicNs();
     const int32_t rowOffset = windowHeight - fb.height;
-    RECTL all{0, 0, fb.width, fb.height};
+    const Rect all = Rect::ofSize(fb.width, fb.height);
     log_.clear();
     size_t changed = 0;
     if (resized || fb.width != shadow_.width() || fb.height != shadow_.height()) {
         // The server has cleared the window: all black, and all of the
         // framebuffer to compare with it.
         freeImage();
-        if (!shadow_.reset(fb.width, fb.height)) return;
+        shadow_.reset(fb.width, fb.height);
         rects = &all;
         count = 1;
         changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
-        if (!blackBackground_) {
-            // Whatever the server shows there, the shadow, now the
-            // framebuffer, goes whole.
-            put(Area{0, 0, fb.width, fb.height}, rowOffset);
-            return;
-        }
+        // Whatever the server shows there is made black, what the shadow
+        // says, with one request; what is lit follows as below. No image
+        // of the whole window is ever staged (at full screen 8 MB of
+        // shared memory).
+        if (!blackBackground_) fillBlack(all, rowOffset);
     } else {
         changed = findChanges(fb, rects, count, colours_, shadow_, rowOffset, log_);
     }
     areas_.clear();
-    for (size_t i = 0; i < count; ++i) {
-        const RECTL& r = rects[i];
-        areas_.push_back(Area{r.xLeft, fb.height - r.yTop, r.xRight - r.xLeft, r.yTop - r.yBottom});
-    }
+    for (size_t i = 0; i < count; ++i) areas_.push_back(rects[i].flipped(fb.height));
     send(areas_.data(), areas_.size(), changed, rowOffset);
 }
 
-void WindowPresenter::repair(int32_t x, int32_t y, int32_t width, int32_t height,
-                             int32_t windowHeight) {
+void WindowPresenter::repair(const Rect& exposed, int32_t windowHeight) {
     if (connection_ == nullptr || shadow_.width() == 0) return;
     // The shadow lies at the window's bottom rows.
     const int32_t rowOffset = windowHeight - shadow_.height();
-    // Rows counted downward here: the rectangle's bottom is its first row.
-    const Rect exposed = Rect{x, y - rowOffset, x + width, y + height - rowOffset}.clipped(
-        shadow_.width(), shadow_.height());
-    if (exposed.empty()) return;
-    const Area area{exposed.left, exposed.bottom, exposed.right - exposed.left,
-                    exposed.top - exposed.bottom};
-    if (!blackBackground_) {
-        put(area, rowOffset);
-        return;
-    }
+    const Rect area =
+        Rect{exposed.left, exposed.bottom - rowOffset, exposed.right, exposed.top - rowOffset}
+            .clipped(shadow_.width(), shadow_.height());
+    if (area.empty()) return;
+    if (!blackBackground_) fillBlack(area, rowOffset);
     log_.clear();
     const size_t lit =
-        findLitPels(shadow_, area.x, area.row, area.width, area.height, rowOffset, log_);
+        findLitPels(shadow_, area.left, area.bottom, area.width(), area.height(), rowOffset, log_);
     send(&area, 1, lit, rowOffset);
 }
 
-void WindowPresenter::put(const Area& area, int32_t rowOffset) {
-    if (area.width <= 0 || area.height <= 0) return;
+void WindowPresenter::fillBlack(const Rect& area, int32_t rowOffset) {
+    if (area.empty()) return;
+    const xcb_rectangle_t rect{
+        static_cast<int16_t>(area.left), static_cast<int16_t>(area.bottom + rowOffset),
+        static_cast<uint16_t>(area.width()), static_cast<uint16_t>(area.height())};
+    xcb_poly_fill_rectangle(connection_, window_, gcFor(0), 1, &rect);
+}
+
+void WindowPresenter::put(const Rect& area, int32_t rowOffset) {
+    if (area.empty()) return;
     ++stats_.puts;
-    stats_.putPels += int64_t{area.width} * area.height;
+    stats_.putPels += int64_t{area.width()} * area.height();
     const int pelBytes = format_.bytesPerPixel();
     if (sharedMemory_ && image_ == nullptr && !makeImage()) {
         // A remote server, or one that may not read our memory: the
@@ -190,36 +195,36 @@ void WindowPresenter::put(const Area& area, int32_t rowOffset) {
         sharedMemory_ = false;
     }
     if (image_ != nullptr) {
-        stagePels(shadow_, colours_, area.x, area.row, area.width, area.height, pelBytes,
-                  image_ + static_cast<size_t>(area.row) * imageStride_ +
-                      static_cast<size_t>(area.x) * static_cast<size_t>(pelBytes),
+        stagePels(shadow_, colours_, area.left, area.bottom, area.width(), area.height(), pelBytes,
+                  image_ + static_cast<size_t>(area.bottom) * imageStride_ +
+                      static_cast<size_t>(area.left) * static_cast<size_t>(pelBytes),
                   imageStride_);
         xcb_shm_put_image(connection_, window_, putGc_, static_cast<uint16_t>(shadow_.width()),
-                          static_cast<uint16_t>(shadow_.height()), static_cast<uint16_t>(area.x),
-                          static_cast<uint16_t>(area.row), static_cast<uint16_t>(area.width),
-                          static_cast<uint16_t>(area.height), static_cast<int16_t>(area.x),
-                          static_cast<int16_t>(area.row + rowOffset), depth_,
+                          static_cast<uint16_t>(shadow_.height()), static_cast<uint16_t>(area.left),
+                          static_cast<uint16_t>(area.bottom), static_cast<uint16_t>(area.width()),
+                          static_cast<uint16_t>(area.height()), static_cast<int16_t>(area.left),
+                          static_cast<int16_t>(area.bottom + rowOffset), depth_,
                           XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment_, 0);
         return;
     }
     // Through the connection: the rows of the rectangle, padded as the
     // server pads them, in bands that fit a request.
-    const size_t rowBits = static_cast<size_t>(area.width) * static_cast<size_t>(pelBytes) * 8;
+    const size_t rowBits = static_cast<size_t>(area.width()) * static_cast<size_t>(pelBytes) * 8;
     const size_t rowBytes = (rowBits + scanlinePad_ - 1) / scanlinePad_ * scanlinePad_ / 8;
     const size_t room =
         maxRequestBytes_ > PUT_HEADER_BYTES ? maxRequestBytes_ - PUT_HEADER_BYTES : 0;
     const LONG bandRows = static_cast<LONG>(std::clamp<size_t>(room / rowBytes, 1, 256));
-    const LONG rows = std::min(bandRows, area.height);
+    const LONG rows = std::min(bandRows, area.height());
     if (band_.size() < rowBytes * static_cast<size_t>(rows))
         band_.resize(rowBytes * static_cast<size_t>(rows));
-    for (LONG first = 0; first < area.height; first += bandRows) {
-        const LONG n = std::min(bandRows, area.height - first);
-        stagePels(shadow_, colours_, area.x, area.row + first, area.width, n, pelBytes,
+    for (LONG first = 0; first < area.height(); first += bandRows) {
+        const LONG n = std::min(bandRows, area.height() - first);
+        stagePels(shadow_, colours_, area.left, area.bottom + first, area.width(), n, pelBytes,
                   band_.data(), rowBytes);
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, putGc_,
-                      static_cast<uint16_t>(area.width), static_cast<uint16_t>(n),
-                      static_cast<int16_t>(area.x),
-                      static_cast<int16_t>(area.row + first + rowOffset), 0, depth_,
+                      static_cast<uint16_t>(area.width()), static_cast<uint16_t>(n),
+                      static_cast<int16_t>(area.left),
+                      static_cast<int16_t>(area.bottom + first + rowOffset), 0, depth_,
                       static_cast<uint32_t>(rowBytes * static_cast<size_t>(n)), band_.data());
     }
 }

@@ -17,7 +17,8 @@
 // exposure) it shows black, the window's background: the shadow is black
 // there too, and what is not black is sent again in the same way, points
 // or puts, at once for an exposure. A window of another client's may have
-// any background, or none: there the cleared part is put whole.
+// any background, or none: there the cleared part is first made black with
+// one fill request, and what is lit follows in the same way.
 #pragma once
 
 #include <xcb/shm.h>
@@ -68,12 +69,14 @@ public:
               size_t maxRequestBytes, bool blackBackground);
     void close();
 
-    // Shows the changed rectangles. windowHeight: the window's height in pels;
+    // Shows the changed rectangles; none (count 0) while the framebuffer's
+    // list of written pels is complete, which then tells what changed.
+    // windowHeight: the window's height in pels;
     // resized: the window changed size since the last presentation.
-    void present(const Framebuffer& fb, const RECTL* rects, size_t count, int32_t windowHeight,
+    void present(const Framebuffer& fb, const Rect* rects, size_t count, int32_t windowHeight,
                  bool resized);
-    // Puts an exposed part of the window (window pels, y downward) again.
-    void repair(int32_t x, int32_t y, int32_t width, int32_t height, int32_t windowHeight);
+    // Puts an exposed part of the window (window pels, rows from the top) again.
+    void repair(const Rect& exposed, int32_t windowHeight);
 
     // Whether puts go through shared memory (until the server refuses it).
     bool usesSharedMemory() const { return sharedMemory_; }
@@ -84,12 +87,11 @@ private:
     void freeImage();
     // Sends the log as points, or else puts the rectangles (shadow pels,
     // rows from the top), whichever the path and the costs choose.
-    struct Area {
-        LONG x, row, width, height;
-    };
-    void send(const Area* areas, size_t count, size_t changed, int32_t rowOffset);
+    void send(const Rect* areas, size_t count, size_t changed, int32_t rowOffset);
     // Puts a rectangle of the shadow (shadow pels, rows from the top).
-    void put(const Area& area, int32_t rowOffset);
+    void put(const Rect& area, int32_t rowOffset);
+    // Makes a rectangle of the window black (shadow pels, rows from the top).
+    void fillBlack(const Rect& area, int32_t rowOffset);
     xcb_gcontext_t gcFor(uint8_t colour);
 
     xcb_connection_t* connection_ = nullptr;
@@ -105,7 +107,7 @@ private:
     ColourTable colours_;
     Shadow shadow_;
     PointLog log_;
-    std::vector<Area> areas_;
+    std::vector<Rect> areas_;  // the changed rectangles, rows from the top
     // The shared image of the shadow's size, once a put has needed it.
     xcb_shm_seg_t segment_ = 0;
     uint8_t* image_ = nullptr;

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
+#include "platform/owned/owned_descriptor.h"
 #include "platform/text/printable.h"
 
 namespace platform::x11 {
@@ -71,28 +73,21 @@ std::string displayName() {
 // the server's reason for refusing. A memory file, so that a low limit on
 // open files costs one descriptor besides the saved stderr.
 struct StderrCapture {
-    int saved = -1;
+    OwnedDescriptor saved;
     bool active = false;
 
     bool begin() {
-        saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        const bool hadStderr = saved >= 0 || errno != EBADF;
-        if (saved < 0 && hadStderr) return false;
-        const int file = memfd_create("quorvel-x11-connect", MFD_CLOEXEC);
-        if (file < 0) {
-            if (saved >= 0) close(saved);
-            saved = -1;
+        OwnedDescriptor kept(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3));
+        const bool hadStderr = kept || errno != EBADF;
+        if (!kept && hadStderr) return false;
+        OwnedDescriptor file(memfd_create("quorvel-x11-connect", MFD_CLOEXEC));
+        if (!file) return false;
+        if (file.get() == STDERR_FILENO) {
+            file.release();  // stderr was closed, and is the file now
+        } else if (dup2(file.get(), STDERR_FILENO) < 0) {
             return false;
         }
-        if (file != STDERR_FILENO) {
-            if (dup2(file, STDERR_FILENO) < 0) {
-                close(file);
-                if (saved >= 0) close(saved);
-                saved = -1;
-                return false;
-            }
-            close(file);
-        }
+        saved = std::move(kept);
         active = true;
         return true;
     }
@@ -102,9 +97,9 @@ struct StderrCapture {
         if (!active) return {};
         char text[512];
         const ssize_t n = pread(STDERR_FILENO, text, sizeof text, 0);
-        if (saved >= 0) {
-            dup2(saved, STDERR_FILENO);
-            close(saved);
+        if (saved) {
+            dup2(saved.get(), STDERR_FILENO);
+            saved.reset();
         } else {
             close(STDERR_FILENO);
         }

@@ -81,7 +81,7 @@ SIZEL X11Display::visibleClientSize(SIZEL clientSize) {
     return visiblePart(clientSize, screenWidth_, screenHeight_);
 }
 
-void X11Display::present(const Framebuffer& fb, const RECTL* rects, size_t count) {
+void X11Display::present(const Framebuffer& fb, const Rect* rects, size_t count) {
     if (window_ == 0 || windowGone_) return;
     presenter_.present(fb, rects, count, windowSize_.cy, resized_);
     resized_ = false;

@@ -45,7 +45,6 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,6 +54,7 @@
 #include "platform/display/x11/x11_atoms.h"
 #include "platform/display/x11/x11_connection.h"
 #include "platform/graphics/rect.h"
+#include "platform/owned/malloc_owned.h"
 
 namespace platform::x11 {
 
@@ -80,7 +80,7 @@ public:
     void closeFrame() override;
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
-    void present(const Framebuffer& fb, const RECTL* rects, size_t count) override;
+    void present(const Framebuffer& fb, const Rect* rects, size_t count) override;
     size_t writtenPelsWanted() const override { return WindowPresenter::WRITTEN_PELS; }
     // The presenter compares the written pels; it needs the rectangles only
     // when their list is not complete (a first paint, a fill), and then
@@ -89,6 +89,8 @@ public:
     bool presentsChangedRects() const override {
         return path_ == PresentPath::SharedPuts || path_ == PresentPath::CorePuts;
     }
+    // Points go by the written pels alone; forced puts by the rectangles.
+    bool presentsWrittenPelsAlone() const override { return !presentsChangedRects(); }
     bool waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) override;
 
     // For tests and benchmarks: the connection, the window and what the
@@ -126,27 +128,26 @@ private:
     void askExtents();
     void takeExtents();
     void sendToRoot(xcb_atom_t type, uint32_t data0);
-    void handle(xcb_generic_event_t* event);
+    void handle(const xcb_generic_event_t& event);
     void handleClientMessage(const xcb_client_message_event_t& message);
     void takeQueued();
     void flush();
     // Checks the connection after a reply or a flush; keeps the failure if lost.
     void checkConnection();
     template <typename Reply>
-    // The reply; nullptr, the failure kept, for the error or the lost
+    // The reply, owned; none, the failure kept, for the error or the lost
     // connection that took its place.
-    Reply* checked(Reply* reply, xcb_generic_error_t* error) {
-        if (error != nullptr) {
-            keepFailure(describeError(*error));
-            std::free(error);
-            std::free(reply);
+    MallocOwned<Reply> checked(Reply* reply, xcb_generic_error_t* error) {
+        MallocOwned<Reply> owned(reply);
+        if (const MallocOwned<xcb_generic_error_t> failed{error}) {
+            keepFailure(describeError(*failed));
             return nullptr;
         }
-        if (reply == nullptr) {
+        if (owned == nullptr) {
             checkConnection();
             keepFailure("lost the connection to the X server");
         }
-        return reply;
+        return owned;
     }
     void finishBatch(std::vector<InputEvent>& out);
 
@@ -172,8 +173,12 @@ private:
     int32_t screenWidth_ = 0;
     int32_t screenHeight_ = 0;
     bool screenResized_ = false;
-    // The outer frame the core placed, and the client's place asked for.
-    RECTL frame_{};
+    // The outer frame the core placed (its lower-left corner on the desktop,
+    // y upward, and its size), and the client's place asked for.
+    LONG frameX_ = 0;
+    LONG frameY_ = 0;
+    LONG frameCx_ = 0;
+    LONG frameCy_ = 0;
     ClientPlace placed_;
     // Until when the frame is fitted again to the decorations (0: no more),
     // and the read of them under way.

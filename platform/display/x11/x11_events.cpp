@@ -4,7 +4,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/display/posix/ready_wait.h"
@@ -43,15 +42,16 @@ void X11Display::handleClientMessage(const xcb_client_message_event_t& message) 
     }
 }
 
-void X11Display::handle(xcb_generic_event_t* event) {
+void X11Display::handle(const xcb_generic_event_t& generic) {
+    const xcb_generic_event_t* event = &generic;
     const uint8_t type = event->response_type & 0x7F;
     switch (type) {
         case 0:
             if (!windowGone_)
-                keepFailure(describeError(*reinterpret_cast<xcb_generic_error_t*>(event)));
+                keepFailure(describeError(*reinterpret_cast<const xcb_generic_error_t*>(event)));
             break;
         case XCB_BUTTON_PRESS: {
-            const auto& press = *reinterpret_cast<xcb_button_press_event_t*>(event);
+            const auto& press = *reinterpret_cast<const xcb_button_press_event_t*>(event);
             InputEvent::Kind kind;
             if (press.event != window_ || (press.detail != 1 && press.detail != 3)) break;
             kind =
@@ -64,18 +64,18 @@ void X11Display::handle(xcb_generic_event_t* event) {
             break;
         }
         case XCB_EXPOSE: {
-            const auto& expose = *reinterpret_cast<xcb_expose_event_t*>(event);
+            const auto& expose = *reinterpret_cast<const xcb_expose_event_t*>(event);
             if (expose.window != window_) break;
-            if (!resized_)
-                presenter_.repair(expose.x, expose.y, expose.width, expose.height, windowSize_.cy);
-            const Rect area{expose.x, windowSize_.cy - (expose.y + expose.height),
-                            expose.x + expose.width, windowSize_.cy - expose.y};
-            exposed_ = exposeArrived_ ? Rect(exposed_).united(area) : area;
+            // The window's rows count from the top.
+            const Rect shown{expose.x, expose.y, expose.x + expose.width, expose.y + expose.height};
+            if (!resized_) presenter_.repair(shown, windowSize_.cy);
+            const Rect area = shown.flipped(windowSize_.cy);
+            exposed_ = exposeArrived_ ? exposed_.united(area) : area;
             exposeArrived_ = true;
             break;
         }
         case XCB_CONFIGURE_NOTIFY: {
-            const auto& configure = *reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            const auto& configure = *reinterpret_cast<const xcb_configure_notify_event_t*>(event);
             if (configure.window == screen_->root) {
                 // The screen changed size (RandR): how much of the client is
                 // visible may change with it.
@@ -96,17 +96,17 @@ void X11Display::handle(xcb_generic_event_t* event) {
             break;
         }
         case XCB_CLIENT_MESSAGE:
-            handleClientMessage(*reinterpret_cast<xcb_client_message_event_t*>(event));
+            handleClientMessage(*reinterpret_cast<const xcb_client_message_event_t*>(event));
             break;
         case XCB_PROPERTY_NOTIFY: {
-            const auto& property = *reinterpret_cast<xcb_property_notify_event_t*>(event);
+            const auto& property = *reinterpret_cast<const xcb_property_notify_event_t*>(event);
             if (property.window == window_ && property.atom == atoms_[NET_FRAME_EXTENTS] &&
                 placing())
                 askExtents();
             break;
         }
         case XCB_DESTROY_NOTIFY: {
-            const auto& destroyed = *reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+            const auto& destroyed = *reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
             if (destroyed.window != window_ || closing_) break;
             if (given() && closeSignalPending()) {
                 // A screensaver daemon ends its hack and then its window:
@@ -121,14 +121,13 @@ void X11Display::handle(xcb_generic_event_t* event) {
         default:
             break;
     }
-    std::free(event);
 }
 
 void X11Display::takeQueued() {
     for (int i = 0; i < MAX_EVENTS_PER_WAIT; ++i) {
-        xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_);
+        const MallocOwned<xcb_generic_event_t> event{xcb_poll_for_queued_event(connection_)};
         if (event == nullptr) return;
-        handle(event);
+        handle(*event);
     }
 }
 
@@ -175,14 +174,15 @@ bool X11Display::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out) {
     if (ready > 0) {
         // Read what has arrived: one read, and more while reads come full.
         for (int reads = 0; reads < MAX_READS_PER_WAIT; ++reads) {
-            xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+            const MallocOwned<xcb_generic_event_t> event{xcb_poll_for_event(connection_)};
             if (event == nullptr) break;
-            handle(event);
+            handle(*event);
             int taken = 1;
             while (taken < EVENTS_PER_FULL_READ) {
-                xcb_generic_event_t* queued = xcb_poll_for_queued_event(connection_);
+                const MallocOwned<xcb_generic_event_t> queued{
+                    xcb_poll_for_queued_event(connection_)};
                 if (queued == nullptr) break;
-                handle(queued);
+                handle(*queued);
                 ++taken;
             }
             if (taken < EVENTS_PER_FULL_READ) break;

@@ -2,7 +2,6 @@
 // A window the display did not make: the root window or one given by its
 // id, taken as it is.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/display/x11/x11_connection.h"
@@ -32,12 +31,14 @@ bool X11Display::takeGivenWindow(std::string& reason) {
     const uint32_t watch[] = {XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, watch);
     const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(connection_, window);
-    xcb_generic_error_t* error = nullptr;
-    xcb_get_window_attributes_reply_t* attributes =
-        xcb_get_window_attributes_reply(connection_, attributesCookie, &error);
-    xcb_generic_error_t* geometryError = nullptr;
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection_, geometryCookie, &geometryError);
+    xcb_generic_error_t* attributesAnswer = nullptr;
+    const auto attributes = mallocOwned(
+        xcb_get_window_attributes_reply(connection_, attributesCookie, &attributesAnswer));
+    const auto error = mallocOwned(attributesAnswer);
+    xcb_generic_error_t* geometryAnswer = nullptr;
+    const auto geometry =
+        mallocOwned(xcb_get_geometry_reply(connection_, geometryCookie, &geometryAnswer));
+    const auto geometryError = mallocOwned(geometryAnswer);
     const bool missing =
         error != nullptr && (error->error_code == XCB_WINDOW || error->error_code == XCB_DRAWABLE);
     if (attributes == nullptr || geometry == nullptr) {
@@ -48,10 +49,6 @@ bool X11Display::takeGivenWindow(std::string& reason) {
         } else {
             reason = "lost the connection to the X server";
         }
-        std::free(error);
-        std::free(geometryError);
-        std::free(attributes);
-        std::free(geometry);
         return false;
     }
     const bool inputOnly = attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY;
@@ -59,8 +56,6 @@ bool X11Display::takeGivenWindow(std::string& reason) {
     const xcb_colormap_t colormap = attributes->colormap;
     const xcb_window_t root = geometry->root;
     const SIZEL size{geometry->width, geometry->height};
-    std::free(attributes);
-    std::free(geometry);
     if (inputOnly) {
         reason = "the window " + windowName(window) + " takes no drawing (it is input only)";
         return false;

@@ -4,7 +4,6 @@
 #include <xcb/xcbext.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/display/x11/x11_display.h"
 
@@ -50,25 +49,23 @@ void X11Display::takeExtents() {
     xcb_generic_error_t* error = nullptr;
     if (xcb_poll_for_reply(connection_, extentsCookie_.sequence, &answer, &error) == 0) return;
     extentsAsked_ = false;
-    auto* reply = checked(static_cast<xcb_get_property_reply_t*>(answer), error);
+    const auto reply = checked(static_cast<xcb_get_property_reply_t*>(answer), error);
     if (reply == nullptr) return;
     const bool found = reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-                       xcb_get_property_value_length(reply) == 16;
+                       xcb_get_property_value_length(reply.get()) == 16;
     Extents extents = extents_;
     if (found) {
-        const uint32_t* words = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+        const uint32_t* words = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
         auto side = [](uint32_t v) { return static_cast<int32_t>(std::min<uint32_t>(v, 4096)); };
         extents = Extents{side(words[0]), side(words[1]), side(words[2]), side(words[3])};
     }
-    std::free(reply);
     const bool changed = extents.left != extents_.left || extents.right != extents_.right ||
                          extents.top != extents_.top || extents.bottom != extents_.bottom;
     extents_ = extents;
     // The outer frame is fitted again to the rectangle asked for; a manager
     // that sizes windows itself keeps its size all the same.
     if (changed && placing()) {
-        configure(clientForFrame(frame_.xLeft, frame_.yBottom, frame_.xRight - frame_.xLeft,
-                                 frame_.yTop - frame_.yBottom, extents_, screenHeight_));
+        configure(clientForFrame(frameX_, frameY_, frameCx_, frameCy_, extents_, screenHeight_));
     }
 }
 
@@ -92,7 +89,10 @@ SIZEL X11Display::placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) {
         reportedSize_ = windowSize_;
         return windowSize_;
     }
-    frame_ = RECTL{x, y, x + cx, y + cy};
+    frameX_ = x;
+    frameY_ = y;
+    frameCx_ = cx;
+    frameCy_ = cy;
     configure(clientForFrame(x, y, cx, cy, extents_, screenHeight_));
     if (show && !shown_) {
         shown_ = true;

@@ -4,7 +4,6 @@
 // round trip or two.
 #include <xcb/shm.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "platform/display/posix/ready_wait.h"
@@ -48,14 +47,12 @@ bool X11Display::connect(std::string& reason) {
     sharedMemory_ = shm != nullptr && shm->present;
     for (int i = 0; i < ATOM_COUNT; ++i) {
         xcb_generic_error_t* error = nullptr;
-        xcb_intern_atom_reply_t* reply =
-            checked(xcb_intern_atom_reply(connection_, cookies[i], &error), error);
+        const auto reply = checked(xcb_intern_atom_reply(connection_, cookies[i], &error), error);
         if (reply == nullptr) {
             reason = failure();
             return false;
         }
         atoms_[i] = reply->atom;
-        std::free(reply);
     }
     maxRequestBytes_ = static_cast<size_t>(xcb_get_maximum_request_length(connection_)) * 4;
 
@@ -70,17 +67,15 @@ bool X11Display::connect(std::string& reason) {
     screenWidth_ = screen_->width_in_pixels;
     screenHeight_ = screen_->height_in_pixels;
     xcb_generic_error_t* error = nullptr;
-    xcb_get_property_reply_t* check =
-        checked(xcb_get_property_reply(connection_, checkCookie, &error), error);
+    const auto check = checked(xcb_get_property_reply(connection_, checkCookie, &error), error);
     if (check == nullptr) {
         xcb_discard_reply(connection_, supportedCookie.sequence);
         reason = failure();
         return false;
     }
     windowManager_ = check->type == XCB_ATOM_WINDOW && check->format == 32 &&
-                     xcb_get_property_value_length(check) == 4;
-    std::free(check);
-    xcb_get_property_reply_t* supported =
+                     xcb_get_property_value_length(check.get()) == 4;
+    const auto supported =
         checked(xcb_get_property_reply(connection_, supportedCookie, &error), error);
     if (supported == nullptr) {
         reason = failure();
@@ -89,13 +84,12 @@ bool X11Display::connect(std::string& reason) {
     // Whether it says what its decorations take when asked.
     extentsOnRequest_ = false;
     if (supported->type == XCB_ATOM_ATOM && supported->format == 32) {
-        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported));
-        const int count = xcb_get_property_value_length(supported) / 4;
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+        const int count = xcb_get_property_value_length(supported.get()) / 4;
         for (int i = 0; i < count; ++i) {
             if (atoms[i] == atoms_[NET_REQUEST_FRAME_EXTENTS]) extentsOnRequest_ = true;
         }
     }
-    std::free(supported);
     // A given window's visual is its own (takeGivenWindow).
     if (given()) return true;
     return chooseVisual(screen_->root_visual, screen_->default_colormap, "the X server's screen",

@@ -3,7 +3,6 @@
 // its pels.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/display/x11/x11_display.h"
@@ -77,19 +76,18 @@ bool X11Display::allocateColours(int bitsPerPixel, bool swap, std::string& reaso
     uint32_t missing = 0;
     for (size_t i = 0; i < count; ++i) {
         xcb_generic_error_t* error = nullptr;
-        xcb_alloc_color_reply_t* reply = xcb_alloc_color_reply(connection_, cookies[i], &error);
+        const auto reply = mallocOwned(xcb_alloc_color_reply(connection_, cookies[i], &error));
+        const auto refused = mallocOwned(error);
         if (reply == nullptr) {
-            if (error == nullptr) {
+            if (refused == nullptr) {
                 reason = "lost the connection to the X server";
                 return false;
             }
-            std::free(error);
             if (allocated) missing = colours[i];
             allocated = false;
             continue;
         }
         pixels[i] = reply->pixel;
-        std::free(reply);
     }
     if (!allocated) {
         char line[96];

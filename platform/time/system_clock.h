@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // system_clock.h: the machine's own clocks, for the displays that show a
-// real window (the virtual display keeps a clock of its own).
+// real window and for DosGetDateTime without a display (the virtual display
+// keeps a clock of its own).
 #pragma once
 
 #include <cstdint>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // timer_probe.cpp: what the benchmark needs to see inside a running program.
 //
-// Linked into a bench-only copy of each program, with the linker's --wrap in
-// front of WinDispatchMsg: it notes the monotonic time of every WM_TIMER
-// that is dispatched, and, from the display's probe (x11_probe.cpp), the
-// time of the first frame presented and the
-// presentations with the requests and pels they sent, and writes it all to
-// stdout at the end:
-//     present NS
-//     uploads PRESENTS REQUESTS PELS
-//     timer NS        (one line per WM_TIMER)
+// Linked into a bench-only copy of each program on X11 and on Wayland, with
+// the linker's --wrap in front of WinDispatchMsg: it notes the monotonic time
+// of every WM_TIMER that is dispatched, and, from a display's probe where
+// there is one (bench/x11/x11_probe.cpp, hack_probe.cpp), the time of the
+// first frame presented and the presentations with the requests and pels
+// they sent, and writes it all to stdout at the end:
+//     present NS                          (0 without a display's probe)
+//     uploads PRESENTS REQUESTS PELS      (0 0 0 without one)
+//     timer NS                            (one line per WM_TIMER)
 // The cost while running is one clock read per tick; nothing is written
 // until the end, so the program's own behaviour is unchanged. The record is
 // a ring of the last MAX_TICKS ticks, all of it touched at start, so that it
@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "bench/x11/probe.h"
+#include "bench/probe.h"
 #include "platform/pm.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/display/system_clock.h"
+#include "platform/time/system_clock.h"
 
 #include <time.h>
 

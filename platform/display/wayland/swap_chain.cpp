@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/display/wayland/shm_buffers.h"
+#include "platform/display/wayland/swap_chain.h"
 
 #include <errno.h>
 #include <sys/mman.h>
@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "platform/display/wayland/buffer_copy.h"
 
 namespace platform::wayland {
 
-void MissedRects::add(const RECTL& rect) {
+void MissedRects::add(const Rect& rect) {
     if (whole) return;
     if (count == CAPACITY) {
         whole = true;
@@ -37,15 +38,15 @@ void MissedPels::add(const WrittenPels* written) {
     for (size_t i = 0; i < written->size(); ++i) entries.push_back(written->entry(i));
 }
 
-ShmBuffers::~ShmBuffers() {
+SwapChain::~SwapChain() {
     destroy();
 }
 
-void ShmBuffers::released(void* data, wl_buffer*) {
+void SwapChain::released(void* data, wl_buffer*) {
     static_cast<Buffer*>(data)->held = false;
 }
 
-bool ShmBuffers::create(wl_shm* shm, LONG width, LONG height, std::string& reason) {
+bool SwapChain::create(wl_shm* shm, LONG width, LONG height, std::string& reason) {
     destroy();
     shm_ = shm;
     width_ = width;
@@ -66,25 +67,25 @@ bool ShmBuffers::create(wl_shm* shm, LONG width, LONG height, std::string& reaso
     return true;
 }
 
-bool ShmBuffers::addBuffer(std::string& reason) {
+bool SwapChain::addBuffer(std::string& reason) {
     Buffer& b = buffers_[count_];
     b = Buffer{};
-    b.fd = memfd_create("quorvel-client", MFD_CLOEXEC);
-    if (b.fd < 0 || ftruncate(b.fd, static_cast<off_t>(bytes_)) != 0) {
+    // First, so that when memory runs out (std::bad_alloc, which ends the
+    // run) nothing else has been made.
+    b.missedPels.entries.reserve(MissedPels::CAPACITY);
+    OwnedDescriptor fd(memfd_create("quorvel-client", MFD_CLOEXEC));
+    if (!fd || ftruncate(fd.get(), static_cast<off_t>(bytes_)) != 0) {
         reason = std::string("cannot make the window's pels: ") + std::strerror(errno);
-        if (b.fd >= 0) close(b.fd);
-        b.fd = -1;
         return false;
     }
-    void* pels = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, b.fd, 0);
+    void* pels = mmap(nullptr, bytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
     if (pels == MAP_FAILED) {
         reason = std::string("cannot make the window's pels: ") + std::strerror(errno);
-        close(b.fd);
-        b.fd = -1;
         return false;
     }
+    b.fd = std::move(fd);
     b.top = static_cast<uint32_t*>(pels);
-    wl_shm_pool* pool = wl_shm_create_pool(shm_, b.fd, static_cast<int32_t>(bytes_));
+    wl_shm_pool* pool = wl_shm_create_pool(shm_, b.fd.get(), static_cast<int32_t>(bytes_));
     const int32_t w = std::max<LONG>(width_, 1);
     const int32_t h = std::max<LONG>(height_, 1);
     b.buffer = wl_shm_pool_create_buffer(pool, 0, w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
@@ -92,30 +93,24 @@ bool ShmBuffers::addBuffer(std::string& reason) {
     static const wl_buffer_listener listener{released};
     wl_buffer_add_listener(b.buffer, &listener, &b);
     b.missed = MissedRects{};  // a new buffer has seen nothing
-    try {
-        b.missedPels.entries.reserve(MissedPels::CAPACITY);
-    } catch (const std::bad_alloc&) {
-        // Its rectangles serve alone.
-    }
     ++count_;
     return true;
 }
 
-void ShmBuffers::destroy() {
+void SwapChain::destroy() {
     for (size_t i = 0; i < count_; ++i) {
         Buffer& b = buffers_[i];
         // The compositor keeps its own mapping of a buffer it still shows.
         if (b.buffer != nullptr) wl_buffer_destroy(b.buffer);
         if (b.top != nullptr) munmap(b.top, bytes_);
-        if (b.fd >= 0) close(b.fd);
-        b = Buffer{};
+        b = Buffer{};  // closes its descriptor
     }
     count_ = 0;
     drawTop_ = nullptr;
     swapOwed_ = false;
 }
 
-wl_buffer* ShmBuffers::commitDraw(const RECTL* rects, size_t count, const WrittenPels* written) {
+wl_buffer* SwapChain::commitDraw(const Rect* rects, size_t count, const WrittenPels* written) {
     Buffer& shown = buffers_[draw_];
     for (size_t i = 0; i < count_; ++i) {
         if (i == draw_) continue;
@@ -127,7 +122,7 @@ wl_buffer* ShmBuffers::commitDraw(const RECTL* rects, size_t count, const Writte
     return shown.buffer;
 }
 
-bool ShmBuffers::exchangePages(Buffer& a, Buffer& b) {
+bool SwapChain::exchangePages(Buffer& a, Buffer& b) {
     // Through a reserved scratch range: a's pages there, b's to a's
     // address, then a's to b's.
     void* scratch = mmap(nullptr, bytes_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -148,7 +143,7 @@ bool ShmBuffers::exchangePages(Buffer& a, Buffer& b) {
     return true;
 }
 
-bool ShmBuffers::swapToFree(bool mayGrow, std::string& reason) {
+bool SwapChain::swapToFree(bool mayGrow, std::string& reason) {
     if (!swapOwed_) return true;
     size_t next = count_;
     for (size_t i = 0; i < count_; ++i) {

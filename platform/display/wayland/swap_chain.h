@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// shm_buffers.h: the client's pels in wl_shm buffers, lent to the core.
+// swap_chain.h: one swap chain of wl_shm buffers holding the client's pels,
+// lent to the core.
 //
 // The core draws at one address, the draw buffer's, for as long as the
 // client keeps its size. A buffer given to the compositor is not drawn in
@@ -21,6 +22,8 @@
 #include <vector>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/rect.h"
+#include "platform/owned/owned_descriptor.h"
 #include "platform/pm.h"
 
 namespace platform::wayland {
@@ -28,11 +31,11 @@ namespace platform::wayland {
 // Rectangles a buffer has not seen yet; past its capacity, the whole buffer.
 struct MissedRects {
     static constexpr size_t CAPACITY = 64;
-    std::array<RECTL, CAPACITY> rects{};
+    std::array<Rect, CAPACITY> rects{};
     size_t count = 0;
     bool whole = true;
 
-    void add(const RECTL& rect);
+    void add(const Rect& rect);
     void clear();
 };
 
@@ -43,8 +46,8 @@ struct MissedRects {
 // complete and the rectangles count.
 struct MissedPels {
     static constexpr size_t CAPACITY = 4096;  // two frames of written pels
-    // Reserved to CAPACITY when the buffer is made; without that memory,
-    // none are kept and the rectangles serve.
+    // Reserved to CAPACITY when the buffer is made (std::bad_alloc when that
+    // memory cannot be had).
     std::vector<uint32_t> entries;
     bool complete = false;
     // written: a frame's complete list, or nullptr when it is not known.
@@ -55,17 +58,18 @@ struct MissedPels {
     }
 };
 
-class ShmBuffers {
+class SwapChain {
 public:
     static constexpr size_t MAX_BUFFERS = 3;
 
-    ShmBuffers() = default;
-    ~ShmBuffers();
-    ShmBuffers(const ShmBuffers&) = delete;
-    ShmBuffers& operator=(const ShmBuffers&) = delete;
+    SwapChain() = default;
+    ~SwapChain();
+    SwapChain(const SwapChain&) = delete;
+    SwapChain& operator=(const SwapChain&) = delete;
 
     // Makes the draw buffer, width x height pels, all black. False with a
-    // reason when memory for it cannot be had.
+    // reason when the system refuses its pels; std::bad_alloc when memory
+    // runs out.
     bool create(wl_shm* shm, LONG width, LONG height, std::string& reason);
     void destroy();
     bool exists() const { return count_ > 0; }
@@ -75,12 +79,14 @@ public:
     // Where the core draws: top row first, rowPels apart.
     uint32_t* drawTop() const { return drawTop_; }
     ptrdiff_t rowPels() const { return width_; }
+    // Where the core draws row y (upward).
+    uint32_t* drawRow(LONG y) const { return drawTop_ + rowFromTop(y, height_) * rowPels(); }
 
     // The draw buffer, to attach; it is then held until the compositor
     // releases it. The rectangles changed since the last commit are
     // recorded for the other buffers, and so are the pels written when
     // their complete list is given (nullptr: not known).
-    wl_buffer* commitDraw(const RECTL* rects, size_t count, const WrittenPels* written);
+    wl_buffer* commitDraw(const Rect* rects, size_t count, const WrittenPels* written);
     // Whether a commit is waiting for a free buffer to draw in next.
     bool swapOwed() const { return swapOwed_; }
     // Moves a free buffer to the drawing address, making one when all are
@@ -90,7 +96,7 @@ public:
 
 private:
     struct Buffer {
-        int fd = -1;
+        OwnedDescriptor fd;
         wl_buffer* buffer = nullptr;
         uint32_t* top = nullptr;  // where its pages are mapped now
         bool held = false;
