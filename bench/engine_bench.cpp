@@ -11,6 +11,7 @@
 #include "engine/random_source.h"
 #include "engine/star_field.h"
 #include "engine/star_window.h"
+#include "platform/core/start_up.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
 #include "shell/frame.h"

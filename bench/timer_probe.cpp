@@ -2,11 +2,12 @@
 // timer_probe.cpp: what the benchmark needs to see inside a running program.
 //
 // Linked into a bench-only copy of each program on X11 and on Wayland, with
-// the linker's --wrap in front of WinDispatchMsg: it notes the monotonic time
-// of every WM_TIMER that is dispatched, and, from a display's probe where
-// there is one (bench/x11/x11_probe.cpp, hack_probe.cpp), the time of the
-// first frame presented and the presentations with the requests and pels
-// they sent, and writes it all to stdout at the end:
+// the linker's --wrap in front of WinDispatchMsg and WinTerminate: it notes
+// the monotonic time of every WM_TIMER that is dispatched, and, from a
+// display's probe where there is one (bench/x11/x11_probe.cpp,
+// hack_probe.cpp), the time of the first frame presented and the
+// presentations with the requests and pels they sent, and writes it all to
+// stdout at the end:
 //     present NS                          (0 without a display's probe)
 //     uploads PRESENTS REQUESTS PELS      (0 0 0 without one)
 //     timer NS                            (one line per WM_TIMER)
@@ -50,10 +51,17 @@ void writeAll(const char* text, size_t length) {
 }
 
 struct Report {
+    bool written = false;
+
     Report() {
         for (int64_t& t : tickTimes) *static_cast<int64_t volatile*>(&t) = 0;
     }
-    ~Report() {
+    ~Report() { write(); }
+    // At WinTerminate: a hack that a close signal ended ends by the signal,
+    // with no destructors run after it.
+    void write() {
+        if (written) return;
+        written = true;
         char line[64];
         int n = std::snprintf(line, sizeof line, "present %lld\n",
                               static_cast<long long>(firstPresent));
@@ -80,6 +88,14 @@ extern "C" MRESULT __wrap__Z14WinDispatchMsgjP4QMSG(HAB hab, QMSG* qmsg) {
         tickTimes[tickCount++ % MAX_TICKS] = monotonicNs();
     }
     return __real__Z14WinDispatchMsgjP4QMSG(hab, qmsg);
+}
+
+// WinTerminate(HAB).
+extern "C" BOOL __real__Z12WinTerminatej(HAB hab);
+extern "C" BOOL __wrap__Z12WinTerminatej(HAB hab) {
+    const BOOL result = __real__Z12WinTerminatej(hab);
+    report.write();
+    return result;
 }
 
 void probeNotePresent(int64_t ns) {

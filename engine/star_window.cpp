@@ -136,6 +136,10 @@ MRESULT button2Down(HWND hwnd) {
 
 }  // namespace
 
+HPS starWindowPs() {
+    return windowPs;
+}
+
 MRESULT StarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     // A message is its identifier's low 16 bits.
     ULONG id = msg & 0xFFFF;

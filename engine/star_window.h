@@ -37,4 +37,10 @@ extern LONG backgroundColor;
 
 MRESULT StarWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
+// The window's presentation space from WM_CREATE to WM_CLOSE, else
+// NULLHANDLE: for a client procedure that passes its messages on to
+// StarWindowProc and sets attributes of its own (the screensaver entry's
+// options).
+HPS starWindowPs();
+
 }  // namespace VARIANT_NS

@@ -6,7 +6,8 @@
 
 namespace VARIANT_NS {
 
-const char HACK_USAGE[] = "usage: %s [-root | -window-id ID]";
+const char HACK_USAGE[] = "usage: %s [-root | -window-id ID] [-alternate]%s";
+const char HACK_MARKER_USAGE[] = " [-crosses]";
 
 namespace {
 
@@ -58,8 +59,11 @@ bool parseWindowId(const char* text, uint32_t& id) {
     return true;
 }
 
-HackCommand readHackCommand(int argc, const char* const* argv, const char* screensaverWindow) {
+HackCommand readHackCommand(int argc, const char* const* argv, const char* screensaverWindow,
+                            bool markers) {
     bool root = false;
+    bool alternate = false;
+    bool crosses = false;
     const char* windowArg = nullptr;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -77,6 +81,10 @@ HackCommand readHackCommand(int argc, const char* const* argv, const char* scree
                 return missing;
             }
             windowArg = argv[++i];
+        } else if (isOption(arg, "alternate")) {
+            alternate = true;
+        } else if (markers && isOption(arg, "crosses")) {
+            crosses = true;
         } else {
             HackCommand unknown = bad("unknown option", arg);
             unknown.withUsage = true;
@@ -85,6 +93,8 @@ HackCommand readHackCommand(int argc, const char* const* argv, const char* scree
     }
 
     HackCommand command;
+    command.alternate = alternate;
+    command.crosses = crosses;
     const char* idText = windowArg != nullptr ? windowArg : screensaverWindow;
     if (idText != nullptr) {
         if (!parseWindowId(idText, command.window)) {

@@ -6,9 +6,12 @@
 // root window with -root. A window id is hex (0x...) or decimal. The window
 // given on the command line goes ahead of the daemon's variable, and either
 // goes ahead of -root; with none of them the hack opens a frame of its own,
-// as the programs do. Each option may also be spelt with two dashes, as the
-// daemon's own hacks take them. Nothing else of the command line or the
-// environment is read.
+// as the programs do. -alternate starts the field in the alternate mode
+// (labels' numbers, dots' single pels) and, for a variant with markers,
+// -crosses draws crosses in place of small circles: the settings tool's
+// options, since no press reaches a hack. Each option may also be spelt with
+// two dashes, as the daemon's own hacks take them. Nothing else of the
+// command line or the environment is read.
 #pragma once
 
 #include <stdint.h>
@@ -35,14 +38,20 @@ struct HackCommand {
     const char* subject = nullptr;
     // For Bad: the usage line goes on the same line (an unknown option).
     bool withUsage = false;
+    bool alternate = false;  // -alternate
+    bool crosses = false;    // -crosses
 };
 
-// The usage line, without a newline; %s is the program's name.
+// The usage line, without a newline: the first %s is the program's name,
+// the second HACK_MARKER_USAGE for a variant with markers, else "".
 extern const char HACK_USAGE[];
+extern const char HACK_MARKER_USAGE[];
 
 // Reads argv[1 .. argc - 1] and the value of XSCREENSAVER_WINDOW
-// (screensaverWindow, nullptr when unset).
-HackCommand readHackCommand(int argc, const char* const* argv, const char* screensaverWindow);
+// (screensaverWindow, nullptr when unset). markers: the variant has markers,
+// so -crosses is an option of its.
+HackCommand readHackCommand(int argc, const char* const* argv, const char* screensaverWindow,
+                            bool markers);
 
 // A window id: decimal, or hex after 0x or 0X, in 1 .. 0x1FFFFFFF (an X
 // resource id has its top three bits clear, and 0 is no window). Anything

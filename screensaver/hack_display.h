@@ -4,14 +4,17 @@
 
 #include <stdint.h>
 
+#include <memory>
+
+#include "platform/display/display.h"
 #include "screensaver/hack_command.h"
 
 namespace VARIANT_NS {
 
-// Installs, for the next WinInitialize, the X11 display that draws into the
-// root window or the given one (target Root or Given; window: the id)
-// instead of making a frame of its own. Defined by the hacks' display
-// library; a benchmark's or a test's copy of a hack defines its own.
-void installHackDisplay(HackWindow target, uint32_t window);
+// The X11 display that draws into the root window or the given one (target
+// Root or Given; window: the id) instead of making a frame of its own.
+// Defined by the hacks' display library; a benchmark's copy of a hack
+// defines its own.
+std::unique_ptr<platform::Display> givenWindowDisplay(HackWindow target, uint32_t window);
 
 }  // namespace VARIANT_NS

@@ -3,8 +3,6 @@
 // "Quorvel" class, create and place the frame, run the loop, tear down.
 #include "shell/shell.h"
 
-#include <signal.h>
-
 #include "engine/star_window.h"
 #include "platform/pm.h"
 #include "shell/failure_line.h"
@@ -25,12 +23,6 @@ int runShell() {
 }
 
 int runShell(PFNWP clientProcedure) {
-    // A reader that has gone, the window system's connection or standard
-    // error's, is a failed write the program reports with its own status,
-    // never a signal that kills it.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, nullptr);
     // The window procedure reads hab inside WinCreateStdWindow (WM_CREATE),
     // so it is stored before anything else happens.
     hab = WinInitialize(0);

@@ -6,21 +6,16 @@
 #include <vector>
 
 #include "platform/display/app_identity.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/wayland_display.h"
 
-namespace platform {
-
-const AppIdentity& appIdentity() {
-    static const AppIdentity identity{"floor_client", "io.github.quorvel.FloorClient", nullptr, 0};
-    return identity;
-}
-
-}  // namespace platform
-
 int main() {
+    static const platform::AppIdentity identity{"floor_client", "io.github.quorvel.FloorClient",
+                                                nullptr, 0};
+    platform::catchCloseSignals();
     platform::wayland::WaylandDisplay display;
     std::string reason;
-    if (!display.openFrame("Quorvel", FCF_TITLEBAR | FCF_SIZEBORDER, reason)) return 2;
+    if (!display.openFrame("Quorvel", FCF_TITLEBAR | FCF_SIZEBORDER, identity, reason)) return 2;
     const SIZEL size = display.placeFrame(10, 10, 500, 400, true);
     platform::Framebuffer fb;
     fb.width = size.cx;

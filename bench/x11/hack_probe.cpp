@@ -1,18 +1,16 @@
 // SPDX-License-Identifier: MIT
 // hack_probe.cpp: the display of a bench-only copy of a screensaver hack,
 // the probe display (probe_display.h) drawing into the window it was given.
-#include <memory>
-
 #include "bench/x11/probe_display.h"
 #include "screensaver/hack_display.h"
 
 namespace VARIANT_NS {
 
-void installHackDisplay(HackWindow target, uint32_t window) {
+std::unique_ptr<platform::Display> givenWindowDisplay(HackWindow target, uint32_t window) {
     using platform::x11::ShownWindow;
     const ShownWindow shown{
         target == HackWindow::Root ? ShownWindow::Kind::Root : ShownWindow::Kind::ById, window};
-    platform::installDisplay(std::make_unique<probe::ProbeDisplay>(probe::chosenPath(), shown));
+    return std::make_unique<probe::ProbeDisplay>(probe::chosenPath(), shown);
 }
 
 }  // namespace VARIANT_NS

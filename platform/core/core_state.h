@@ -14,12 +14,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/handles.h"
+#include "platform/display/app_identity.h"
 #include "platform/display/display.h"
 #include "platform/graphics/dirty_region.h"
 #include "platform/graphics/framebuffer.h"
@@ -108,7 +110,14 @@ struct Queue {
 struct State {
     HAB hab = NULLHANDLE;
     HMQ hmq = NULLHANDLE;
-    Display* display = nullptr;
+    // The display installed for the next WinInitialize (start_up.h) and
+    // the identity given with it.
+    std::unique_ptr<Display> installed;
+    const AppIdentity* installedIdentity = nullptr;
+    // The display in use from WinInitialize to WinTerminate, and who the
+    // program is to it.
+    std::unique_ptr<Display> display;
+    const AppIdentity* identity = nullptr;
     // The client of the frame that the display shows: input goes to it, and
     // its framebuffer is presented.
     HWND displayClient = NULLHANDLE;

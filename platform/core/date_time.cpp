@@ -6,7 +6,7 @@
 // time. The zone is read from TZ at every call.
 #include <cstdint>
 
-#include "platform/display/display.h"
+#include "platform/core/start_up.h"
 #include "platform/pm.h"
 #include "platform/time/system_clock.h"
 #include "platform/time/time_zone.h"

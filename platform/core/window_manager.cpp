@@ -4,9 +4,9 @@
 // paint bracket.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/core/core_state.h"
-#include "platform/display/display_lifetime.h"
 #include "platform/graphics/raster.h"
 #include "platform/trace/trace_record.h"
 
@@ -89,11 +89,12 @@ HAB WinInitialize(ULONG) {
     return failingOnOutOfMemory<HAB>(NULLHANDLE, [&]() -> HAB {
         if (state.hab != NULLHANDLE) return NULLHANDLE;  // one anchor block per thread
         clearFailure();
-        state.display = acquireDisplay();
-        if (state.display == nullptr) {
-            setFailureText("no display");
+        if (state.installed == nullptr) {
+            setFailureText("no display was installed before WinInitialize");
             return NULLHANDLE;
         }
+        state.display = std::move(state.installed);
+        state.identity = state.installedIdentity;
         state.hab = state.anchors.create(0);
         return state.hab;
     });
@@ -121,8 +122,8 @@ BOOL WinTerminate(HAB hab) {
         state.hmq = NULLHANDLE;
         state.hab = NULLHANDLE;
         state.mustEnd = false;
-        state.display = nullptr;
-        releaseDisplay();
+        state.display.reset();
+        state.identity = nullptr;
         result = TRUE;
     }
     if (tracing::sink != nullptr) tracing::record("WinTerminate %d", static_cast<int>(result));
@@ -185,7 +186,8 @@ HWND WinCreateStdWindow(HWND hwndParent, ULONG flStyle, ULONG* pflCreateFlags, P
 
         std::string reason;
         ULONG frameFlags = pflCreateFlags != nullptr ? *pflCreateFlags : 0;
-        if (!state.display->openFrame(pszTitle != nullptr ? pszTitle : "", frameFlags, reason)) {
+        if (!state.display->openFrame(pszTitle != nullptr ? pszTitle : "", frameFlags,
+                                      *state.identity, reason)) {
             setFailureText(reason.c_str());
             return NULLHANDLE;
         }

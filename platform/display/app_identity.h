@@ -2,9 +2,9 @@
 // app_identity.h: who the program is to the desktop.
 //
 // A display names its window after these (WM_CLASS on X11, the app id on
-// Wayland) and sets its icon from them. Each program links one definition,
-// made by the build from the program's data; tools and tests that link a
-// display link one of their own.
+// Wayland) and sets its icon from them. A program's main hands its identity
+// to the core with the display (platform/core/start_up.h), and the core
+// gives it to the display when the frame opens.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,8 @@ struct AppIdentity {
     size_t iconLength;  // in uint32_t
 };
 
-const AppIdentity& appIdentity();
+// The identity of the program being built, made by the build from the
+// program's data (data/app_identity.cpp.in): only a program's main names it.
+const AppIdentity& programIdentity();
 
 }  // namespace platform

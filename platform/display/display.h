@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/app_identity.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/rect.h"
 #include "platform/pm.h"
@@ -43,9 +44,11 @@ class Display {
 public:
     virtual ~Display() = default;
 
-    // Creates the frame's on-screen window, not yet shown. On failure returns
-    // false with a short reason (one line, no trailing newline).
-    virtual bool openFrame(const char* title, ULONG frameFlags, std::string& reason) = 0;
+    // Creates the frame's on-screen window, not yet shown, named and given
+    // its icon after the program's identity. On failure returns false with a
+    // short reason (one line, no trailing newline).
+    virtual bool openFrame(const char* title, ULONG frameFlags, const AppIdentity& identity,
+                           std::string& reason) = 0;
     // Destroys the on-screen window; nothing happens if none is open.
     virtual void closeFrame() = 0;
 
@@ -124,16 +127,5 @@ protected:
 private:
     std::string failure_;
 };
-
-// Installs the display that the next WinInitialize uses. Without one,
-// WinInitialize makes the program's default display.
-void installDisplay(std::unique_ptr<Display> display);
-// The display in use between WinInitialize and WinTerminate, else nullptr.
-Display* currentDisplay();
-// The program's default display: the first of its compiled-in table of
-// displays that can serve here (choice/default_display.cpp): X11 or Wayland
-// for the programs, the page for the web build, the virtual display for
-// headless use.
-std::unique_ptr<Display> createDefaultDisplay();
 
 }  // namespace platform

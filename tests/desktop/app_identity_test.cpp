@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The app identity a program links: its names, and the window icon that the
+// The identity a program hands the core: its names, and the window icon that the
 // build rendered from its scalable icon, in the layout of _NET_WM_ICON.
 #include "platform/display/app_identity.h"
 
@@ -58,12 +58,12 @@ bool readArgbPng(const char* path, uint32_t& width, uint32_t& height, std::vecto
 }
 
 TEST(AppIdentity, NamesTheProgramAndItsApplicationId) {
-    EXPECT_STREQ(platform::appIdentity().programName, EXPECTED_PROGRAM);
-    EXPECT_STREQ(platform::appIdentity().appId, EXPECTED_APP_ID);
+    EXPECT_STREQ(platform::programIdentity().programName, EXPECTED_PROGRAM);
+    EXPECT_STREQ(platform::programIdentity().appId, EXPECTED_APP_ID);
 }
 
 TEST(AppIdentity, WindowIconHoldsEachSizeWithTransparentCornersAndOpaqueMiddle) {
-    std::vector<IconImage> images = iconImages(platform::appIdentity());
+    std::vector<IconImage> images = iconImages(platform::programIdentity());
     ASSERT_EQ(images.size(), 3u);
     const uint32_t sizes[] = {16, 32, 48};
     for (size_t i = 0; i < images.size(); ++i) {
@@ -81,7 +81,7 @@ TEST(AppIdentity, WindowIconHoldsEachSizeWithTransparentCornersAndOpaqueMiddle) 
 // The 48-pel window icon is the same rendering as the installed 48 x 48
 // icon: same pels, same order of rows and of channels.
 TEST(AppIdentity, WindowIconIsTheInstalledIconPelForPel) {
-    std::vector<IconImage> images = iconImages(platform::appIdentity());
+    std::vector<IconImage> images = iconImages(platform::programIdentity());
     ASSERT_EQ(images.size(), 3u);
     const IconImage& icon = images[2];
     uint32_t width = 0;

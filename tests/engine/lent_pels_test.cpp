@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/start_up.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/graphics/framebuffer.h"
 #include "tests/support/window_driver.h"

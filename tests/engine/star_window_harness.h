@@ -15,6 +15,7 @@
 #include "engine/star_field.h"
 #include "engine/star_window.h"
 #include "platform/core/introspection.h"
+#include "platform/core/start_up.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/core/start_up.h"
 #include "star_window_harness.h"
 #include "tests/engine/random_draws.h"
 

@@ -22,6 +22,7 @@
 
 #include "engine/star_field.h"
 #include "engine/star_window.h"
+#include "platform/core/start_up.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
 #include "tests/hostile/checked_procedure.h"

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/core/introspection.h"
+#include "platform/core/start_up.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "shell/shell.h"
 #include "tests/hostile/child_process.h"

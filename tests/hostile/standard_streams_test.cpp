@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Closed or broken standard streams: descriptors 0 to 2 are taken from the
-// start, so nothing the program opens lands on them, and the programs end
-// with status 2 when they cannot open a window, whatever standard error is
-// (closed, a pipe whose reader has gone), never by SIGPIPE.
-#include "shell/standard_streams.h"
-
+// start (a closed output or error by a pipe nobody reads), so nothing the
+// program opens lands on them, and the programs end with status 2 when they
+// cannot open a window, whatever standard error is (closed, a pipe whose
+// reader has gone), never by SIGPIPE.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/process_start.h"
 #include "tests/hostile/child_process.h"
 
 namespace {
@@ -42,16 +43,24 @@ TEST(StandardStreams, ClosedOnesAreTakenAndOpenOnesStayAsTheyWere) {
         ChildEnd end = runInChild([&c] {
             // Standard error is the test's pipe, unless closed.
             for (int fd : c.closed) close(fd);
-            dots::keepStandardStreamsOpen();
+            shell::StandardStreams closed;
+            if (!shell::startProcess(closed)) return 30;
+            const bool noted[3] = {closed.inputClosed, closed.outputClosed, closed.errorClosed};
             for (int fd = 0; fd <= 2; ++fd) {
                 if (!isOpen(fd)) return 10 + fd;
+                bool wasClosed = false;
+                for (int shut : c.closed) wasClosed = wasClosed || shut == fd;
+                if (noted[fd] != wasClosed) return 40 + fd;
             }
             // A file opened now lands past them.
             int next = open("/dev/null", O_RDONLY);
             if (next < 3) return 20;
-            // An open standard error is still the pipe.
+            // An open standard error is still the pipe; a closed one takes
+            // nothing: a write there fails, and goes nowhere.
             const char said[] = "still here\n";
-            if (write(2, said, sizeof said - 1) < 0) return 21;
+            const bool written = write(2, said, sizeof said - 1) >= 0;
+            if (written == closed.errorClosed) return 21;
+            if (!written && errno != EPIPE) return 22;
             return 0;
         });
         EXPECT_EQ(end.signal, 0);

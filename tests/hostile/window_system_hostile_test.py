@@ -2,11 +2,16 @@
 # SPDX-License-Identifier: MIT
 """A real program against window systems that hang: a stopped X server or
 compositor, a server grabbed by another client, a socket that accepts and
-never answers, a compositor that pauses; and against odd values of the
-variables that name them. A close signal always ends the program with
-status 1, as any close does; a fault ends it with status 2 and one line.
+never answers, a compositor that pauses, an X authority file that never
+ends; and against odd values of the variables that name them. Once the
+window exists a close signal ends the program with status 1, as any close
+does (a screensaver hack: by the signal itself); while the connection is
+being set up, it ends it with status 2 and one line, as no window could be
+made, and so does a set-up that takes longer than its bound. A fault ends
+it with status 2 and one line. A close signal the program was started with
+ignored stays ignored.
 
-    window_system_hostile_test.py PROGRAM [unittest options]
+    window_system_hostile_test.py PROGRAM HACK [unittest options]
 """
 
 import contextlib
@@ -26,8 +31,11 @@ from x_session import XSession, wait_until
 import runner
 
 PROGRAM = None
+HACK = None  # a screensaver hack, for the rows that are the hacks' own
 # Long enough for any machine, far too short for a program that hangs.
 ENDS_WITHIN = 10.0
+# The bound of a connection's set-up.
+SET_UP_SECONDS = 5
 # Where the program sleeps in the window system's own library: poll(2),
 # which the libraries use; the displays' own waits use ppoll(2).
 POLL_SYSCALL = {"x86_64": "7"}.get(platform.machine())
@@ -123,10 +131,21 @@ def env_without(*names, **values):
     return env
 
 
+def ignoring(*signals):
+    """For Popen's preexec_fn: the child starts with these ignored, as
+    `trap '' INT` in a shell leaves them."""
+    def ignore():
+        for sig in signals:
+            signal.signal(sig, signal.SIG_IGN)
+    return ignore
+
+
 class Program(unittest.TestCase):
-    def start(self, env):
-        proc = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, start_new_session=True)
+    def start(self, env, argv=None, ignored=(), pass_fds=()):
+        proc = subprocess.Popen(argv or [PROGRAM], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, start_new_session=True,
+                                preexec_fn=ignoring(*ignored) if ignored else None,
+                                pass_fds=pass_fds)
         self.addCleanup(self._stop, proc)
         return proc
 
@@ -143,12 +162,19 @@ class Program(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.fail("the program did not end")
 
-    def assert_closed(self, proc):
-        """SIGTERM ends it as a close does: status 1, nothing said."""
-        proc.send_signal(signal.SIGTERM)
-        status = self.wait_end(proc)
+    def assert_closed(self, proc, sig=signal.SIGTERM, status=1):
+        """A close signal ends it as a close does: status 1 (a hack: the
+        signal itself), nothing said."""
+        proc.send_signal(sig)
+        ended = self.wait_end(proc)
         err = proc.stderr.read().decode(errors="replace")
-        self.assertEqual((status, err), (1, ""))
+        self.assertEqual((ended, err), (status, ""))
+
+    def assert_closed_in_set_up(self, proc, *patterns):
+        """SIGTERM while the connection is set up: no window could be made."""
+        proc.send_signal(signal.SIGTERM)
+        return self.assert_one_line(proc, "cannot open a window: a close signal came before",
+                                    *patterns)
 
     def assert_one_line(self, proc, *patterns):
         status = self.wait_end(proc)
@@ -194,7 +220,7 @@ class CloseWhileTheWindowSystemHangs(Program):
         self.addCleanup(server.close)
         proc = self.start(env_without("WAYLAND_DISPLAY", "WAYLAND_SOCKET", DISPLAY=display))
         wait_until(lambda: server.accepted, 10, "the program to connect")
-        self.assert_closed(proc)
+        self.assert_closed_in_set_up(proc, "X server at " + display)
 
     def test_wayland(self):
         for name, before in (("the compositor stopped once the window shows", False),
@@ -206,7 +232,7 @@ class CloseWhileTheWindowSystemHangs(Program):
                         # Connected, and waiting for the first answer.
                         wait_until(lambda: in_library_poll(proc) or self.in_own_wait(proc), 10,
                                    "the program to connect")
-                        self.assert_closed(proc)
+                        self.assert_closed_in_set_up(proc, "Wayland compositor")
                 else:
                     proc = self.start(w.env())
                     w.client_picture()
@@ -229,7 +255,111 @@ class CloseWhileTheWindowSystemHangs(Program):
             proc = self.start(env_without("DISPLAY", "WAYLAND_SOCKET", XDG_RUNTIME_DIR=runtime,
                                           WAYLAND_DISPLAY="wayland-silent"))
             wait_until(lambda: server.accepted, 10, "the program to connect")
-            self.assert_closed(proc)
+            self.assert_closed_in_set_up(proc, "Wayland compositor at wayland-silent")
+
+    def test_hack_ends_by_sigterm_itself_while_the_server_hangs(self):
+        # The grace, as a close with a live server ends a hack: by SIGTERM.
+        x = XSession(None, shared_memory=False)
+        self.addCleanup(x.close)
+        proc = self.start(x.env(), argv=[HACK, "-root"])
+        time.sleep(0.7)  # drawing on the root
+        with stopped(x.server):
+            time.sleep(1)
+            self.assert_closed(proc, status=-signal.SIGTERM)
+
+
+class SetUpBound(Program):
+    """A connection that never completes its set-up ends the program within
+    the bound, with status 2 and one line that names the cause; a close
+    signal during it ends it so at once."""
+
+    def test_authority_files_that_never_end(self):
+        x = XSession(None)
+        self.addCleanup(x.close)
+        with tempfile.TemporaryDirectory() as scratch:
+            fifo = os.path.join(scratch, "authority")
+            os.mkfifo(fifo)
+            for name, path in (("/dev/zero", "/dev/zero"), ("/dev/urandom", "/dev/urandom"),
+                               ("a FIFO nobody writes", fifo)):
+                with self.subTest(name):
+                    env = env_without("WAYLAND_DISPLAY", "WAYLAND_SOCKET", DISPLAY=x.display,
+                                      XAUTHORITY=path)
+                    err = self.assert_one_line(self.start(env), "cannot open a window: ",
+                                               "XAUTHORITY=.* is not a regular file")
+                    self.assertIn(path, err)
+
+    def test_servers_that_never_answer(self):
+        def silent_x():
+            server, display = silent_x_server()
+            self.addCleanup(server.close)
+            return env_without("WAYLAND_DISPLAY", "WAYLAND_SOCKET", DISPLAY=display), (), \
+                "X server at " + display
+
+        def silent_wayland_peer():
+            # One end of a socket pair that nobody answers, handed down as a
+            # compositor hands its clients their connection.
+            ours, theirs = socket.socketpair()
+            self.addCleanup(ours.close)
+            self.addCleanup(theirs.close)
+            env = env_without("DISPLAY", "WAYLAND_DISPLAY", WAYLAND_SOCKET=str(theirs.fileno()))
+            return env, (theirs.fileno(),), \
+                "Wayland compositor through WAYLAND_SOCKET=%d" % theirs.fileno()
+
+        for name, made in (("an X socket", silent_x), ("a Wayland peer", silent_wayland_peer)):
+            for closed in (False, True):
+                with self.subTest(name, closed=closed):
+                    env, fds, named = made()
+                    proc = self.start(env, pass_fds=fds)
+                    if closed:
+                        time.sleep(0.5)  # inside the set-up
+                        self.assert_closed_in_set_up(proc, named)
+                        continue
+                    self.assert_one_line(proc, "cannot open a window: ",
+                                         "%s did not answer within %d s" % (named,
+                                                                            SET_UP_SECONDS))
+
+
+class NoProcessToAsk(Program):
+    """Where no child process can be made to ask the X server (a limit on
+    processes), the connection asks itself: the window shows all the same."""
+
+    def test_one_process_allowed(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root, to run the program as nobody")
+        x = XSession(None)
+        self.addCleanup(x.close)
+        # As nobody, who runs nothing else: the program is its one process.
+        argv = ["prlimit", "--nproc=1", "setpriv", "--reuid=nobody", "--regid=nogroup",
+                "--clear-groups", PROGRAM]
+        proc = self.start(env_without("WAYLAND_DISPLAY", "WAYLAND_SOCKET", DISPLAY=x.display,
+                                      XAUTHORITY="/nonexistent"), argv=argv)
+        x.find_window(proc)
+        self.assert_closed(proc)
+
+
+class IgnoredSignals(Program):
+    """A close signal the caller ignores stays ignored; the other still
+    closes the window."""
+
+    def test_ignored_close_signals(self):
+        x = XSession(None)
+        self.addCleanup(x.close)
+        programs = [("the program", [PROGRAM], 1), ("the hack", [HACK, "-root"], None)]
+        for name, argv, closed_status in programs:
+            for ignored, other in ((signal.SIGINT, signal.SIGTERM),
+                                   (signal.SIGTERM, signal.SIGINT)):
+                with self.subTest(name, ignored=ignored.name):
+                    proc = self.start(x.env(), argv=argv, ignored=(ignored,))
+                    if argv[0] == PROGRAM:
+                        x.find_window(proc)
+                    else:
+                        time.sleep(0.7)
+                    proc.send_signal(ignored)
+                    time.sleep(0.7)  # longer than the grace after a close signal
+                    if proc.poll() is not None:
+                        self.fail("ended by an ignored signal: %s" % proc.stderr.read())
+                    self.assert_closed(proc, other,
+                                       closed_status if closed_status is not None else -other)
 
 
 class Chooser(Program):
@@ -303,4 +433,4 @@ class Variables(Program):
 
 
 if __name__ == "__main__":
-    runner.main(__doc__, PROGRAM=runner.path)
+    runner.main(__doc__, PROGRAM=runner.path, HACK=runner.path)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/platform/core_fixture.h"
 
+#include "platform/core/start_up.h"
 #include "platform/display/display.h"
 
 namespace quorvel_test {

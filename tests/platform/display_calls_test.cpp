@@ -3,6 +3,7 @@
 // and one present, no polling in between.
 #include <gtest/gtest.h>
 
+#include "platform/core/start_up.h"
 #include "platform/display/display.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "tests/platform/core_fixture.h"

@@ -22,6 +22,8 @@ std::unique_ptr<Display> makeNamed() {
     return std::make_unique<VirtualDisplay>();
 }
 
+const AppIdentity IDENTITY{"table-test", "io.github.quorvel.TableTest", nullptr, 0};
+
 constexpr char FIRST[] = "first";
 constexpr char SECOND[] = "second";
 
@@ -79,7 +81,7 @@ TEST(DisplayTable, TakesTheFirstThatServesElseSaysWhyEachCannot) {
         }
         EXPECT_EQ(made, nullptr);
         std::string reason;
-        EXPECT_FALSE(display->openFrame("title", 0, reason));
+        EXPECT_FALSE(display->openFrame("title", 0, IDENTITY, reason));
         EXPECT_EQ(reason, c.reason);
         std::vector<InputEvent> out;
         EXPECT_FALSE(display->waitInput(0, out));

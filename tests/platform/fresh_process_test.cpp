@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
+#include "platform/core/start_up.h"
+#include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
 
 namespace {
@@ -64,6 +67,7 @@ TEST_F(FreshProcessTest, BadHandlesBeforeWinInitializeDoNothing) {
 TEST_F(FreshProcessTest, BadHandlesBeforeTheFirstWindowDoNothing) {
     EXPECT_EXIT(
         {
+            platform::installDisplay(std::make_unique<platform::VirtualDisplay>());
             HAB hab = WinInitialize(0);
             if (hab == NULLHANDLE || WinCreateMsgQueue(hab, 0) == NULLHANDLE) std::exit(2);
             callEverythingWithBadHandles();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/introspection.h"
+#include "platform/core/start_up.h"
 #include "platform/display/display.h"
 #include "tests/platform/core_fixture.h"
 
@@ -23,8 +24,9 @@ class LoggingDisplay : public platform::VirtualDisplay {
 public:
     explicit LoggingDisplay(DisplayLog& log) : log_(log) {}
     ~LoggingDisplay() override { log_.destroyed = true; }
-    bool openFrame(const char* title, ULONG flags, std::string& reason) override {
-        bool opened = VirtualDisplay::openFrame(title, flags, reason);
+    bool openFrame(const char* title, ULONG flags, const platform::AppIdentity& identity,
+                   std::string& reason) override {
+        bool opened = VirtualDisplay::openFrame(title, flags, identity, reason);
         if (opened) ++log_.opened;
         return opened;
     }
@@ -59,10 +61,15 @@ TEST_F(LifecycleTest, CurrentDisplayIsTheInstalledOneUntilTerminate) {
     EXPECT_EQ(WinTerminate(hab), FALSE);
 }
 
-TEST(LifecycleDefaultTest, WithoutAnInstalledDisplayTheDefaultOneIsUsed) {
+TEST(LifecycleNoDisplayTest, WithoutAnInstalledDisplayWinInitializeFailsAndSaysWhy) {
+    EXPECT_EQ(WinInitialize(0), NULLHANDLE);
+    EXPECT_STREQ(WinQueryErrorText(), "no display was installed before WinInitialize");
+    EXPECT_EQ(platform::currentDisplay(), nullptr);
+    // Once one is installed, the same process starts.
+    platform::installDisplay(std::make_unique<platform::VirtualDisplay>());
     HAB hab = WinInitialize(0);
     ASSERT_NE(hab, NULLHANDLE);
-    EXPECT_NE(dynamic_cast<platform::VirtualDisplay*>(platform::currentDisplay()), nullptr);
+    EXPECT_STREQ(WinQueryErrorText(), "");
     EXPECT_EQ(WinTerminate(hab), TRUE);
 }
 
@@ -130,6 +137,7 @@ TEST_F(LifecycleTest, FrameThatCannotOpenGivesTheReasonAndWritesNothing) {
     ASSERT_EQ(WinTerminate(hab), TRUE);
     terminated = true;
     EXPECT_STREQ(WinQueryErrorText(), "no display available");
+    platform::installDisplay(std::make_unique<platform::VirtualDisplay>());
     ASSERT_NE(hab = WinInitialize(0), NULLHANDLE);
     EXPECT_STREQ(WinQueryErrorText(), "");
     ASSERT_EQ(WinTerminate(hab), TRUE);

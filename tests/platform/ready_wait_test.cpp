@@ -157,6 +157,47 @@ void alarmed() {
     _exit(3);
 }
 
+// A hack ends by the close signal itself, its default action: after its
+// clean-up, and at the end of the grace when it is stuck.
+void closedBySignal(int signal, bool stuck) {
+    catchCloseSignals();
+    setCloseEnding(CloseEnding::BySignal);
+    alarm(10);
+    kill(getpid(), signal);
+    if (stuck) stuckInRead();
+    if (closeSignalThatCame() != signal) _exit(3);
+    endByCloseSignal(closeSignalThatCame());
+}
+
+TEST(ReadyWait, AHackEndsByTheCloseSignalItself) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        for (bool stuck : {false, true}) {
+            EXPECT_EXIT(closedBySignal(signal, stuck), testing::KilledBySignal(signal), "")
+                << signal << (stuck ? " stuck" : "");
+        }
+    }
+}
+
+// A close signal the process was started with ignored stays ignored; the
+// other is caught all the same.
+void ignoredFromTheStart(int ignored) {
+    signal(ignored, SIG_IGN);
+    catchCloseSignals();
+    if (!handled(ignored == SIGINT ? SIGTERM : SIGINT)) _exit(3);
+    struct sigaction action {};
+    sigaction(ignored, nullptr, &action);
+    if (action.sa_handler != SIG_IGN) _exit(4);
+    kill(getpid(), ignored);
+    if (closeSignalPending() || closeSignalThatCame() != 0) _exit(5);
+    _exit(0);
+}
+
+TEST(ReadyWait, ASignalIgnoredFromTheStartStaysIgnored) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        EXPECT_EXIT(ignoredFromTheStart(signal), testing::ExitedWithCode(0), "") << signal;
+    }
+}
+
 TEST(ReadyWait, SomeoneElsesAlarmStillEndsTheProcessAsItWould) {
     EXPECT_EXIT(alarmed(), testing::KilledBySignal(SIGALRM), "");
 }
@@ -173,16 +214,15 @@ TEST(ReadyWait, AnotherSignalDoesNotEndTheWait) {
     action.sa_handler = noteOtherSignal;
     sigemptyset(&action.sa_mask);
     ASSERT_EQ(sigaction(SIGUSR1, &action, nullptr), 0);
-    // Pending, and let through only inside the loop's wait, where its
-    // handler then runs; the data comes after that.
-    sigset_t other;
-    sigemptyset(&other);
-    sigaddset(&other, SIGUSR1);
-    ASSERT_EQ(pthread_sigmask(SIG_BLOCK, &other, nullptr), 0);
-    ASSERT_EQ(raise(SIGUSR1), 0);
+    // Sent to the waiting thread, whose handler then runs; the data comes
+    // after that.
     Pipe data;
+    const pthread_t waiting = pthread_self();
     std::thread sender([&] {
+        usleep(20'000);
+        EXPECT_EQ(pthread_kill(waiting, SIGUSR1), 0);
         while (!otherSignalRan) std::this_thread::yield();
+        usleep(20'000);
         EXPECT_EQ(write(data.fds[1], "x", 1), 1);
     });
     pollfd fd{data.fds[0], POLLIN, 0};

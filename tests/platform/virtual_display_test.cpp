@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/start_up.h"
 #include "platform/display/frame_decorations.h"
 
 namespace quorvel_test {
@@ -16,12 +17,13 @@ namespace {
 using platform::FrameDecorations;
 using platform::InputEvent;
 using platform::NO_DEADLINE;
+using platform::UNNAMED_IDENTITY;
 using platform::VirtualDisplay;
 
 TEST(VirtualDisplayTest, FrameDecorationsLeaveTheClient) {
     VirtualDisplay display;
     std::string reason;
-    ASSERT_TRUE(display.openFrame("Quorvel", 0x82B, reason));
+    ASSERT_TRUE(display.openFrame("Quorvel", 0x82B, UNNAMED_IDENTITY, reason));
     SIZEL client = display.placeFrame(10, 10, 500, 400, true);
     EXPECT_EQ(client.cx, 492);
     EXPECT_EQ(client.cy, 372);
@@ -54,7 +56,7 @@ TEST(VirtualDisplayTest, TheTitleBarFollowsTheCreationFlags) {
         SCOPED_TRACE(c.name);
         VirtualDisplay display;
         std::string reason;
-        ASSERT_TRUE(display.openFrame("Quorvel", c.flags, reason));
+        ASSERT_TRUE(display.openFrame("Quorvel", c.flags, UNNAMED_IDENTITY, reason));
         const SIZEL client = display.placeFrame(10, 10, 500, 400, true);
         EXPECT_EQ(client.cx, c.client.cx);
         EXPECT_EQ(client.cy, c.client.cy);
@@ -87,7 +89,7 @@ TEST(VirtualDisplayTest, OpenFrameFailsWhenTold) {
     VirtualDisplay display;
     display.failOpenFrame("no screen");
     std::string reason;
-    EXPECT_FALSE(display.openFrame("Quorvel", 0, reason));
+    EXPECT_FALSE(display.openFrame("Quorvel", 0, UNNAMED_IDENTITY, reason));
     EXPECT_EQ(reason, "no screen");
     EXPECT_FALSE(display.frameOpen());
 }

@@ -41,7 +41,7 @@ TEST(OutputStream, StopsAtTheLimitWithAllThatFitsWritten) {
     for (uint64_t limit : {uint64_t{0}, uint64_t{1}, uint64_t{4095}, uint64_t{100000}}) {
         ScratchFile file;
         OutputStream stream;
-        std::FILE* out = stream.open(file.writer(), limit);
+        std::FILE* out = stream.open(platform::OwnedDescriptor(file.writer()), limit);
         ASSERT_NE(out, nullptr);
         const std::string line(99, 'x');
         for (int i = 0; i < 2000; ++i) std::fprintf(out, "%s\n", line.c_str());
@@ -55,7 +55,7 @@ TEST(OutputStream, StopsAtTheLimitWithAllThatFitsWritten) {
 TEST(OutputStream, WithinTheLimitEverythingIsWritten) {
     ScratchFile file;
     OutputStream stream;
-    std::FILE* out = stream.open(file.writer(), 200000);
+    std::FILE* out = stream.open(platform::OwnedDescriptor(file.writer()), 200000);
     ASSERT_NE(out, nullptr);
     for (int i = 0; i < 2000; ++i) std::fputs("0123456789012345678901234567890123456789\n", out);
     EXPECT_TRUE(stream.close(true));
@@ -95,7 +95,7 @@ TEST(OutputStream, KeepsTheFirstReasonThroughTheClose) {
         int fd = c.open();
         ASSERT_GE(fd, 0) << c.name;
         OutputStream stream;
-        std::FILE* out = stream.open(fd, 1 << 20);
+        std::FILE* out = stream.open(platform::OwnedDescriptor(fd), 1 << 20);
         ASSERT_NE(out, nullptr);
         for (int i = 0; i < 1000; ++i) std::fputs("a line of the trace\n", out);
         EXPECT_TRUE(std::ferror(out) != 0) << c.name;

@@ -18,8 +18,10 @@ import shutil
 import tempfile
 import time
 import unittest
+import xml.etree.ElementTree
 
-from pictures import STAR_COLOURS
+from pictures import STAR_COLOURS, shows_alternate
+from programs import star_count
 from screensaver_daemon import ScreensaverDaemon
 from x_session import XSession, wait_until
 import runner
@@ -71,6 +73,25 @@ class UnderTheDaemon(unittest.TestCase):
             return not daemon.running(hack)
         wait_until(gone, GONE_WITHIN, "the hack to end")
 
+    def test_the_options_of_the_description_reach_the_hack(self):
+        # The command line the settings tool makes with every option of the
+        # description turned on.
+        options = [element.get("arg-set") for element in
+                   xml.etree.ElementTree.parse(DESCRIPTION).getroot().iter("boolean")]
+        self.assertIn("-alternate", options)
+        daemon = ScreensaverDaemon(self.x)
+        self.addCleanup(daemon.close)
+        hack = daemon.reachable(HACK)
+        daemon.write_settings('"Quorvel" %s -root %s' % (hack, " ".join(options)))
+        daemon.start()
+        self.activate(daemon, hack)
+        labels = "labels" in hack_name()
+        wait_until(lambda: shows_alternate(self.x.screenshot(self.root), star_count(), labels),
+                   STARS_WITHIN, "the alternate mode on the screen")
+        self.deactivate(daemon, hack)
+        self.assertEqual([line for line in daemon.log_text().splitlines()
+                          if line.startswith(hack_name() + ":")], [])
+
     def test_activate_shows_the_field_and_deactivate_ends_the_hack(self):
         daemon = ScreensaverDaemon(self.x)
         self.addCleanup(daemon.close)
@@ -98,12 +119,60 @@ class UnderTheDaemon(unittest.TestCase):
         # line of the hack's.
         self.assertEqual([line for line in log.splitlines()
                           if line.startswith(hack_name() + ":")], [], log)
-        # How the hack it ended went, in its own words: status 0, not a
-        # fault's 2, a signal or its SIGKILL after a wait.
+        # How the hack it ended went, in its own words: by the SIGTERM it
+        # sent, as every other hack ends, not a status (0 reads as abnormal),
+        # a fault's 2 or its SIGKILL after a wait.
         ends = [line for line in log.splitlines() if "child pid %d " % first in line]
         self.assertTrue(ends, log)
         for line in ends:
-            self.assertTrue(line.endswith("with status 0"), line)
+            self.assertTrue(line.endswith("exited normally with SIGTERM"), line)
+
+
+class NewAccount(unittest.TestCase):
+    """The README's command makes a ~/.xscreensaver for an account that has
+    none, and the daemon runs a Quorvel hack from it."""
+
+    def setUp(self):
+        self.x = XSession(None)
+        self.addCleanup(self.x.close)
+        self.root = int(self.x.tool(["xwininfo", "-root"]).split("Window id:")[1].split()[0], 16)
+
+    def readme_block(self):
+        readme = os.path.join(os.path.dirname(DESCRIPTION), "..", "..", "README.md")
+        with open(readme, encoding="utf-8") as f:
+            blocks = re.findall(r"\n\n((?:    .*\n)+)", f.read())
+        found = [b for b in blocks if "~/.xscreensaver <<" in b]
+        self.assertEqual(len(found), 1, "the README's block for ~/.xscreensaver")
+        return "\n".join(line[4:] for line in found[0].splitlines())
+
+    def test_the_readme_makes_a_settings_file_that_runs_the_hacks(self):
+        block = self.readme_block()
+        daemon = ScreensaverDaemon(self.x)
+        self.addCleanup(daemon.close)
+        daemon.own_home()
+        # Both hacks by name on the daemon's PATH, as the package puts them
+        # in its folder of hacks.
+        hacks = ("quorveldots", "quorvellabels")
+        for name in hacks:
+            daemon.reachable(HACK, name)
+        made = daemon.run_as_user(["bash", "-euc", block])
+        self.assertEqual((made.returncode, made.stderr), (0, ""))
+        settings = os.path.join(daemon.home, ".xscreensaver")
+        with open(settings) as f:
+            text = f.read()
+        daemon.start()
+        daemon.command("-activate")
+        running = wait_until(lambda: [p for h in hacks for p in daemon.running(h)],
+                             STARS_WITHIN, "a hack to start")
+        self.assertEqual(len(running), 1)
+        wait_until(lambda: star_pels(self.x.screenshot(self.root)) >= 20, STARS_WITHIN,
+                   "stars on the screen")
+        daemon.command("-deactivate")
+        # A second time, the file is there: left as it is.
+        again = daemon.run_as_user(["bash", "-euc", block])
+        self.assertEqual((again.returncode, again.stderr), (0, ""))
+        with open(settings) as f:
+            self.assertEqual(f.read(), text)
 
 
 class DescriptionLoader(unittest.TestCase):

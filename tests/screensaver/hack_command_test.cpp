@@ -14,10 +14,11 @@ using VARIANT_NS::HackCommand;
 using VARIANT_NS::HackWindow;
 using Outcome = HackCommand::Outcome;
 
-HackCommand read(std::vector<const char*> args, const char* screensaverWindow) {
+HackCommand read(std::vector<const char*> args, const char* screensaverWindow,
+                 bool markers = false) {
     args.insert(args.begin(), "quorveldots");
     return VARIANT_NS::readHackCommand(static_cast<int>(args.size()), args.data(),
-                                       screensaverWindow);
+                                       screensaverWindow, markers);
 }
 
 // (name, arguments after the program's name, XSCREENSAVER_WINDOW or nullptr,
@@ -60,6 +61,40 @@ TEST(HackCommand, ChoosesTheWindow) {
         EXPECT_EQ(got.target, c.target);
         EXPECT_EQ(got.window, c.window);
     }
+}
+
+// (name, arguments, whether the variant has markers, -alternate, -crosses)
+struct Options {
+    const char* name;
+    std::vector<const char*> args;
+    bool markers;
+    bool alternate;
+    bool crosses;
+};
+
+TEST(HackCommand, TakesTheSettingsOptions) {
+    const Options cases[] = {
+        {"none", {"-root"}, true, false, false},
+        {"-alternate", {"-root", "-alternate"}, false, true, false},
+        {"--alternate before the window",
+         {"--alternate", "-window-id", "0x42"},
+         false,
+         true,
+         false},
+        {"-crosses with markers", {"-crosses", "-root"}, true, false, true},
+        {"both", {"-alternate", "--crosses", "-root"}, true, true, true},
+    };
+    for (const Options& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HackCommand got = read(c.args, nullptr, c.markers);
+        ASSERT_EQ(got.outcome, Outcome::Run);
+        EXPECT_EQ(got.alternate, c.alternate);
+        EXPECT_EQ(got.crosses, c.crosses);
+    }
+    // A variant without markers does not take -crosses.
+    const HackCommand refused = read({"-root", "-crosses"}, nullptr, false);
+    ASSERT_EQ(refused.outcome, Outcome::Bad);
+    EXPECT_STREQ(refused.subject, "-crosses");
 }
 
 TEST(HackCommand, HelpGoesAheadOfEverything) {

@@ -15,8 +15,9 @@ visual than the screen's, mapped or not; or the root window (-root). The
 hack shows exactly its framebuffer there, its field flies out of the middle
 and leaves the window's name, class, size, position, map state and every
 other property as the test set them. Presses into it change nothing. Bad
-input ends it with status 2 and one line; SIGTERM ends it at once, with
-status 0 and no line, even when its window goes with it.
+input ends it with status 2 and one line; SIGTERM ends it at once, by
+SIGTERM itself after its clean-up and with no line, even when its window
+goes with it.
 """
 
 import os
@@ -24,7 +25,7 @@ import signal
 import subprocess
 import unittest
 
-from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near
+from pictures import BLACK, STAR_COLOURS, figure_shape, lit_near, shows_alternate, shows_streaks
 from programs import star_count
 from readback_counts import ReadbackCounts
 from screen_size_test import NestedSession
@@ -36,7 +37,7 @@ HACK = None
 READBACK_HACK = None
 
 END_WITHIN = 5.0  # seconds: a bound on the wait for the end, not a speed target
-RUN_STATUS = 0  # a hack's status after a close, SIGTERM's included
+RUN_STATUS = -signal.SIGTERM  # how a hack ends after SIGTERM: by the signal
 BACKGROUND = 0x123456  # the test windows' own (test_windows.py), no star's
 
 
@@ -395,8 +396,10 @@ class BadInput(HackTest):
             with self.subTest(option):
                 status, out, err = self.finished(self.start(HACK, [option, "-nonsense"]))
                 self.assertEqual((status, err), (0, ""))
-                self.assertEqual(out, "usage: %s [-root | -window-id ID]\n"
-                                 % os.path.basename(HACK))
+                name = os.path.basename(HACK)
+                markers = " [-crosses]" if "labels" in name else ""
+                self.assertEqual(out, "usage: %s [-root | -window-id ID] [-alternate]%s\n"
+                                 % (name, markers))
 
     def test_help_to_a_reader_that_has_gone_fails_with_one_line(self):
         read_end, write_end = os.pipe()
@@ -430,6 +433,103 @@ class BadInput(HackTest):
                 self.windows.destroy(window)
                 status, out, err = self.finished(proc)
                 self.assertEqual((status, err), (RUN_STATUS, ""))
+
+
+def is_stopped(proc):
+    """Whether the process has stopped itself (SIGSTOP)."""
+    with open("/proc/%d/stat" % proc.pid) as f:
+        return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+
+class FrameOf(HackTest):
+    """A frame of the read-back hack at a fixed calendar time: the process
+    stops itself after its Nth presentation, and the window is taken then."""
+    CLOCK = 1700000000  # seconds since 1970: the seed's time, the same in every run
+    FRAME = 6
+
+    def frame(self, window, options=()):
+        argv = [READBACK_HACK, "--clock", str(self.CLOCK), "--stop-after", str(self.FRAME),
+                "auto", "-window-id", hex(window)] + list(options)
+        proc = self.x.start(argv, env=self.x.env())
+        self.addCleanup(self.kill, proc)
+
+        def stopped():
+            self.alive(proc)
+            return is_stopped(proc)
+        wait_until(stopped, 10, "the frame")
+        shot = self.x.screenshot(window)
+        self.kill(proc)
+        return shot
+
+
+class Seed(FrameOf):
+    def test_hacks_started_in_the_same_second_differ_by_their_window(self):
+        # As on two heads: two windows alike but for their ids.
+        first = self.windows.create(0, 0, 240, 180)
+        second = self.windows.create(300, 0, 240, 180)
+        picture = self.frame(first)
+        self.assertGreater(star_pels(picture), 0)
+        # The same window at the same time gives the same frame: what
+        # differs below is the seed.
+        self.assertEqual(self.frame(first), picture, "one window, one second, two frames")
+        self.assertNotEqual(self.frame(second), picture,
+                            "two windows in the same second show the same frame")
+
+
+class Options(FrameOf):
+    """The settings tool's options: the alternate mode from the start, and
+    for the labels their markers as crosses."""
+
+    def test_each_option_changes_the_frame_as_it_says(self):
+        labels = "labels" in os.path.basename(HACK)
+        window = self.windows.create(0, 0, 300, 220)
+        streaks = self.frame(window)
+        self.assertTrue(shows_streaks(streaks, star_count()))
+        alternate = self.frame(window, ["-alternate"])
+        self.assertTrue(shows_alternate(alternate, star_count(), labels),
+                        figure_shape(alternate))
+        if labels:
+            crosses = self.frame(window, ["-alternate", "-crosses"])
+            self.assertTrue(shows_alternate(crosses, star_count(), labels))
+            # The numbers where they were, other markers on the same points.
+            self.assertNotEqual(crosses, alternate)
+            self.assertEqual(set(crosses.colours()), set(alternate.colours()))
+
+
+class Reshape(HackTest):
+    """Every size of a window given to the hack puts the origin in its middle,
+    as a screensaver's field flies out of the middle of the screen."""
+
+    def near(self, window, proc, points, frames=40):
+        """The stars' pels within 10 pels of each point (y upward), summed
+        over that many frames, each taken once."""
+        totals = [0] * len(points)
+        shot = None
+        for _ in range(frames):
+            previous = shot
+
+            def next_frame():
+                nonlocal shot
+                self.alive(proc)
+                shot = self.x.screenshot(window)
+                return shot != previous
+            wait_until(next_frame, 10, "the next frame", interval=0.005)
+            for i, (x, y_up) in enumerate(points):
+                totals[i] += stars_near(shot, x, y_up, radius=10)
+        return totals
+
+    def test_a_growing_window_moves_the_origin_to_its_new_middle(self):
+        window = self.windows.create(0, 0, 160, 120)
+        proc = self.start(HACK, ["-window-id", hex(window)])
+        self.shows_stars(window, proc)
+        self.windows.resize(window, 320, 240)
+        self.repainted(window, proc)
+        # The stars are born again at the origin: its part of the window has
+        # many more of their pels than any other (the old middle here).
+        new, old = self.near(window, proc, [(160, 120), (80, 60)])
+        self.assertGreater(new, 3 * old + 20, (new, old))
+        status, _, err = self.end(proc)
+        self.assertEqual((status, err), (RUN_STATUS, ""))
 
 
 if __name__ == "__main__":

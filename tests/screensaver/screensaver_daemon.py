@@ -80,11 +80,12 @@ class ScreensaverDaemon:
         self.log = None
         become_subreaper()
 
-    def reachable(self, program):
-        """A copy of the program that the daemon's user can run."""
+    def reachable(self, program, name=None):
+        """A copy of the program that the daemon's user can run (named name,
+        or as the program is), in a folder on the daemon's PATH."""
         folder = os.path.join(self.tmp.name, "bin")
         os.makedirs(folder, exist_ok=True)
-        copy = os.path.join(folder, os.path.basename(program))
+        copy = os.path.join(folder, name or os.path.basename(program))
         shutil.copy(program, copy)
         os.chmod(folder, 0o755)
         os.chmod(copy, 0o755)
@@ -104,9 +105,22 @@ class ScreensaverDaemon:
                 for name in files:
                     os.chown(os.path.join(folder, name), NOBODY, NOBODY)
 
+    def own_home(self):
+        """The home, empty, made the daemon's user's: a new account's."""
+        if self.as_nobody:
+            os.chmod(self.tmp.name, 0o755)
+            os.chown(self.home, NOBODY, NOBODY)
+
+    def run_as_user(self, argv):
+        """A command as the daemon's user, in its home and surroundings."""
+        return subprocess.run(self.argv(argv), env=self.env(), cwd=self.home,
+                              stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=30)
+
     def env(self):
         env = self.x.env()
         env["HOME"] = self.home
+        env["PATH"] = os.path.join(self.tmp.name, "bin") + os.pathsep + env.get("PATH", "")
         for name in ("XDG_RUNTIME_DIR", "XSCREENSAVER_WINDOW", "DBUS_SESSION_BUS_ADDRESS"):
             env.pop(name, None)
         return env

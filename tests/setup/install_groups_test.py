@@ -41,7 +41,12 @@ NEVER = {"imagemagick"}
 SHIMS = {
     "apt-get": 'echo "${THROUGH_SUDO:+sudo }apt-get $*" >>"$LOG";'
                ' exit "$(cat "$MACHINE/apt-status")"\n',
-    "sudo": 'THROUGH_SUDO=1 exec "$@"\n',
+    # A sudo that lets the user in, or one that refuses (sudo-refuses).
+    "sudo": '[ "$1" = -n ] && shift\n'
+            'if [ -e "$MACHINE/sudo-refuses" ]; then\n'
+            '    echo "Sorry, user $(id -un) may not run sudo on this host." >&2; exit 1\n'
+            'fi\n'
+            'THROUGH_SUDO=1 exec "$@"\n',
     "id": '[ "$1" = -u ] && { cat "$MACHINE/uid"; exit 0; }; exec /usr/bin/id "$@"\n',
     # dpkg-query -W -f=FORMAT PACKAGE, as install-deps asks it.
     "dpkg-query": 'for p; do :; done\n'
@@ -55,7 +60,7 @@ SHIMS = {
 class Machine:
     """A PATH of recorders before the real commands, and what they record."""
 
-    def __init__(self, uid=0, sudo=False, installed=(), apt_status=0):
+    def __init__(self, uid=0, sudo=False, installed=(), apt_status=0, sudo_refuses=False):
         self.dir = tempfile.mkdtemp(prefix="quorvel-setup-")
         self.log = os.path.join(self.dir, "log")
         shims, real = os.path.join(self.dir, "shims"), os.path.join(self.dir, "real")
@@ -78,6 +83,8 @@ class Machine:
         self.write("apt-status", f"{apt_status}\n")
         self.write("installed", "".join(f"{p}\n" for p in installed))
         self.write("log", "")
+        if sudo_refuses:
+            self.write("sudo-refuses", "")
         self.path = f"{shims}:{real}"
 
     def write(self, name, text):
@@ -174,16 +181,24 @@ class InstallGroups(unittest.TestCase):
         m = self.machine()
         m.run("scripts/run")
         build_group = m.asked()[0]
-        m = self.machine(uid=1000, installed=["cmake", "g++"])
-        result = m.run("scripts/run")
-        self.assertEqual(result.returncode, 2)
-        lines = result.stderr.splitlines()
-        self.assertEqual(len(lines), 1, result.stderr)
-        named, command = lines[0].split(";")
         missing = [p for p in build_group if p not in ("cmake", "g++")]
-        self.assertEqual(named.split(": ")[-1].split(), missing)
-        self.assertRegex(command, r"apt-get install .*libxcb1-dev")
-        self.assertEqual(m.calls(), [], "nothing may run after the message")
+        # No sudo, and a sudo that does not let this user in (no terminal
+        # to ask a password on): the same one line.
+        told = set()
+        for name, sudo_kind in (("no sudo", {}),
+                                ("sudo refuses", {"sudo": True, "sudo_refuses": True})):
+            with self.subTest(name):
+                m = self.machine(uid=1000, installed=["cmake", "g++"], **sudo_kind)
+                result = m.run("scripts/run")
+                self.assertEqual(result.returncode, 2)
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                named, command = lines[0].split(";")
+                self.assertEqual(named.split(": ")[-1].split(), missing)
+                self.assertRegex(command, r"apt-get install .*libxcb1-dev")
+                self.assertEqual(m.calls(), [], "nothing may run after the message")
+                told.add(lines[0])
+        self.assertEqual(len(told), 1, told)
         # With everything there, nobody needs to be root.
         m = self.machine(uid=1000, installed=build_group)
         result = m.run("scripts/run")
@@ -204,6 +219,55 @@ class InstallGroups(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         self.assertRegex(result.stderr, r"^usage: scripts/install-deps ")
         self.assertEqual(m.calls(), [])
+
+
+class ScriptArguments(unittest.TestCase):
+    """Every script in scripts/ tells its usage with --help and refuses an
+    argument it does not take, before it installs or builds anything."""
+
+    def scripts(self):
+        folder = os.path.join(ROOT, "scripts")
+        names = sorted(n for n in os.listdir(folder)
+                       if os.path.isfile(os.path.join(folder, n))
+                       and os.access(os.path.join(folder, n), os.X_OK))
+        self.assertIn("test", names)
+        return names
+
+    def test_help_prints_the_usage_and_does_nothing_else(self):
+        for name in self.scripts():
+            for option in ("--help", "-h"):
+                with self.subTest(script=name, option=option):
+                    m = Machine()
+                    self.addCleanup(m.close)
+                    result = m.run("scripts/" + name, option)
+                    self.assertEqual((result.returncode, result.stderr), (0, ""))
+                    lines = result.stdout.splitlines()
+                    self.assertTrue(lines and lines[0].startswith("usage: scripts/%s" % name),
+                                    result.stdout)
+                    self.assertNotIn("SPDX-License-Identifier: MIT\n", result.stdout)
+                    self.assertGreater(len(lines), 2, "the usage line alone")
+                    self.assertEqual(m.calls(), [])
+
+    def test_an_argument_it_does_not_take_is_refused_with_status_2(self):
+        # (script, arguments) beside an unknown option for every script.
+        cases = [(name, ["--no-such-option"]) for name in self.scripts()] + [
+            ("run", ["lables"]), ("run", ["dots", "labels"]), ("test", ["all"]),
+            ("fuzz", ["ten"]), ("fuzz", ["0"]), ("fuzz", ["10", "20"]), ("lint", ["scripts"]),
+            ("check-spdx", ["README.md"]), ("check-format", ["--fix", "engine"]),
+            ("package", ["dist"]), ("package", ["--out"]), ("package", ["--out="]),
+            ("install-deps", ["--list", "tset"]), ("install-deps", ["--size", "--list"]),
+            ("web", ["--port", "http"]),
+            ("check-layers", ["--root"]),
+        ]
+        for name, arguments in cases:
+            with self.subTest(script=name, arguments=arguments):
+                m = Machine()
+                self.addCleanup(m.close)
+                result = m.run("scripts/" + name, *arguments)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(m.calls(), [], "it went on")
 
 
 if __name__ == "__main__":

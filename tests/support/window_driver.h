@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "engine/star_window.h"
+#include "platform/core/start_up.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
 #include "shell/frame.h"

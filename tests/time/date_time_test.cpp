@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/core/start_up.h"
 #include "platform/display/display.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"

@@ -17,18 +17,9 @@
 #include <vector>
 
 #include "platform/display/app_identity.h"
+#include "platform/display/posix/ready_wait.h"
 #include "platform/display/wayland/wayland_display.h"
 #include "platform/graphics/raster.h"
-
-namespace platform {
-
-const AppIdentity& appIdentity() {
-    static const AppIdentity identity{"present_probe", "io.github.quorvel.PresentProbe", nullptr,
-                                      0};
-    return identity;
-}
-
-}  // namespace platform
 
 namespace {
 
@@ -64,10 +55,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: present_probe FILE\n");
         return 2;
     }
+    static const platform::AppIdentity identity{"present_probe", "io.github.quorvel.PresentProbe",
+                                                nullptr, 0};
+    platform::catchCloseSignals();
     platform::wayland::WaylandDisplay display;
     std::string reason;
     if (!display.openFrame("Quorvel", FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON,
-                           reason)) {
+                           identity, reason)) {
         std::fprintf(stderr, "present_probe: cannot open a window: %s\n", reason.c_str());
         return 2;
     }

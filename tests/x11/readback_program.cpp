@@ -13,8 +13,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/core/start_up.h"
+#include "platform/display/posix/ready_wait.h"
+#include "shell/process_start.h"
 #include "shell/shell.h"
-#include "shell/standard_streams.h"
 #include "tests/x11/readback_display.h"
 
 int main(int argc, char** argv) {
@@ -24,7 +26,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     readback::takeCheckSignals();
-    VARIANT_NS::keepStandardStreamsOpen();
+    shell::StandardStreams closed;
+    shell::startProcess(closed);
+    platform::catchCloseSignals();
     platform::installDisplay(std::make_unique<readback::CheckedDisplay>(path));
     return VARIANT_NS::runShell();
 }

@@ -11,7 +11,8 @@ ends with status 3 at the first difference. Here it runs in a private Xvfb
 of the given depth (8: PseudoColor, 16, 24, 30: TrueColor), with no window
 manager, on the path given (auto: points while the log holds the changes,
 else puts; shm and core: puts only, core on a server without MIT-SHM),
-through ticks, clicks, mode switches, resizes and exposes.
+through ticks, clicks, mode switches, resizes and exposes; and in a window
+whose bit gravity keeps its old pels when it changes size.
 """
 
 import signal
@@ -92,6 +93,44 @@ class ReadBack(unittest.TestCase):
                 counts.wait_presents(3, "the exposure repaired")
                 proc.send_signal(signal.SIGUSR1)
                 counts.wait_checked(5, "checks after the exposure")
+
+
+class KeptContents(unittest.TestCase):
+    """A window whose old pels the server keeps when its size changes (bit
+    gravity NorthWest, as fvwm sets it), clearing only the strips it gains:
+    the frames after each change show exactly the framebuffer all the same.
+    The framebuffer's rows count from the bottom, so a change of height moves
+    what the window should show against what the server kept."""
+
+    def test_after_each_size_change_the_window_equals_the_framebuffer(self):
+        # (case, the sizes the window is given in turn; it starts at 500 x 400)
+        cases = (("taller", ((500, 600),)), ("wider", ((760, 400),)),
+                 ("both", ((640, 480),)), ("taller, then shorter", ((500, 600), (500, 250))))
+        for name, sizes in cases:
+            with self.subTest(name), XSession(None, shared_memory=PATH != "core",
+                                              depth=DEPTH) as x:
+                proc = x.start([PROGRAM, PATH])
+                counts = ReadbackCounts(proc)
+                window = x.find_window(proc)
+                # At the top left, where the larger sizes fit on the screen
+                # (GetImage reads no part of a window off the screen).
+                x.tool(["xdotool", "windowmove", "--sync", str(window), "0", "0"])
+                counts.wait_presents(10, "ticks")
+                with XClient(x.display) as client:
+                    client.keep_contents(window)
+                for size in sizes:
+                    x.resize(window, *size)
+                    wait_until(lambda: proc.poll() is not None or x.client_size(window) == size,
+                               5, "the size %r" % (size,))
+                    counts.wait_checked(3, "checks at the size %r" % (size,))
+                    if proc.poll() is not None:
+                        self.fail("ended at the size %r with status %d: %s" % (
+                            size, proc.returncode, proc.stderr.read().decode(errors="replace")))
+                proc.send_signal(signal.SIGTERM)
+                self.assertTrue(ended_within(proc, 5), "the program did not end")
+                counts.output()
+                self.assertEqual((proc.returncode, proc.stderr.read().decode(errors="replace")),
+                                 (1, ""))
 
 
 if __name__ == "__main__":

@@ -447,6 +447,15 @@ class XClient:
         self.x11.XDestroyWindow(self.dpy, cover)
         self.x11.XSync(self.dpy, 0)
 
+    def keep_contents(self, window):
+        """Sets the window's bit gravity to NorthWest, as some window managers
+        do (fvwm): when it changes size the server keeps its old pels at the
+        top left and clears only the strips it gained."""
+        attributes = SetWindowAttributes()
+        attributes.bit_gravity = 1  # NorthWestGravity
+        self.x11.XChangeWindowAttributes(self.dpy, window, 1 << 4, ctypes.byref(attributes))
+        self.x11.XSync(self.dpy, 0)
+
     def ping(self, window, timeout):
         """Sends _NET_WM_PING to the window as a window manager does; True
         when the answer comes back to the root window in time."""

@@ -16,6 +16,9 @@ namespace {
 // target. An old file kept aside is never entered: it is the user's.
 constexpr int MAX_NAMES = 3;
 constexpr size_t MAX_NAME_BYTES = NAME_MAX + 1;
+// Plain descriptors, borrowed from the outputs that own them (and hold them
+// open while their names are entered): the handler only reads them, and
+// may run no destructor.
 int folders[MAX_NAMES];
 char names[MAX_NAMES][MAX_NAME_BYTES];
 volatile sig_atomic_t inUse[MAX_NAMES];

@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "platform/graphics/raster.h"
+#include "platform/owned/owned_descriptor.h"
 #include "platform/pm.h"
 #include "platform/text/printable.h"
+#include "shell/process_start.h"
 #include "tools/replay/command_line.h"
 #include "tools/replay/gif_writer.h"
 #include "tools/replay/output_files.h"
 #include "tools/replay/replay_driver.h"
 #include "tools/replay/script.h"
-#include "tools/replay/standard_streams.h"
 #include "tools/replay/variants.h"
 
 namespace {
@@ -49,7 +50,7 @@ public:
     ~ScriptFile() {
         if (file_ != nullptr && file_ != stdin) std::fclose(file_);
     }
-    bool open(const std::string& path, const replay::StandardStreams& closed, std::string& error) {
+    bool open(const std::string& path, const shell::StandardStreams& closed, std::string& error) {
         if (path == "-") {
             if (closed.inputClosed) {
                 error = "--script -: standard input is closed";
@@ -58,13 +59,13 @@ public:
             file_ = stdin;
             return true;
         }
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) file_ = fdopen(fd, "rb");
+        platform::OwnedDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+        if (fd) file_ = fdopen(fd.get(), "rb");
         if (file_ == nullptr) {
             error = "--script " + path + ": " + std::strerror(errno);
-            if (fd >= 0) ::close(fd);
             return false;
         }
+        fd.release();  // the stream closes it
         return true;
     }
     std::FILE* file() const { return file_; }
@@ -73,7 +74,7 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-int run(const replay::Options& options, const replay::StandardStreams& closed) {
+int run(const replay::Options& options, const shell::StandardStreams& closed) {
     std::string error;
     ScriptFile script;
     if (!script.open(options.script, closed, error)) {
@@ -162,16 +163,16 @@ int run(const replay::Options& options, const replay::StandardStreams& closed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Nothing the run opens may land on standard input, output or error.
-    replay::StandardStreams closed;
-    if (!replay::holdStandardStreams(closed)) {
+    // Nothing the run opens may land on standard input, output or error,
+    // and a write into a pipe nobody reads fails with an error to report.
+    shell::StandardStreams closed;
+    if (!shell::startProcess(closed)) {
         if (!closed.errorClosed) complain("cannot open /dev/null for a closed standard stream");
         return USAGE_STATUS;
     }
-    // A write past the file size limit, or into a pipe nobody reads, fails
-    // with an error to report instead of killing the process.
+    // So does a write past the file size limit, instead of killing the
+    // process.
     std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
 
     replay::Options options;
     std::string error;

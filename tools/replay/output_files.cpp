@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "tools/replay/cleanup_names.h"
@@ -57,17 +58,14 @@ void fdPath(int fd, char (&path)[32]) {
 }
 
 // Opens a file with no name in the folder, with the mode (less the umask);
-// -1 when this file system or kernel cannot make one, or when it could not
+// none when this file system or kernel cannot make one, or when it could not
 // be named later (no /proc), so that the caller makes a named one instead.
-int openUnnamed(int folderFd, mode_t mode) {
-    int fd = openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
-    if (fd < 0) return -1;
+platform::OwnedDescriptor openUnnamed(int folderFd, mode_t mode) {
+    platform::OwnedDescriptor fd(openat(folderFd, ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, mode));
+    if (!fd) return fd;
     char path[32];
-    fdPath(fd, path);
-    if (access(path, F_OK) != 0) {
-        ::close(fd);
-        return -1;
-    }
+    fdPath(fd.get(), path);
+    if (access(path, F_OK) != 0) return {};
     return fd;
 }
 
@@ -82,11 +80,9 @@ bool renameToFree(int folderFd, const char* from, const char* to) {
 
 }  // namespace
 
+// The folders close after this, once no cleanup name refers to them.
 OutputFiles::~OutputFiles() {
     abandon();
-    for (Output& out : outputs_) {
-        if (out.folderFd >= 0) ::close(out.folderFd);
-    }
 }
 
 std::string OutputFiles::describe(Which which) const {
@@ -104,7 +100,7 @@ std::string OutputFiles::writeFailure(Which which) const {
     return "";
 }
 
-bool OutputFiles::locate(Output& out, const StandardStreams& closed, std::string& error) {
+bool OutputFiles::locate(Output& out, const shell::StandardStreams& closed, std::string& error) {
     OutputPath found;
     std::string why;
     const std::string where = std::string(out.option) + " " + out.path + ": ";
@@ -112,7 +108,7 @@ bool OutputFiles::locate(Output& out, const StandardStreams& closed, std::string
         error = where + why;
         return false;
     }
-    out.folderFd = found.folderFd;
+    out.folderFd = std::move(found.folderFd);
     out.name = found.name;
     // A closed standard stream is held open on a pipe of the run's own,
     // which no other path names: /dev/stdout and the like lead to it.
@@ -135,12 +131,12 @@ bool OutputFiles::locate(Output& out, const StandardStreams& closed, std::string
         }
     }
     out.replaces = found.exists && !out.direct;
-    if (!out.direct && !canPutInPlace(out.folderFd, out.name, out.replaces, why)) {
+    if (!out.direct && !canPutInPlace(out.folderFd.get(), out.name, out.replaces, why)) {
         error = where + "cannot be " + (out.replaces ? "replaced: " : "made: ") + why;
         return false;
     }
     if (out.replaces) {
-        if (faccessat(out.folderFd, out.name.c_str(), W_OK, 0) != 0) {
+        if (faccessat(out.folderFd.get(), out.name.c_str(), W_OK, 0) != 0) {
             error = where + std::strerror(errno);
             return false;
         }
@@ -151,7 +147,7 @@ bool OutputFiles::locate(Output& out, const StandardStreams& closed, std::string
     return true;
 }
 
-bool OutputFiles::check(const Options& options, int scriptFd, const StandardStreams& closed,
+bool OutputFiles::check(const Options& options, int scriptFd, const shell::StandardStreams& closed,
                         std::string& error) {
     outputs_[TRACE].option = "--trace";
     outputs_[TRACE].path = options.trace;
@@ -179,10 +175,10 @@ bool OutputFiles::check(const Options& options, int scriptFd, const StandardStre
             continue;
         }
         if (!locate(out, closed, error)) return false;
-        bool known = out.replaces
-                         ? fstatat(out.folderFd, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        const int folder = out.folderFd.get();
+        bool known = out.replaces ? fstatat(folder, out.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
                      : out.direct ? stat(out.path.c_str(), &st) == 0
-                                  : fstat(out.folderFd, &st) == 0;
+                                  : fstat(folder, &st) == 0;
         if (!known) continue;
         Identity id = identityOf(out.option, st);
         if (!out.direct && !out.replaces) {
@@ -221,7 +217,7 @@ bool OutputFiles::pickName(const Output& out, char* name) {
         // The name part is cut short so that the name stays legal.
         std::snprintf(name, NAME_BYTES, ".%.200s.%s", out.name.c_str(), suffix);
         struct stat st {};
-        if (fstatat(out.folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+        if (fstatat(out.folderFd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
             return true;
         }
     }
@@ -234,29 +230,29 @@ bool OutputFiles::makeTemp(Output& out, std::string& error) {
     // Made with no more than the final permission bits, the umask taking
     // away what it does; the exact bits are set once the owner is.
     const mode_t mode = out.replaces ? out.mode : 0666;
-    int fd = openUnnamed(out.folderFd, mode);
-    if (fd >= 0) {
-        out.unnamedFd = fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        if (out.unnamedFd < 0) {
+    const int folder = out.folderFd.get();
+    platform::OwnedDescriptor fd = openUnnamed(folder, mode);
+    if (fd) {
+        out.unnamedFd.reset(fcntl(fd.get(), F_DUPFD_CLOEXEC, 3));
+        if (!out.unnamedFd) {
             error = where + std::strerror(errno);
-            ::close(fd);
             return false;
         }
     } else {
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        for (int attempt = 0; attempt < 100 && !fd; ++attempt) {
             CleanupSignalsHeld held;
             if (!pickName(out, out.temp)) {
                 error = where + "cannot make a file beside it: " + std::strerror(errno);
                 return false;
             }
-            out.tempSlot = claimCleanupName(out.folderFd, out.temp);
+            out.tempSlot = claimCleanupName(folder, out.temp);
             if (out.tempSlot < 0) {
                 error = where + "cannot make a file beside it: " + std::strerror(errno);
                 out.temp[0] = '\0';
                 return false;
             }
-            fd = openat(out.folderFd, out.temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-            if (fd < 0) {
+            fd.reset(openat(folder, out.temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+            if (!fd) {
                 int why = errno;
                 releaseCleanupName(out.tempSlot);
                 out.tempSlot = -1;
@@ -266,7 +262,7 @@ bool OutputFiles::makeTemp(Output& out, std::string& error) {
                 return false;
             }
         }
-        if (fd < 0) {
+        if (!fd) {
             error = where + "cannot make a file beside it";
             return false;
         }
@@ -274,13 +270,13 @@ bool OutputFiles::makeTemp(Output& out, std::string& error) {
     if (out.replaces) {
         // Only root may give a file away; others keep the group if they
         // may, and else the file is theirs, as a new one would be.
-        if (fchown(fd, out.uid, out.gid) != 0) {
-            int kept = fchown(fd, static_cast<uid_t>(-1), out.gid);
+        if (fchown(fd.get(), out.uid, out.gid) != 0) {
+            int kept = fchown(fd.get(), static_cast<uid_t>(-1), out.gid);
             static_cast<void>(kept);
         }
-        fchmod(fd, out.mode);
+        fchmod(fd.get(), out.mode);
     }
-    if (out.stream.open(fd, MAX_OUTPUT_BYTES) == nullptr) {
+    if (out.stream.open(std::move(fd), MAX_OUTPUT_BYTES) == nullptr) {
         error = where + std::strerror(errno);
         return false;
     }
@@ -289,19 +285,19 @@ bool OutputFiles::makeTemp(Output& out, std::string& error) {
 
 bool OutputFiles::openDirect(Output& out, std::string& error) {
     const std::string where = std::string(out.option) + " " + out.path + ": ";
-    int fd = out.throughFd >= 0 ? fcntl(out.throughFd, F_DUPFD_CLOEXEC, 3)
-                                : ::open(out.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    platform::OwnedDescriptor fd(out.throughFd >= 0
+                                     ? fcntl(out.throughFd, F_DUPFD_CLOEXEC, 3)
+                                     : ::open(out.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
         error = where + std::strerror(errno);
         return false;
     }
     // Only text may go to a terminal, whatever path leads to it.
-    if (out.picture && isatty(fd)) {
-        ::close(fd);
+    if (out.picture && isatty(fd.get())) {
         error = where + "writes to a file, not to a terminal";
         return false;
     }
-    if (out.stream.open(fd, MAX_OUTPUT_BYTES) == nullptr) {
+    if (out.stream.open(std::move(fd), MAX_OUTPUT_BYTES) == nullptr) {
         error = where + std::strerror(errno);
         return false;
     }
@@ -331,12 +327,9 @@ bool OutputFiles::closeAll(std::string& error) {
 
 void OutputFiles::removeTemp(Output& out) {
     CleanupSignalsHeld held;
-    if (out.unnamedFd >= 0) {
-        ::close(out.unnamedFd);
-        out.unnamedFd = -1;
-    }
+    out.unnamedFd.reset();
     if (out.temp[0] != '\0') {
-        unlinkat(out.folderFd, out.temp, 0);
+        unlinkat(out.folderFd.get(), out.temp, 0);
         releaseCleanupName(out.tempSlot);
         out.tempSlot = -1;
         out.temp[0] = '\0';
@@ -347,12 +340,13 @@ void OutputFiles::removeTemp(Output& out) {
 // cleanup table. The caller holds the cleanup signals. False with errno.
 bool OutputFiles::nameUnnamed(Output& out) {
     char from[32];
-    fdPath(out.unnamedFd, from);
+    fdPath(out.unnamedFd.get(), from);
     for (int attempt = 0; attempt < 100; ++attempt) {
         if (!pickName(out, out.temp)) return false;
-        out.tempSlot = claimCleanupName(out.folderFd, out.temp);
+        out.tempSlot = claimCleanupName(out.folderFd.get(), out.temp);
         if (out.tempSlot < 0) break;
-        if (linkat(AT_FDCWD, from, out.folderFd, out.temp, AT_SYMLINK_FOLLOW) == 0) return true;
+        if (linkat(AT_FDCWD, from, out.folderFd.get(), out.temp, AT_SYMLINK_FOLLOW) == 0)
+            return true;
         int why = errno;
         releaseCleanupName(out.tempSlot);
         out.tempSlot = -1;
@@ -368,14 +362,15 @@ bool OutputFiles::nameUnnamed(Output& out) {
 // Allocates nothing; the caller holds the cleanup signals.
 bool OutputFiles::putInPlace(Output& out) {
     const char* target = out.name.c_str();
+    const int folder = out.folderFd.get();
     if (!out.replaces) {
-        if (out.unnamedFd >= 0) {
+        if (out.unnamedFd) {
             // A link fails where anything has taken the name meanwhile.
             char from[32];
-            fdPath(out.unnamedFd, from);
-            if (linkat(AT_FDCWD, from, out.folderFd, target, AT_SYMLINK_FOLLOW) != 0) return false;
+            fdPath(out.unnamedFd.get(), from);
+            if (linkat(AT_FDCWD, from, folder, target, AT_SYMLINK_FOLLOW) != 0) return false;
         } else {
-            if (!renameToFree(out.folderFd, out.temp, target)) return false;
+            if (!renameToFree(folder, out.temp, target)) return false;
             releaseCleanupName(out.tempSlot);
             out.tempSlot = -1;
             out.temp[0] = '\0';
@@ -383,8 +378,8 @@ bool OutputFiles::putInPlace(Output& out) {
         out.placed = Placed::Made;
         return true;
     }
-    if (out.unnamedFd >= 0 && out.temp[0] == '\0' && !nameUnnamed(out)) return false;
-    if (renameat2(out.folderFd, out.temp, out.folderFd, target, RENAME_EXCHANGE) == 0) {
+    if (out.unnamedFd && out.temp[0] == '\0' && !nameUnnamed(out)) return false;
+    if (renameat2(folder, out.temp, folder, target, RENAME_EXCHANGE) == 0) {
         // The temporary name has the old file now: no signal may remove it.
         releaseCleanupName(out.tempSlot);
         out.tempSlot = -1;
@@ -393,12 +388,12 @@ bool OutputFiles::putInPlace(Output& out) {
     }
     if (errno != EINVAL && errno != ENOSYS) return false;
     // No exchange here: the old file is renamed aside, kept until the end.
-    if (!pickName(out, out.aside) || !renameToFree(out.folderFd, target, out.aside)) {
+    if (!pickName(out, out.aside) || !renameToFree(folder, target, out.aside)) {
         out.aside[0] = '\0';
         return false;
     }
     out.placed = Placed::KeptAside;
-    if (renameat(out.folderFd, out.temp, out.folderFd, target) != 0) {
+    if (renameat(folder, out.temp, folder, target) != 0) {
         int why = errno;
         putBack(out);  // the new file stays as the temporary, removed later
         errno = why;
@@ -414,22 +409,23 @@ bool OutputFiles::putInPlace(Output& out) {
 // Allocates nothing; the caller holds the cleanup signals.
 bool OutputFiles::putBack(Output& out) {
     const char* target = out.name.c_str();
+    const int folder = out.folderFd.get();
     switch (out.placed) {
         case Placed::No:
             return true;
         case Placed::Made:
-            if (unlinkat(out.folderFd, target, 0) != 0) return false;
+            if (unlinkat(folder, target, 0) != 0) return false;
             break;
         case Placed::Exchanged:
-            if (renameat2(out.folderFd, out.temp, out.folderFd, target, RENAME_EXCHANGE) != 0) {
+            if (renameat2(folder, out.temp, folder, target, RENAME_EXCHANGE) != 0) {
                 return false;
             }
             // The temporary name has the new file again, for a signal to
             // remove until it goes.
-            out.tempSlot = claimCleanupName(out.folderFd, out.temp);
+            out.tempSlot = claimCleanupName(folder, out.temp);
             break;
         case Placed::KeptAside:
-            if (renameat(out.folderFd, out.aside, out.folderFd, target) != 0) return false;
+            if (renameat(folder, out.aside, folder, target) != 0) return false;
             out.aside[0] = '\0';
             break;
     }
@@ -455,7 +451,7 @@ bool OutputFiles::finish(bool gifTaken, bool pngTaken, std::string& error) {
     int count = 0;
     for (int i = 0; i < COUNT; ++i) {
         Output& out = outputs_[i];
-        if (out.unnamedFd < 0 && out.temp[0] == '\0') continue;
+        if (!out.unnamedFd && out.temp[0] == '\0') continue;
         if (keep[i]) {
             placing[count++] = &out;
         } else {
@@ -481,12 +477,11 @@ bool OutputFiles::finish(bool gifTaken, bool pngTaken, std::string& error) {
             // Every output is in place: the old files go.
             for (int i = 0; i < count; ++i) {
                 Output& out = *placing[i];
-                if (out.placed == Placed::Exchanged) unlinkat(out.folderFd, out.temp, 0);
-                if (out.placed == Placed::KeptAside) unlinkat(out.folderFd, out.aside, 0);
+                if (out.placed == Placed::Exchanged) unlinkat(out.folderFd.get(), out.temp, 0);
+                if (out.placed == Placed::KeptAside) unlinkat(out.folderFd.get(), out.aside, 0);
                 out.temp[0] = '\0';
                 out.aside[0] = '\0';
-                if (out.unnamedFd >= 0) ::close(out.unnamedFd);
-                out.unnamedFd = -1;
+                out.unnamedFd.reset();
                 out.placed = Placed::No;
             }
         }

@@ -54,9 +54,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/owned/owned_descriptor.h"
+#include "shell/process_start.h"
 #include "tools/replay/command_line.h"
 #include "tools/replay/output_stream.h"
-#include "tools/replay/standard_streams.h"
 
 namespace replay {
 
@@ -72,7 +73,7 @@ public:
     // Finds where each output goes and refuses overlaps of the outputs with
     // each other and with the script, which is open as scriptFd. Nothing is
     // made yet. False with one line that names the option.
-    bool check(const Options& options, int scriptFd, const StandardStreams& closed,
+    bool check(const Options& options, int scriptFd, const shell::StandardStreams& closed,
                std::string& error);
     // Makes the temporary files and opens the direct outputs.
     bool open(std::string& error);
@@ -105,13 +106,15 @@ private:
         bool picture = false;  // no text: never to a terminal
         bool direct = false;   // written where it is, never removed
         int throughFd = -1;    // written through a dup of this descriptor
-        int folderFd = -1;     // the folder of the file made or replaced
-        std::string name;      // that file's name in it
+        // The folder of the file made or replaced, and that file's name in it.
+        platform::OwnedDescriptor folderFd;
+        std::string name;
         bool replaces = false;
         mode_t mode = 0;  // what a replaced file had
         uid_t uid = 0;
         gid_t gid = 0;
-        int unnamedFd = -1;  // the new file while it has no name
+        // The new file while it has no name.
+        platform::OwnedDescriptor unnamedFd;
         // The new file's name beside the target while it has one (after an
         // exchange: the old file's), and its place in the table that
         // signals clean up while it is the new file's.
@@ -123,7 +126,7 @@ private:
         OutputStream stream;
     };
 
-    bool locate(Output& out, const StandardStreams& closed, std::string& error);
+    bool locate(Output& out, const shell::StandardStreams& closed, std::string& error);
     bool makeTemp(Output& out, std::string& error);
     bool openDirect(Output& out, std::string& error);
     bool pickName(const Output& out, char* name);

@@ -8,31 +8,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace replay {
 
 namespace {
 
 constexpr int MAX_LINKS = 40;  // as the kernel allows in one lookup
-
-// A descriptor closed when it goes, unless it is taken.
-class Folder {
-public:
-    ~Folder() { reset(-1); }
-    void reset(int fd) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-    int take() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
 
 bool failWith(int error, std::string& why) {
     why = std::strerror(error);
@@ -52,7 +34,7 @@ bool locateOutput(const std::string& path, OutputPath& found, std::string& why) 
 
     // Each step: the folder part is opened (from the working folder, or from
     // the folder of the link that named it), and the name looked at there.
-    Folder folder;
+    platform::OwnedDescriptor folder;
     int base = AT_FDCWD;
     std::string name = path;
     for (int hops = 0;; ++hops) {
@@ -88,7 +70,7 @@ bool locateOutput(const std::string& path, OutputPath& found, std::string& why) 
         base = name.starts_with("/") ? AT_FDCWD : fd;
         if (name.empty()) return failWith(ENOENT, why);
     }
-    found.folderFd = folder.take();
+    found.folderFd = std::move(folder);
     return true;
 }
 

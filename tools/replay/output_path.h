@@ -12,16 +12,17 @@
 
 #include <string>
 
+#include "platform/owned/owned_descriptor.h"
+
 namespace replay {
 
 struct OutputPath {
     bool exists = false;
     struct stat st {};  // when it exists
-    // A regular file, or one to be made: the folder that holds it (a
-    // descriptor the caller owns) and its name there, every symbolic link
-    // followed. Else (a device, a fifo, a folder) -1, and the path is
-    // opened as given.
-    int folderFd = -1;
+    // A regular file, or one to be made: the folder that holds it and its
+    // name there, every symbolic link followed. Else (a device, a fifo, a
+    // folder) none, and the path is opened as given.
+    platform::OwnedDescriptor folderFd;
     std::string name;
 };
 

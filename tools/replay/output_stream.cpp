@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace replay {
 
@@ -12,19 +13,14 @@ OutputStream::~OutputStream() {
     close(false);
 }
 
-std::FILE* OutputStream::open(int fd, uint64_t limit) {
-    fd_ = fd;
+std::FILE* OutputStream::open(platform::OwnedDescriptor fd, uint64_t limit) {
+    fd_ = std::move(fd);
     limit_ = limit;
     cookie_io_functions_t io{};
     io.write = &OutputStream::write;
     io.close = &OutputStream::closeFd;
     file_ = fopencookie(this, "w", io);
-    if (file_ == nullptr) {
-        int why = errno;
-        ::close(fd_);
-        fd_ = -1;
-        errno = why;
-    }
+    if (file_ == nullptr) fd_.reset();  // errno stays fopencookie's
     return file_;
 }
 
@@ -46,7 +42,7 @@ ssize_t OutputStream::write(void* cookie, const char* bytes, size_t size) {
     }
     size_t done = 0;
     while (done < size) {
-        ssize_t n = ::write(self->fd_, bytes + done, size - done);
+        ssize_t n = ::write(self->fd_.get(), bytes + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             self->fail(n < 0 ? errno : ENOSPC);
@@ -61,10 +57,7 @@ ssize_t OutputStream::write(void* cookie, const char* bytes, size_t size) {
 
 int OutputStream::closeFd(void* cookie) {
     auto* self = static_cast<OutputStream*>(cookie);
-    if (self->fd_ < 0) return 0;
-    int closed = ::close(self->fd_);
-    self->fd_ = -1;
-    if (closed != 0 && errno != EINTR) {
+    if (!self->fd_.close() && errno != EINTR) {
         self->fail(errno);
         return -1;
     }
@@ -77,7 +70,7 @@ bool OutputStream::close(bool sync) {
     if (std::ferror(file_)) fail(EIO);
     // A new file is on the disk before it takes the old one's name; the
     // disk may say only now that it is full.
-    if (sync && failure_ == 0 && fsync(fd_) != 0) fail(errno);
+    if (sync && failure_ == 0 && fsync(fd_.get()) != 0) fail(errno);
     std::fclose(file_);
     file_ = nullptr;
     return failure_ == 0;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/owned/owned_descriptor.h"
+
 namespace replay {
 
 class OutputStream {
@@ -22,7 +24,7 @@ public:
 
     // Takes the descriptor: the stream writes to it and closes it. nullptr
     // (the descriptor closed, errno set) when no stream could be made.
-    std::FILE* open(int fd, uint64_t limit);
+    std::FILE* open(platform::OwnedDescriptor fd, uint64_t limit);
     // Flushes, syncs to the disk when asked, and closes. False when any
     // write, the sync or the close failed: failure() says why.
     bool close(bool sync);
@@ -39,7 +41,7 @@ private:
     void fail(int error);
 
     std::FILE* file_ = nullptr;
-    int fd_ = -1;
+    platform::OwnedDescriptor fd_;
     uint64_t limit_ = 0;
     uint64_t written_ = 0;
     int failure_ = 0;

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/core/introspection.h"
+#include "platform/core/start_up.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/trace/trace.h"
 #include "tools/replay/png_writer.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // display_table.h: the displays a program can show its frame on, in the
-// order it prefers them, and the walk that picks one.
+// order it prefers them, and the walk that picks one. A program's main
+// picks its display here and installs it (platform/core/start_up.h).
 #pragma once
 
 #include <cstddef>
@@ -28,5 +29,9 @@ struct DisplayEntry {
 // whose frame cannot open, and says why: the reasons of the displays the
 // environment names, or of all of them when it names none, joined by "; ".
 std::unique_ptr<Display> chooseDisplay(const DisplayEntry* table, size_t count);
+
+// The program's display: the walk over the table of the displays this build
+// holds (X11, then Wayland, for the desktop; the page in a browser).
+std::unique_ptr<Display> pickDisplay();
 
 }  // namespace platform

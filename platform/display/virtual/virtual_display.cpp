@@ -225,7 +225,8 @@ size_t VirtualDisplay::presentCount() const {
     return state_->presents;
 }
 
-bool VirtualDisplay::openFrame(const char*, ULONG frameFlags, std::string& reason) {
+bool VirtualDisplay::openFrame(const char*, ULONG frameFlags, const AppIdentity&,
+                               std::string& reason) {
     if (state_->failOpen) {
         reason = state_->failReason;
         return false;

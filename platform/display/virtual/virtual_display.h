@@ -90,7 +90,8 @@ public:
     size_t presentCount() const;
 
     // Display
-    bool openFrame(const char* title, ULONG frameFlags, std::string& reason) override;
+    bool openFrame(const char* title, ULONG frameFlags, const AppIdentity& identity,
+                   std::string& reason) override;
     void closeFrame() override;
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;

@@ -24,6 +24,10 @@ namespace {
 // How long a full connection may stay full before the compositor counts as
 // hung.
 constexpr int64_t FLUSH_WAIT_NS = 5'000'000'000;
+// How long the compositor may take to answer the first round trip (a peer
+// handed down through WAYLAND_SOCKET that never answers, a stopped
+// compositor).
+constexpr int64_t SET_UP_NS = 5'000'000'000;
 
 // libwayland reports faults on stderr through its log; the display names
 // them itself, once.
@@ -96,6 +100,11 @@ void globalRemoved(void* data, wl_registry*, uint32_t name) {
 }
 
 const wl_registry_listener REGISTRY_LISTENER{globalAdded, globalRemoved};
+
+void syncDone(void* data, wl_callback*, uint32_t) {
+    *static_cast<bool*>(data) = true;
+}
+const wl_callback_listener SYNC_LISTENER{syncDone};
 
 }  // namespace
 
@@ -183,8 +192,16 @@ bool Connection::open(std::string& reason) {
     }
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &REGISTRY_LISTENER, &globals_);
-    if (wl_display_roundtrip(display_) < 0) {
-        reason = faultOf(display_);
+    const std::string compositor =
+        "the Wayland compositor " +
+        (handed != nullptr ? "through " + socketVariable : "at " + where);
+    if (!roundTrip(systemMonotonicNs() + SET_UP_NS, reason)) {
+        if (reason.empty()) {
+            reason = closeSignalPending() ? "a close signal came before " + compositor + " answered"
+                                          : compositor + " did not answer within " +
+                                                std::to_string(SET_UP_NS / 1'000'000'000) + " s";
+            return false;
+        }
     } else if (globals_.compositor == nullptr || globals_.shm == nullptr ||
                globals_.wmBase == nullptr) {
         reason = "the Wayland compositor offers no wl_compositor, wl_shm or xdg_wm_base";
@@ -193,6 +210,36 @@ bool Connection::open(std::string& reason) {
     }
     if (handed != nullptr) reason += " (connected through " + socketVariable + ")";
     return false;
+}
+
+bool Connection::roundTrip(int64_t deadlineNs, std::string& reason) {
+    bool done = false;
+    wl_callback* sync = wl_display_sync(display_);
+    wl_callback_add_listener(sync, &SYNC_LISTENER, &done);
+    while (!done) {
+        if (wl_display_flush(display_) < 0 && errno != EAGAIN) break;
+        if (wl_display_prepare_read(display_) != 0) {
+            if (wl_display_dispatch_pending(display_) < 0) break;
+            continue;
+        }
+        pollfd in{wl_display_get_fd(display_), POLLIN, 0};
+        const int ready = waitReady(&in, 1, deadlineNs, CloseSignals::Wake);
+        if (ready <= 0) {
+            wl_display_cancel_read(display_);
+            wl_callback_destroy(sync);
+            if (ready < 0) reason = faultOf(display_);
+            return false;  // no answer by the deadline, or a close signal
+        }
+        if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0)
+            break;
+    }
+    if (!done) {
+        wl_callback_destroy(sync);
+        reason = faultOf(display_);
+        return false;
+    }
+    wl_callback_destroy(sync);
+    return true;
 }
 
 bool Connection::flush() {

@@ -11,6 +11,7 @@
 
 #include <wayland-client.h>
 
+#include <cstdint>
 #include <string>
 
 struct xdg_wm_base;
@@ -76,6 +77,10 @@ public:
     bool failed() const { return !failure_.empty(); }
 
 private:
+    // One round trip, waited for until the deadline or a close signal:
+    // false with reason empty then, or with why on a fault.
+    bool roundTrip(int64_t deadlineNs, std::string& reason);
+
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
     Globals globals_;

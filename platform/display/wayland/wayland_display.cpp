@@ -36,11 +36,9 @@ bool WaylandDisplay::broken() {
     return failed();
 }
 
-bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
+bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, const AppIdentity& identity,
+                               std::string& reason) {
     if (surface_ != nullptr) return true;
-    // Caught before connecting: a compositor that never answers cannot
-    // keep the program from a close.
-    catchCloseSignals();
     if (!connection_.open(reason)) return false;
     surface_ = wl_compositor_create_surface(connection_.globals().compositor);
     static const wl_surface_listener surfaceListener = [] {
@@ -51,7 +49,7 @@ bool WaylandDisplay::openFrame(const char* title, ULONG frameFlags, std::string&
     }();
     wl_surface_add_listener(surface_, &surfaceListener, this);
     const bool resizable = (frameFlags & FCF_SIZEBORDER) != 0;
-    if (!toplevel_.open(connection_, surface_, title, appIdentity().appId, resizable, reason)) {
+    if (!toplevel_.open(connection_, surface_, title, identity.appId, resizable, reason)) {
         wl_surface_destroy(surface_);
         surface_ = nullptr;
         return false;
@@ -307,7 +305,6 @@ bool WaylandDisplay::waitInput(int64_t deadlineNs, std::vector<InputEvent>& out)
     if (surface_ == nullptr) {
         // No window: only the clock and the signals.
         if (!connection_.isOpen()) {
-            catchCloseSignals();
             waitReady(nullptr, 0, deadlineNs, CloseSignals::Wake);
             if (takeCloseSignal()) closeSignalled_ = true;
             if (closeSignalled_) out.push_back(InputEvent{InputEvent::Kind::Close});

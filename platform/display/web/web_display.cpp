@@ -31,7 +31,8 @@ WebDisplay::WebDisplay() {
     }
 }
 
-bool WebDisplay::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
+bool WebDisplay::openFrame(const char* title, ULONG frameFlags, const AppIdentity&,
+                           std::string& reason) {
     if (open_) return true;
     if (quorvel_page_open_frame(title, frameFlags) == 0) {
         reason = "the page has no place for a frame";

@@ -141,18 +141,19 @@ void WindowPresenter::present(const Framebuffer& fb, const Rect* rects, size_t c
     log_.clear();
     size_t changed = 0;
     if (resized || fb.width != shadow_.width() || fb.height != shadow_.height()) {
-        // The server has cleared the window: all black, and all of the
-        // framebuffer to compare with it.
+        // After a change of size the window's pels are unknown: the server
+        // may have kept the old ones where the window's bit gravity says (a
+        // window manager may set it) and cleared only the strips gained, and
+        // a window of another client's may have any background. All of it
+        // is made black, what the shadow says, with one request; what is lit
+        // follows as below. No image of the whole window is ever staged (at
+        // full screen 8 MB of shared memory).
         freeImage();
         shadow_.reset(fb.width, fb.height);
         rects = &all;
         count = 1;
         changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
-        // Whatever the server shows there is made black, what the shadow
-        // says, with one request; what is lit follows as below. No image
-        // of the whole window is ever staged (at full screen 8 MB of
-        // shared memory).
-        if (!blackBackground_) fillBlack(all, rowOffset);
+        fillBlack(all, rowOffset);
     } else {
         changed = findChanges(fb, rects, count, colours_, shadow_, rowOffset, log_);
     }

@@ -13,12 +13,14 @@
 // connection (core PutImage), in bands that fit a request. The image is made
 // at the first put: a frame of a few hundred pels never touches it.
 //
-// Where the server has cleared the window (after a change of size, or an
-// exposure) it shows black, the window's background: the shadow is black
-// there too, and what is not black is sent again in the same way, points
-// or puts, at once for an exposure. A window of another client's may have
-// any background, or none: there the cleared part is first made black with
-// one fill request, and what is lit follows in the same way.
+// Where the server has cleared the window (an exposure) it shows black, the
+// window's background: the shadow is black there too, and what is not black
+// is sent again in the same way, points or puts, at once. A window of
+// another client's may have any background, or none: there the cleared part
+// is first made black with one fill request, and what is lit follows in the
+// same way. After a change of size the whole window is made black so first:
+// what it shows then is unknown (the server keeps the old pels where the
+// window's bit gravity says, and clears only the strips gained).
 #pragma once
 
 #include <xcb/shm.h>

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -112,6 +113,28 @@ struct StderrCapture {
     }
 };
 
+// The authority file libxcb reads is XAUTHORITY, else ~/.Xauthority: one
+// that is no regular file could block its read (a FIFO) or never end it
+// (/dev/zero). Empty when it is fine, or not there; else why not.
+std::string authorityFault() {
+    const char* variable = std::getenv("XAUTHORITY");
+    std::string path;
+    std::string named;
+    if (variable != nullptr && *variable != '\0') {
+        path = variable;
+        named = "XAUTHORITY=" + printable(variable);
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || *home == '\0') return {};
+        path = std::string(home) + "/.Xauthority";
+        named = printable(path);
+    }
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+        return {};
+    return named + " is not a regular file";
+}
+
 }  // namespace
 
 std::string connectionFault(int code) {
@@ -139,6 +162,11 @@ xcb_connection_t* connectToServer(int& screenNumber, std::string& reason) {
         return nullptr;
     }
     const std::string name = displayName();
+    const std::string authority = authorityFault();
+    if (!authority.empty()) {
+        reason = "cannot connect to the X server at " + name + ": " + authority;
+        return nullptr;
+    }
     StderrCapture capture;
     if (!capture.begin()) {
         reason =

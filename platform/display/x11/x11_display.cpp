@@ -27,7 +27,8 @@ void X11Display::flush() {
     if (xcb_flush(connection_) <= 0) checkConnection();
 }
 
-bool X11Display::openFrame(const char* title, ULONG frameFlags, std::string& reason) {
+bool X11Display::openFrame(const char* title, ULONG frameFlags, const AppIdentity& identity,
+                           std::string& reason) {
     if (window_ != 0) return true;
     if (!connect(reason)) return false;
     if (given()) {
@@ -52,7 +53,7 @@ bool X11Display::openFrame(const char* title, ULONG frameFlags, std::string& rea
     // Until it is placed the frame has no size; X needs one all the same.
     xcb_create_window(connection_, depth_, window_, screen_->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, mask, values);
-    setProperties(title, frameFlags);
+    setProperties(title, frameFlags, identity);
     presenter_.open(connection_, window_, depth_, format_, scanlinePad_, sharedMemory_, path_,
                     maxRequestBytes_, true);
     windowSize_ = reportedSize_ = SIZEL{1, 1};

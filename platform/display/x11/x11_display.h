@@ -76,7 +76,8 @@ public:
     X11Display(const X11Display&) = delete;
     X11Display& operator=(const X11Display&) = delete;
 
-    bool openFrame(const char* title, ULONG frameFlags, std::string& reason) override;
+    bool openFrame(const char* title, ULONG frameFlags, const AppIdentity& identity,
+                   std::string& reason) override;
     void closeFrame() override;
     SIZEL placeFrame(LONG x, LONG y, LONG cx, LONG cy, bool show) override;
     SIZEL visibleClientSize(SIZEL clientSize) override;
@@ -115,7 +116,7 @@ private:
     bool given() const { return target_.kind != ShownWindow::Kind::OwnFrame; }
     // A cell of the colour map for each colour a program can draw.
     bool allocateColours(int bitsPerPixel, bool swap, std::string& reason);
-    void setProperties(const char* title, ULONG frameFlags);
+    void setProperties(const char* title, ULONG frameFlags, const AppIdentity& identity);
     void setProperty(xcb_atom_t property, xcb_atom_t type, uint8_t format, const void* data,
                      size_t count);
     // Asks for the client's place; the size the server then reports counts.

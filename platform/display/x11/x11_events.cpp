@@ -108,7 +108,7 @@ void X11Display::handle(const xcb_generic_event_t& generic) {
         case XCB_DESTROY_NOTIFY: {
             const auto& destroyed = *reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
             if (destroyed.window != window_ || closing_) break;
-            if (given() && closeSignalPending()) {
+            if (given() && closeSignalThatCame() != 0) {
                 // A screensaver daemon ends its hack and then its window:
                 // the end asked for, not a fault.
                 windowGone_ = true;

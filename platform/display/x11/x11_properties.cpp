@@ -28,11 +28,10 @@ void X11Display::setProperty(xcb_atom_t property, xcb_atom_t type, uint8_t forma
     } while (done < count);
 }
 
-void X11Display::setProperties(const char* title, ULONG frameFlags) {
+void X11Display::setProperties(const char* title, ULONG frameFlags, const AppIdentity& identity) {
     const size_t titleLength = std::strlen(title);
     setProperty(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, title, titleLength);
     setProperty(atoms_[NET_WM_NAME], atoms_[UTF8_STRING], 8, title, titleLength);
-    const AppIdentity& identity = appIdentity();
     std::string wmClass = std::string(identity.programName) + '\0' + identity.appId + '\0';
     setProperty(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wmClass.data(), wmClass.size());
     const xcb_atom_t protocols[] = {atoms_[WM_DELETE_WINDOW], atoms_[NET_WM_PING]};

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "platform/display/posix/ready_wait.h"
 #include "platform/display/x11/x11_connection.h"
 #include "platform/display/x11/x11_display.h"
 
@@ -21,9 +20,14 @@ constexpr uint32_t MAX_SUPPORTED = 4096;
 
 bool X11Display::connect(std::string& reason) {
     if (connection_ != nullptr) return true;
-    // Caught before connecting: a server that never answers cannot keep
-    // the program from a close.
-    catchCloseSignals();
+    // A server that never answers keeps the program no longer than the
+    // set-up's bound, or a close signal. Where no child can ask (a limit on
+    // processes), the connection itself does, unbounded.
+    std::string whyNot;
+    if (askServer(SET_UP_NS, CloseSignals::Wake, whyNot) == ServerAnswer::No) {
+        reason = whyNot;
+        return false;
+    }
     int screenNumber = 0;
     connection_ = connectToServer(screenNumber, reason);
     if (connection_ == nullptr) return false;
