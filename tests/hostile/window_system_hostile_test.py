@@ -18,6 +18,7 @@ import contextlib
 import ctypes
 import os
 import platform
+import pwd
 import signal
 import socket
 import subprocess
@@ -325,11 +326,14 @@ class NoProcessToAsk(Program):
 
     def test_one_process_allowed(self):
         if os.geteuid() != 0:
-            self.skipTest("needs root, to run the program as nobody")
+            self.skipTest("needs root, to run the program as another user")
         x = XSession(None)
         self.addCleanup(x.close)
-        # As nobody, who runs nothing else: the program is its one process.
-        argv = ["prlimit", "--nproc=1", "setpriv", "--reuid=nobody", "--regid=nogroup",
+        # As a user no account has, who runs nothing else (other tests run
+        # as nobody at the same time): the program is its one process.
+        taken = {entry.pw_uid for entry in pwd.getpwall()}
+        uid = next(u for u in range(60000, 65534) if u not in taken)
+        argv = ["prlimit", "--nproc=1", "setpriv", "--reuid=%d" % uid, "--regid=nogroup",
                 "--clear-groups", PROGRAM]
         proc = self.start(env_without("WAYLAND_DISPLAY", "WAYLAND_SOCKET", DISPLAY=x.display,
                                       XAUTHORITY="/nonexistent"), argv=argv)
