@@ -202,21 +202,34 @@ Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
     const auto* pattern = markerPattern(symbol);
     if (pattern == nullptr || !hasPels(fb)) return EMPTY_RECT;
 
+    // The pattern's columns that lie inside the framebuffer, as a mask in
+    // its rows' bit order (bit MARKER_SIZE - 1 the leftmost column).
+    const int64_t left = int64_t{centre.x} - MARKER_HALF;
+    if (left <= -MARKER_SIZE || left >= fb.width) return EMPTY_RECT;
+    constexpr unsigned ALL_COLUMNS = (1u << MARKER_SIZE) - 1;
+    unsigned visibleColumns = ALL_COLUMNS;
+    if (left < 0) visibleColumns &= ALL_COLUMNS >> (-left);
+    if (left + MARKER_SIZE > fb.width) {
+        visibleColumns &= ALL_COLUMNS << (left + MARKER_SIZE - fb.width);
+    }
+    // The column of a row's bit b is MARKER_SIZE - 1 - b.
+    const int64_t rightmost = left + MARKER_SIZE - 1;
+
     int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
     for (LONG r = 0; r < MARKER_SIZE; ++r) {
         const int64_t y = int64_t{centre.y} + MARKER_HALF - r;
         if (y < 0 || y >= fb.height) continue;
+        unsigned bits = (*pattern)[r] & visibleColumns;
+        if (bits == 0) continue;
         uint32_t* row = fb.row(static_cast<LONG>(y));
-        for (LONG c = 0; c < MARKER_SIZE; ++c) {
-            if (((*pattern)[r] & (0x40u >> c)) == 0) continue;
-            const int64_t x = int64_t{centre.x} - MARKER_HALF + c;
-            if (x < 0 || x >= fb.width) continue;
+        minX = std::min<int64_t>(minX, rightmost - (31 - std::countl_zero(bits)));
+        maxX = std::max<int64_t>(maxX, rightmost - std::countr_zero(bits));
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        for (; bits != 0; bits &= bits - 1) {
+            const LONG x = static_cast<LONG>(rightmost - std::countr_zero(bits));
             row[x] = rgb;
-            fb.written.note(static_cast<LONG>(x), static_cast<LONG>(y));
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
+            fb.written.note(x, static_cast<LONG>(y));
         }
     }
     if (minX > maxX) return EMPTY_RECT;

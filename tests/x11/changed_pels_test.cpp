@@ -112,6 +112,22 @@ TEST(ChangedPels, AFullLogOverflowsAndTheShadowStillFollows) {
     f.log.clear();
     EXPECT_EQ(findChangedPels(fb, &all, 1, f.colours, f.shadow, 0, f.log), 0U);
     EXPECT_FALSE(f.log.overflowed());
+
+    // Written pels that find the log nearly full overflow it alike.
+    for (uint32_t& pel : fb.pels) pel = 0x00FF00;
+    const LONG rows = static_cast<LONG>(PointLog::MAX_POINTS) / side;
+    const Rect most{0, 0, side, rows};
+    ASSERT_EQ(findChangedPels(fb, &most, 1, f.colours, f.shadow, 0, f.log),
+              static_cast<size_t>(side * rows));
+    ASSERT_FALSE(f.log.overflowed());
+    fb.written.reserve(static_cast<size_t>(side));
+    const LONG y = rows + 5;
+    for (LONG x = 0; x < side; ++x) fb.written.note(x, y);
+    EXPECT_EQ(findWrittenPels(fb, f.colours, f.shadow, 0, f.log), static_cast<size_t>(side));
+    EXPECT_TRUE(f.log.overflowed());
+    for (LONG x = 0; x < side; ++x) {
+        EXPECT_EQ(f.colours.pixel(f.shadow.get(x, side - 1 - y)), f.format.pixelOf(0x00FF00));
+    }
 }
 
 TEST(ChangedPels, PointsAreGroupedOneRunPerColour) {

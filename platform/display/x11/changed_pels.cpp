@@ -142,50 +142,58 @@ size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, C
 
 namespace {
 
-// findWrittenPels for a shadow of four bits a pel (WIDE false) or a byte:
-// the framebuffer's rows and the shadow's bytes found from the entry alone,
-// with no look at where they live for each pel.
+// findWrittenPels for a shadow of four bits a pel (WIDE false) or a byte,
+// a block of entries at a time: the shadow's bytes of a block are found from
+// the entries alone and asked for all at once first, then compared at the
+// places kept.
 template <bool WIDE>
 size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels,
                      ptrdiff_t pelStride, LONG height, ColourTable& colours, Shadow& shadow,
                      int32_t rowOffset, PointLog& log) {
     uint8_t* const data = shadow.data();
     const size_t stride = shadow.stride();
-    // As above: the shadow's bytes are asked for all at once first.
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t x = entries[i] & 0xFFFF;
-        const auto row =
-            static_cast<size_t>(rowFromTop(static_cast<LONG>(entries[i] >> 16), height));
-        __builtin_prefetch(data + row * stride + (WIDE ? x : x >> 1));
-    }
+    constexpr size_t BLOCK = 256;
+    size_t places[BLOCK];
     size_t changed = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const LONG x = static_cast<LONG>(entries[i] & 0xFFFF);
-        const LONG y = static_cast<LONG>(entries[i] >> 16);
-        const LONG row = rowFromTop(y, height);
-        const uint8_t colour = colours.indexOf(pels[y * pelStride + x]);
-        uint8_t* cell = data + static_cast<size_t>(row) * stride + (WIDE ? x : x >> 1);
-        if constexpr (WIDE) {
-            if (*cell == colour) continue;
-            *cell = colour;
-        } else {
-            const int shift = (x & 1) * 4;
-            if (((*cell >> shift) & 0xF) == colour) continue;
-            if (colour >= Shadow::NARROW_COLOURS) {
-                // The shadow widens; the rest of the list goes on in the
-                // wide form.
-                shadow.set(x, row, colour);
-                log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
-                return changed + 1 +
-                       (shadow.wide()
-                            ? findWrittenIn<true>(entries + i + 1, count - i - 1, pels, pelStride,
-                                                  height, colours, shadow, rowOffset, log)
-                            : 0);
-            }
-            *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
+    for (size_t first = 0; first < count; first += BLOCK) {
+        const uint32_t* block = entries + first;
+        const size_t n = std::min(BLOCK, count - first);
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t x = block[i] & 0xFFFF;
+            const auto row =
+                static_cast<size_t>(rowFromTop(static_cast<LONG>(block[i] >> 16), height));
+            places[i] = row * stride + (WIDE ? x : x >> 1);
+            __builtin_prefetch(data + places[i]);
         }
-        ++changed;
-        log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
+        for (size_t i = 0; i < n; ++i) {
+            const LONG x = static_cast<LONG>(block[i] & 0xFFFF);
+            const LONG y = static_cast<LONG>(block[i] >> 16);
+            const LONG row = rowFromTop(y, height);
+            const uint8_t colour = colours.indexOf(pels[y * pelStride + x]);
+            uint8_t* cell = data + places[i];
+            if constexpr (WIDE) {
+                if (*cell == colour) continue;
+                *cell = colour;
+            } else {
+                const int shift = (x & 1) * 4;
+                if (((*cell >> shift) & 0xF) == colour) continue;
+                if (colour >= Shadow::NARROW_COLOURS) {
+                    // The shadow widens; the rest of the list goes on in the
+                    // wide form.
+                    shadow.set(x, row, colour);
+                    log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
+                    const size_t rest = first + i + 1;
+                    return changed + 1 +
+                           (shadow.wide()
+                                ? findWrittenIn<true>(entries + rest, count - rest, pels, pelStride,
+                                                      height, colours, shadow, rowOffset, log)
+                                : 0);
+                }
+                *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
+            }
+            ++changed;
+            log.add(static_cast<int16_t>(x), static_cast<int16_t>(row + rowOffset), colour);
+        }
     }
     return changed;
 }
