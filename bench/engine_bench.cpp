@@ -14,7 +14,7 @@
 #include "platform/core/start_up.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
-#include "tests/support/quorvel_frame.h"
+#include "shell/frame.h"
 
 namespace {
 
@@ -33,8 +33,8 @@ struct DotsWindow {
         platform::installDisplay(std::move(display));
         hab = WinInitialize(0);
         hmq = WinCreateMsgQueue(hab, 0);
-        frame = createQuorvelFrame(hab, StarWindowProc, &client);
-        placeQuorvelFrame(frame);
+        frame = createFrame(hab, StarWindowProc, &client);
+        placeFrame(frame);
         QMSG qmsg{};
         while (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0) && qmsg.msg != WM_TIMER) {
             WinDispatchMsg(hab, &qmsg);

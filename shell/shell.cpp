@@ -6,6 +6,7 @@
 #include "engine/star_window.h"
 #include "platform/pm.h"
 #include "shell/failure_line.h"
+#include "shell/frame.h"
 
 namespace VARIANT_NS {
 
@@ -14,9 +15,6 @@ namespace {
 // Exit status when the program could not run: no frame window could be
 // made, or the window system failed it. 1 is a normal run's.
 constexpr int FAILED_STATUS = 2;
-
-// Class name and frame title.
-const char QUORVEL[] = "Quorvel";
 
 }  // namespace
 
@@ -29,12 +27,8 @@ int runShell(PFNWP clientProcedure) {
     // so it is stored before anything else happens.
     hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, QUORVEL, clientProcedure, CS_SIZEREDRAW, 0);
-
-    ULONG frameFlags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
     HWND hwndClient = NULLHANDLE;
-    HWND hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &frameFlags, QUORVEL, QUORVEL, 0,
-                                        NULLHANDLE, 0, &hwndClient);
+    HWND hwndFrame = createFrame(hab, clientProcedure, &hwndClient);
 
     bool failed = hwndFrame == NULLHANDLE;
     if (failed) {
@@ -42,8 +36,7 @@ int runShell(PFNWP clientProcedure) {
         sayFailure("cannot open a window",
                    reason[0] != '\0' ? reason : "the window system refused");
     } else {
-        WinSetWindowPos(hwndFrame, NULLHANDLE, 10, 10, 500, 400,
-                        SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+        placeFrame(hwndFrame);
         // Without a frame nothing could ever post WM_QUIT, so the loop is
         // entered only when the frame exists.
         QMSG qmsg;

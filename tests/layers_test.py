@@ -9,6 +9,8 @@ import sys
 import tempfile
 import unittest
 
+import runner
+
 CHECK = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                      'scripts', 'check-layers')
 
@@ -118,4 +120,4 @@ class LayersTest(unittest.TestCase):
 
 
 if __name__ == '__main__':
-    unittest.main()
+    runner.main(__doc__)

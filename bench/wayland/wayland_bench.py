@@ -34,6 +34,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "support"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "data", "icons"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "wayland"))
 from measure import cpu_seconds, median, percentile, status_number  # noqa: E402
 from weston_session import WestonSession, start_xvfb, stop  # noqa: E402

@@ -13,7 +13,8 @@ surroundings, the program in them, presses and close requests, and takes
 pictures of the client; SETTING chooses among its surroundings (x11: icewm,
 none, none-noshm; wayland: headless, x11; web: the folder of the built
 pages; win32: openbox, under wine). Moments: the tests that must see the
-client within four ticks of a press (run them alone, on a quiet machine).
+client within four frames of a press (ctest runs them one at a time, beside
+the other tests).
 """
 
 import importlib
@@ -33,7 +34,7 @@ PROGRAM = None
 SETTING = None
 DRIVER = None
 EXIT_WITHIN = 1.0  # seconds from a close request to the end of the process
-FOUR_TICKS = 0.2
+FOUR_TICKS = 4  # frames
 GATHERED = 120  # pels from a press within which nearly all lit pels lie just after it
 
 
@@ -144,7 +145,7 @@ class Moments(OnDisplay):
             with self.subTest(press):
                 clients = DRIVER.clients_after_click(run, x, y, 1, FOUR_TICKS)
                 self.assertTrue(any(gathered(client, x, y) for client in clients),
-                                "no cluster of stars near the click point within four ticks")
+                                "no cluster of stars near the click point within four frames")
 
 
 class Ending(OnDisplay):

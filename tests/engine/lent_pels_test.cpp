@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A display may lend the core the client's pels, stored top row first as a
 // window system's image is (the Wayland display lends its wl_shm buffer).
-// The whole program, run by the shell through ticks, clicks, mode switches,
-// resizes and an expose, must then show exactly the frames it shows in the
-// core's own bottom-row-first pels.
+// The program, its window made by the shell's own start-up and driven
+// through ticks, clicks, mode switches, resizes and an expose, must then show
+// exactly the frames it shows in the core's own bottom-row-first pels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,7 +13,7 @@
 #include "platform/core/start_up.h"
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/graphics/framebuffer.h"
-#include "shell/shell.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ struct ProgramRun {
 // every presentation.
 ProgramRun runProgram(bool lend) {
     ProgramRun run;
-    auto owned = std::make_unique<platform::VirtualDisplay>();
-    platform::VirtualDisplay& display = *owned;
+    dots::WindowDriver driver;
+    platform::VirtualDisplay& display = driver.display;
     display.setCalendar(START_UTC, 0);
     if (lend) display.lendPelsTopRowFirst();
     display.setPresentHandler([&run](const platform::Framebuffer& fb) {
@@ -49,37 +49,23 @@ ProgramRun runProgram(bool lend) {
         run.allLent = run.allLent && fb.lentOrigin != nullptr && fb.pels.empty() &&
                       (fb.height < 2 || fb.row(1) < fb.row(0));
     });
-    int step = 0;
-    display.setIdleHandler([&step](platform::VirtualDisplay& d) {
-        // Between the steps the clock jumps to the next tick.
-        switch (++step) {
-            case 5:
-                d.pressButton1(120, 90);
-                return true;
-            case 9:
-                d.resizeClient(300, 200);  // narrower and lower: pels kept, stars pulled in
-                return true;
-            case 12:
-                d.pressButton2(10, 10);  // the other mode
-                return true;
-            case 16:
-                d.resizeClient(640, 480);  // larger again: new pels black
-                return true;
-            case 19:
-                d.expose(RECTL{20, 30, 200, 150});
-                return true;
-            case 22:
-                d.pressButton2(10, 10);
-                return true;
-            case 60:
-                d.requestClose();
-                return true;
-            default:
-                return false;
-        }
-    });
-    platform::installDisplay(std::move(owned));
-    run.result = dots::runShell();
+    if (!driver.start(dots::StarWindowProc)) return run;
+    driver.runUntilIdle();
+    driver.tick(4);
+    driver.click1(120, 90);
+    driver.tick(3);
+    driver.resize(300, 200);  // narrower and lower: pels kept, stars pulled in
+    driver.tick(2);
+    driver.click2(10, 10);  // the other mode
+    driver.tick(3);
+    driver.resize(640, 480);  // larger again: new pels black
+    driver.tick(2);
+    driver.expose(RECTL{20, 30, 200, 150});
+    driver.tick(2);
+    driver.click2(10, 10);
+    driver.tick(37);
+    driver.close();
+    run.result = driver.stop();
     return run;
 }
 

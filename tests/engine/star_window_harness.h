@@ -20,7 +20,7 @@
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
 #include "platform/trace/trace.h"
-#include "tests/support/quorvel_frame.h"
+#include "tests/support/window_driver.h"
 
 namespace VARIANT_NS {
 
@@ -113,28 +113,28 @@ inline std::string pointLine(const char* call, const POINTL& p) {
     return std::string(call) + " " + std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
-// Brings the window up as the shell does: WM_CREATE inside WinCreateStdWindow,
-// the first WM_SIZE from the placement, then the posted UM_DRAW and the
-// first WM_PAINT. The calendar stands at START_UTC and TZ is UTC0.
+// Brings the window up as the shell does (window_driver.h): WM_CREATE inside
+// the frame's creation, the first WM_SIZE from the placement, then the
+// posted UM_DRAW and the first WM_PAINT, one message at a time. The calendar stands at START_UTC
+// and TZ is UTC0.
 class StarWindowHarness : public ::testing::Test {
 protected:
     static constexpr int64_t START_UTC = 1700000000;
 
     void SetUp() override {
         setenv("TZ", "UTC0", 1);
-        auto owned = std::make_unique<platform::VirtualDisplay>();
-        display = owned.get();
+        driver_ = std::make_unique<WindowDriver>();
+        display = &driver_->display;
         display->setCalendar(START_UTC, 0);
-        platform::installDisplay(std::move(owned));
         // Each window starts in streak mode, whatever a test before left.
         alternateMode = TRUE;
 
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
-        frame = createQuorvelFrame(hab, StarWindowProc, &client);
-        ASSERT_NE(frame, NULLHANDLE);
+        ASSERT_TRUE(driver_->create(StarWindowProc));
+        hmq = driver_->hmq;
+        frame = driver_->frame;
+        client = driver_->client;
         fieldAfterCreate = starField;
-        placeQuorvelFrame(frame);
+        placeFrame(frame);
         dispatchNext(UM_DRAW);
         dispatchNext(WM_PAINT);
     }
@@ -145,9 +145,7 @@ protected:
         // the virtual display's screen mode, when on, checks what it shows.
         QMSG qmsg{};
         WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0);
-        WinDestroyWindow(frame);
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
+        driver_.reset();
         unsetenv("TZ");
     }
 
@@ -203,6 +201,9 @@ protected:
     HWND frame = NULLHANDLE;
     HWND client = NULLHANDLE;
     StarField fieldAfterCreate{};
+
+private:
+    std::unique_ptr<WindowDriver> driver_;
 };
 
 }  // namespace VARIANT_NS

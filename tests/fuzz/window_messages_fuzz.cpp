@@ -26,13 +26,13 @@
 #include "platform/display/virtual/virtual_display.h"
 #include "platform/pm.h"
 #include "tests/hostile/checked_procedure.h"
+#include "tests/support/window_driver.h"
 
 namespace {
 
-using platform::VirtualDisplay;
+using VARIANT_NS::WindowDriver;
 
 constexpr int64_t NS_PER_MS = 1'000'000;
-constexpr int64_t TIMER_PERIOD_NS = 50 * NS_PER_MS;
 
 // The identifiers the window procedure handles.
 const ULONG HANDLED[] = {WM_CREATE,          WM_SIZE,        WM_PAINT,       WM_TIMER,
@@ -65,14 +65,6 @@ struct Input {
     uint32_t u32() { return static_cast<uint32_t>(u16()) | static_cast<uint32_t>(u16()) << 16; }
 };
 
-struct Session {
-    Input input{nullptr, 0};
-    HWND client = NULLHANDLE;
-    bool finished = false;  // the input is used up and WM_QUIT is posted
-};
-
-Session session;
-
 // Any fault ends the run, so that the fuzzer keeps the input.
 [[noreturn]] void fail(const char* what, ULONG msg, MPARAM mp1, MPARAM mp2) {
     std::fprintf(stderr, "after message 0x%08x (mp1 0x%08x, mp2 0x%08x): %s\n",
@@ -85,25 +77,17 @@ void failAfter(VARIANT_NS::FaultKind, const char* what, ULONG msg, MPARAM mp1, M
     fail(what, msg, mp1, mp2);
 }
 
-void post(ULONG msg, MPARAM mp1, MPARAM mp2) {
-    WinPostMsg(session.client, msg, mp1, mp2);
+void post(WindowDriver& driver, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    WinPostMsg(driver.client, msg, mp1, mp2);
 }
 
-// Runs whenever the program's queue has gone idle: carries out the next
-// operation; at the end of the input, ends the loop.
-bool onIdle(VirtualDisplay& display) {
-    Input& in = session.input;
-    if (session.finished) return false;
-    // The window has started: from now on nothing may allocate.
-    VARIANT_NS::allocationsChecked = true;
-    if (in.done()) {
-        session.finished = true;
-        post(WM_QUIT, 0, 0);
-        return true;
-    }
+// Starts the next operation of the input once the program's queue has gone
+// idle; the driver then runs the queue until it is idle again.
+void startOperation(WindowDriver& driver, Input& in) {
+    platform::VirtualDisplay& display = driver.display;
     switch (in.byte() % OPERATION_COUNT) {
         case TIMER_PERIOD:
-            display.advanceClock(TIMER_PERIOD_NS);
+            display.advanceClock(WindowDriver::TIMER_PERIOD_NS);
             break;
         case CLOCK_JUMP:
             display.advanceClock(in.u16() * NS_PER_MS);
@@ -138,56 +122,36 @@ bool onIdle(VirtualDisplay& display) {
         case POST_HANDLED: {
             ULONG msg = HANDLED[in.byte() % HANDLED_COUNT] | static_cast<ULONG>(in.u16()) << 16;
             MPARAM mp1 = in.u32();
-            post(msg, mp1, in.u32());
+            post(driver, msg, mp1, in.u32());
             break;
         }
         case POST_ANY: {
             ULONG msg = in.u32();
             MPARAM mp1 = in.u32();
-            post(msg, mp1, in.u32());
+            post(driver, msg, mp1, in.u32());
             break;
         }
     }
-    return true;
 }
 
 // The program's start-up, its loop (which goes on past a WM_QUIT that a
 // close posted, as long as there is input) and its teardown.
-void runSession() {
-    auto owned = std::make_unique<VirtualDisplay>();
-    owned->setCalendar(session.input.u32(), 0);
-    owned->setIdleHandler(onIdle);
-    platform::installDisplay(std::move(owned));
-
-    HAB hab = WinInitialize(0);
-    VARIANT_NS::hab = hab;
-    HMQ hmq = WinCreateMsgQueue(hab, 0);
-    WinRegisterClass(hab, "Quorvel", VARIANT_NS::checkedStarWindowProc, CS_SIZEREDRAW, 0);
-    ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_SIZEBORDER | FCF_MAXBUTTON | FCF_TASKLIST;
-    HWND client = NULLHANDLE;
-    HWND frame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Quorvel", "Quorvel", 0,
-                                    NULLHANDLE, 0, &client);
-    if (frame == NULLHANDLE) std::abort();
-    session.client = client;
-    WinSetWindowPos(frame, NULLHANDLE, 10, 10, 500, 400,
-                    SWP_SIZE | SWP_MOVE | SWP_SHOW | SWP_ACTIVATE);
+void runSession(Input in) {
+    auto driver = std::make_unique<WindowDriver>();
+    driver->display.setCalendar(in.u32(), 0);
+    if (!driver->start(VARIANT_NS::checkedStarWindowProc)) std::abort();
 
     // Each operation gives a handful of messages; many more means the loop
     // no longer ends.
-    const size_t maxMessages = 64 * (session.input.size + 4);
-    QMSG qmsg{};
-    for (size_t messages = 0;; ++messages) {
-        if (messages > maxMessages) fail("the loop does not end", qmsg.msg, qmsg.mp1, qmsg.mp2);
-        if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
-            WinDispatchMsg(hab, &qmsg);
-        } else if (session.finished) {
-            break;
-        }
+    const uint64_t maxMessages = 64 * (in.size + 4);
+    bool ends = driver->runUntilIdle(maxMessages);
+    // The window has started: from now on nothing may allocate.
+    VARIANT_NS::allocationsChecked = true;
+    while (ends && !in.done()) {
+        startOperation(*driver, in);
+        ends = driver->runUntilIdle(maxMessages);
     }
-
-    WinDestroyWindow(frame);
-    WinDestroyMsgQueue(hmq);
-    WinTerminate(hab);
+    if (!ends) fail("the loop does not end", 0, 0, 0);
 }
 
 }  // namespace
@@ -197,8 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     setenv("TZ", "UTC0", 1);
     VARIANT_NS::procedureFaultHandler = failAfter;
     VARIANT_NS::allocationsChecked = false;
-    session = Session{};
-    session.input = Input{data, size};
-    runSession();
+    runSession(Input{data, size});
     return 0;
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
-// program_session.h: one "Quorvel" window on a virtual display, started as
-// the shell starts it, and driven as a user would: each action is carried
-// out once the queue has gone idle, and the queue then runs until it is idle
-// again. The procedure is the program's own, checked after every message
-// (checked_procedure.h); the faults seen are kept for the test to look at.
+// program_session.h: one "Quorvel" window on a virtual display, driven as a
+// user would (window_driver.h). The procedure is the program's own, checked
+// after every message (checked_procedure.h); the faults seen are kept for
+// the test to look at.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,13 +21,13 @@
 #include "platform/graphics/framebuffer.h"
 #include "platform/pm.h"
 #include "tests/hostile/checked_procedure.h"
-#include "tests/support/quorvel_frame.h"
+#include "tests/support/window_driver.h"
 
 namespace VARIANT_NS {
 
 class ProgramSession : public ::testing::Test {
 public:
-    static constexpr int64_t TIMER_PERIOD_NS = 50'000'000;
+    static constexpr int64_t TIMER_PERIOD_NS = WindowDriver::TIMER_PERIOD_NS;
     static constexpr int64_t START_UTC = 1700000000;
     // The frame is placed at (10, 10): the client's corner lies one border
     // further in, and only the part up to the desktop's edges has pels.
@@ -42,77 +41,35 @@ protected:
         procedureFaultHandler = noteFault;
         allocationsChecked = false;
 
-        auto owned = std::make_unique<platform::VirtualDisplay>();
-        display = owned.get();
+        driver_ = std::make_unique<WindowDriver>();
+        display = &driver_->display;
         display->setCalendar(START_UTC, 0);
-        display->setIdleHandler([this](platform::VirtualDisplay&) { return onIdle(); });
-        platform::installDisplay(std::move(owned));
-
-        hab = WinInitialize(0);
-        hmq = WinCreateMsgQueue(hab, 0);
-        frame = createQuorvelFrame(hab, checkedStarWindowProc, &client);
-        ASSERT_NE(frame, NULLHANDLE);
-        placeQuorvelFrame(frame);
+        ASSERT_TRUE(driver_->start(checkedStarWindowProc));
+        hmq = driver_->hmq;
+        frame = driver_->frame;
+        client = driver_->client;
         runUntilIdle();
         allocationsChecked = true;
     }
 
     void TearDown() override {
-        WinDestroyWindow(frame);
-        WinDestroyMsgQueue(hmq);
-        WinTerminate(hab);
+        driver_.reset();
         procedureFaultHandler = nullptr;
         allocationsChecked = false;
         current = nullptr;
         unsetenv("TZ");
     }
 
-    // Runs the loop until the queue is idle. A WM_QUIT that a close posted
-    // does not end it: messages after a close are handled too.
-    void runUntilIdle() {
-        idle = false;
-        QMSG qmsg{};
-        for (;;) {
-            if (WinGetMsg(hab, &qmsg, NULLHANDLE, 0, 0)) {
-                ++dispatched[qmsg.msg & 0xFFFF];
-                WinDispatchMsg(hab, &qmsg);
-            } else if (idle) {
-                return;
-            }
-        }
-    }
+    void runUntilIdle() { driver_->runUntilIdle(); }
 
     // The user's actions and the clock.
-    void tick(int periods = 1) {
-        for (int i = 0; i < periods; ++i) {
-            display->advanceClock(TIMER_PERIOD_NS);
-            runUntilIdle();
-        }
-    }
-    void click1(LONG x, LONG y) {
-        display->pressButton1(x, y);
-        runUntilIdle();
-    }
-    void click2(LONG x, LONG y) {
-        display->pressButton2(x, y);
-        runUntilIdle();
-    }
-    void resize(LONG cx, LONG cy) {
-        display->resizeClient(cx, cy);
-        runUntilIdle();
-    }
-    void expose(const RECTL& rect) {
-        display->expose(rect);
-        runUntilIdle();
-    }
-    void close() {
-        display->requestClose();
-        runUntilIdle();
-    }
-    void post(ULONG msg, MPARAM mp1, MPARAM mp2) {
-        WinPostMsg(client, msg, mp1, mp2);
-        runUntilIdle();
-    }
+    void tick(int periods = 1) { driver_->tick(periods); }
+    void click1(LONG x, LONG y) { driver_->click1(x, y); }
+    void click2(LONG x, LONG y) { driver_->click2(x, y); }
+    void resize(LONG cx, LONG cy) { driver_->resize(cx, cy); }
+    void expose(const RECTL& rect) { driver_->expose(rect); }
+    void close() { driver_->close(); }
+    void post(ULONG msg, MPARAM mp1, MPARAM mp2) { driver_->post(msg, mp1, mp2); }
 
     const platform::Framebuffer& pels() { return *platform::clientFramebuffer(client); }
     // Tests write a known colour over the client to see what a paint fills.
@@ -121,7 +78,7 @@ protected:
     }
 
     // How many times the loop dispatched this identifier (low 16 bits).
-    uint64_t dispatchedCount(ULONG msg) const { return dispatched[msg & 0xFFFF]; }
+    uint64_t dispatchedCount(ULONG msg) const { return driver_->dispatchedCount(msg); }
 
     // The faults seen by the checked procedure, of each kind: their number
     // and the first.
@@ -136,14 +93,6 @@ protected:
     HWND client = NULLHANDLE;
 
 private:
-    // Idle: the loop is ended with a WM_QUIT of its own.
-    bool onIdle() {
-        if (idle) return false;
-        idle = true;
-        WinPostMsg(client, WM_QUIT, 0, 0);
-        return true;
-    }
-
     static void noteFault(FaultKind kind, const char* fault, ULONG msg, MPARAM mp1, MPARAM mp2) {
         ProgramSession* session = current;
         if (session == nullptr) return;
@@ -159,8 +108,7 @@ private:
     }
 
     static inline ProgramSession* current = nullptr;
-    bool idle = false;
-    uint64_t dispatched[0x10000] = {};
+    std::unique_ptr<WindowDriver> driver_;
 };
 
 }  // namespace VARIANT_NS

@@ -16,8 +16,10 @@ ignored stays ignored.
 
 import contextlib
 import ctypes
+import grp
 import os
 import platform
+import pwd
 import signal
 import socket
 import subprocess
@@ -319,18 +321,35 @@ class SetUpBound(Program):
                                                                             SET_UP_SECONDS))
 
 
+def has_account(number):
+    """Whether a user or a group has this id."""
+    try:
+        pwd.getpwuid(number)
+        return True
+    except KeyError:
+        pass
+    try:
+        grp.getgrgid(number)
+        return True
+    except KeyError:
+        return False
+
+
 class NoProcessToAsk(Program):
     """Where no child process can be made to ask the X server (a limit on
     processes), the connection asks itself: the window shows all the same."""
 
     def test_one_process_allowed(self):
         if os.geteuid() != 0:
-            self.skipTest("needs root, to run the program as nobody")
+            self.skipTest("needs root, to run the program as another user")
         x = XSession(None)
         self.addCleanup(x.close)
-        # As nobody, who runs nothing else: the program is its one process.
-        argv = ["prlimit", "--nproc=1", "setpriv", "--reuid=nobody", "--regid=nogroup",
-                "--clear-groups", PROGRAM]
+        # As a user no account has, so that no other test's process (sway and
+        # the screensaver daemon run as nobody) counts against the limit: the
+        # program is that user's one process.
+        unused = next(n for n in range(64999, 60000, -1) if not has_account(n))
+        argv = ["prlimit", "--nproc=1", "setpriv", "--reuid=%d" % unused,
+                "--regid=%d" % unused, "--clear-groups", PROGRAM]
         proc = self.start(env_without("WAYLAND_DISPLAY", "WAYLAND_SOCKET", DISPLAY=x.display,
                                       XAUTHORITY="/nonexistent"), argv=argv)
         x.find_window(proc)

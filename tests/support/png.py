@@ -5,15 +5,10 @@ through the build's own reader (data/icons/png_reader.py); the alpha channel
 is dropped.
 """
 
-import os
-import sys
-
 from pictures import Picture
-
-# The reader is the build's, beside the icon tool that uses it too.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
-                                "icons"))
-from png_reader import PngError, decode_rows  # noqa: E402,F401
+# The reader is the build's, beside the icon tool that uses it too (data/icons,
+# on the tests' PYTHONPATH).
+from png_reader import PngError, decode_rows  # noqa: F401
 
 
 def decode_png(data):

@@ -39,6 +39,11 @@ class ProcessDriver:
 
     has_descriptors = True
 
+    def stop(self, run):
+        if run.proc.poll() is None:
+            run.proc.kill()
+            run.proc.wait(timeout=5)
+
     def send_signal(self, run, sig):
         run.proc.send_signal(sig)
 

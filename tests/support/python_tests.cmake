@@ -9,8 +9,9 @@
 # those named; by default every class the script has (tests/support/
 # test_classes.py reads them from its text, again whenever it changes).
 # PYTHONPATH has tests/support and the folders whose modules other folders'
-# scripts use (x11, wayland, web, screensaver), then the folders given; the
-# script's own folder comes first by itself. LABELS, ENVIRONMENT and
+# scripts use (x11, wayland, web, screensaver), the build's PNG reader
+# (data/icons), then the folders given; the script's own folder comes first
+# by itself. LABELS, ENVIRONMENT and
 # PROPERTIES (each of one value: TIMEOUT 240, RESOURCE_LOCK frame_times...)
 # go to every class's test. Sets QUORVEL_PYTHON_TESTS in the caller's scope to the tests' names,
 # for properties set afterwards.
@@ -36,7 +37,8 @@ function(quorvel_python_test)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${test_SCRIPT})
   endif()
   set(path ${QUORVEL_TESTS_DIR}/support ${QUORVEL_TESTS_DIR}/x11 ${QUORVEL_TESTS_DIR}/wayland
-           ${QUORVEL_TESTS_DIR}/web ${QUORVEL_TESTS_DIR}/screensaver ${test_PYTHONPATH})
+           ${QUORVEL_TESTS_DIR}/web ${QUORVEL_TESTS_DIR}/screensaver
+           ${QUORVEL_TESTS_DIR}/../data/icons ${test_PYTHONPATH})
   cmake_path(CONVERT "${path}" TO_NATIVE_PATH_LIST path NORMALIZE)
   set(environment "PYTHONPATH=${path}" ${test_ENVIRONMENT})
   set(names)

@@ -18,7 +18,7 @@ The scripts import each other by module name: ctest sets PYTHONPATH to
 tests/support and the folders beside it whose modules others use (see
 quorvel_python_test in tests/support/python_tests.cmake); by hand, the same:
 
-    PYTHONPATH=tests/support:tests/x11 python3 tests/x11/fault_test.py build/default/quorvel-dots
+    PYTHONPATH=tests/support:tests/x11:data/icons python3 tests/x11/fault_test.py quorvel-dots
 """
 
 import os

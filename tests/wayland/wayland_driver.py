@@ -60,11 +60,6 @@ class Driver(ProcessDriver):
             run.area = shown[1]
         return run
 
-    def stop(self, run):
-        if run.proc.poll() is None:
-            run.proc.kill()
-            run.proc.wait(timeout=5)
-
     def client(self, run):
         return self.w.screenshot().crop(*run.area)
 
@@ -76,15 +71,18 @@ class Driver(ProcessDriver):
         # The program's button 2 is the right button.
         self.w.click(*self.output_point(run, x, y_up), {1: 1, 2: 3}[button])
 
-    def clients_after_click(self, run, x, y_up, button, seconds):
+    def clients_after_click(self, run, x, y_up, button, frames):
         self.w.pointer_to(*self.output_point(run, x, y_up))
         self.w.xdotool("click", {1: 1, 2: 3}[button])
-        clicked = time.monotonic()
-        # A capture takes about 30 ms and reading it ten times as long: take
-        # them first, read them after.
-        captures = []
-        while time.monotonic() - clicked <= seconds:
-            captures.append(self.w.capture())
+        # The output now and at each of its next frames: a capture (about
+        # 30 ms) kept when it differs from the one before. Reading one takes
+        # ten times as long: they are read after.
+        deadline = time.monotonic() + 2.0
+        captures = [self.w.capture()]
+        while len(captures) <= frames and time.monotonic() < deadline:
+            capture = self.w.capture()
+            if capture != captures[-1]:
+                captures.append(capture)
         for data in captures:
             yield parse_png(data).crop(*run.area)
 

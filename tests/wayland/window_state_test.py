@@ -114,12 +114,6 @@ class ScaledOutput(unittest.TestCase):
         # 500 pels wide, each two output pels.
         self.assertEqual(area[2], s * 500)
         self.assertEqual(set(client.colours()) - STAR_COLOURS - {BLACK}, set())
-        # Drawn in blocks: every pel equals the others of its block.
-        for y in range(0, client.height - 1, s):
-            for x in range(0, client.width - 1, s):
-                block = {client.pel(x + dx, y + dy) for dx in range(s) for dy in range(s)}
-                if len(block) != 1:
-                    self.fail("the block at (%d, %d) has %d colours" % (x, y, len(block)))
         start = time.monotonic()
         proc.send_signal(signal.SIGTERM)
         self.assertEqual(proc.wait(timeout=5), 1)

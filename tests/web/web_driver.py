@@ -64,9 +64,9 @@ class Driver:
         if button == 2 and page.eval("window.menuRefused") is not True:
             raise AssertionError("the right button opened the browser's context menu")
 
-    def clients_after_click(self, page, x, y_up, button, seconds):
+    def clients_after_click(self, page, x, y_up, button, frames):
         self.click(page, x, y_up, button)
-        for _ in range(4):  # a tick is 50 ms: four ticks
+        for _ in range(frames):  # a frame at each tick of the test's own
             yield self.client(page)
 
     def close_requests(self):

@@ -25,7 +25,7 @@ SETTING = None
 WINDOW_MANAGER = None
 SHARED_MEMORY = True
 
-FOUR_TICKS = 0.2
+FOUR_TICKS = 4  # frames
 
 
 def setUpModule():
@@ -110,7 +110,7 @@ class Sizing(ProgramTest):
         self.x.resize(window, 200, 150)
         wait_until(lambda: self.x.client_size(window) == (200, 150), 5, "the new size")
         best = 0
-        for shot in self.x.pictures_for(window, FOUR_TICKS):
+        for shot in self.x.next_frames(window, FOUR_TICKS):
             self.assertEqual((shot.width, shot.height), (200, 150))
             best = max(best, lit_near(shot, 100, 75)[0])
             if best >= star_count():

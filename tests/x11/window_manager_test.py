@@ -27,7 +27,7 @@ MANAGER = None
 # The first frame from the process start: some 60 ms here without a
 # manager, since the window shows at once and waits for no decorations.
 FIRST_FRAME_WITHIN = 0.5
-FOUR_TICKS = 0.2
+FOUR_TICKS = 4  # frames
 ASKED = (500, 400)  # the outer frame the programs ask for
 
 
@@ -103,7 +103,7 @@ class UnderManager(unittest.TestCase):
         width, height = self.x.client_size(window)
         x, y = width - 60, height - 60
         self.x.click(window, x, y, 1)
-        for shot in self.x.pictures_for(window, FOUR_TICKS):
+        for shot in self.x.next_frames(window, FOUR_TICKS):
             best = max(best, lit_near(shot, x, y), key=lambda r: r[0])
             if best[0] >= star_count() and len(best[1]) >= 3:
                 return

@@ -77,11 +77,6 @@ class Driver(ProcessDriver):
                 raise AssertionError("a window without its title or class: " + properties)
         return run
 
-    def stop(self, run):
-        if run.proc.poll() is None:
-            run.proc.kill()
-            run.proc.wait(timeout=5)
-
     def client(self, run):
         return self.x.screenshot(run.window)
 
@@ -89,9 +84,9 @@ class Driver(ProcessDriver):
         # The program's button 2 is the right button, X's button 3.
         self.x.click(run.window, x, y_up, {1: 1, 2: 3}[button])
 
-    def clients_after_click(self, run, x, y_up, button, seconds):
+    def clients_after_click(self, run, x, y_up, button, frames):
         self.click(run, x, y_up, button)
-        yield from self.x.pictures_for(run.window, seconds)
+        return self.x.next_frames(run.window, frames)
 
     def close_requests(self):
         requests = [("WM_DELETE_WINDOW", lambda run: self.x.send_delete_window(run.window))]

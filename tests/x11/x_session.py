@@ -239,19 +239,20 @@ class XSession(Session):
     def picture(capture):
         return _picture(*capture)
 
-    def pictures_for(self, window, seconds):
-        """The window's pictures over the next so many seconds, one every 5 ms
-        (a tick is 50): all taken first, decoded after, for decoding one
-        takes longer than taking it."""
-        start = time.monotonic()
-        captures = []
-        while True:
-            capture = self.capture(window)
-            if time.monotonic() - start > seconds:
-                break  # too late to tell: the stars may have moved on
-            captures.append(capture)
+    def next_frames(self, window, frames, timeout=2.0):
+        """The window's picture now and at each of its next so many frames:
+        an image every 5 ms (a tick is 50), kept when it differs from the
+        one before. So a test sees what shows within so many ticks of a
+        moment however busy the machine is. All are taken first and decoded
+        after, for decoding one takes longer than taking it."""
+        deadline = time.monotonic() + timeout
+        captures = [self.capture(window)]
+        while len(captures) <= frames and time.monotonic() < deadline:
             time.sleep(0.005)
-        return (self.picture(capture) for capture in captures)
+            capture = self.capture(window)
+            if capture[0] != captures[-1][0]:
+                captures.append(capture)
+        return [self.picture(capture) for capture in captures]
 
     def close(self):
         if self._client is not None:
