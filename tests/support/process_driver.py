@@ -34,6 +34,15 @@ def descriptors_at_most(limit):
     return lambda: resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
 
 
+class Run:
+    """A program the driver started, and the window it showed (None until
+    it is found)."""
+
+    def __init__(self, proc, window):
+        self.proc = proc
+        self.window = window
+
+
 class ProcessDriver:
     """The ending half of a driver whose runs hold the program's process."""
 

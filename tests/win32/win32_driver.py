@@ -16,14 +16,8 @@ session).
 import os
 import time
 
-from process_driver import ProcessDriver
+from process_driver import ProcessDriver, Run
 from wine_session import WineSession, built, wait_until
-
-
-class Run:
-    def __init__(self, proc, window):
-        self.proc = proc
-        self.window = window
 
 
 class Driver(ProcessDriver):

@@ -8,14 +8,8 @@ Xvfb, under IceWM or no window manager, with or without MIT-SHM.
 import os
 import time
 
-from process_driver import ProcessDriver, descriptors_at_most, end_after_loss
+from process_driver import ProcessDriver, Run, descriptors_at_most, end_after_loss
 from x_session import XSession, wait_until
-
-
-class Run:
-    def __init__(self, proc, window):
-        self.proc = proc
-        self.window = window
 
 
 class Driver(ProcessDriver):
