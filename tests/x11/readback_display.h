@@ -78,16 +78,31 @@ private:
         const SIZEL window = windowSize();
         const int32_t rowOffset = window.cy - fb.height;
         if (rowOffset < 0 || window.cx < fb.width) return;
-        xcb_generic_error_t* error = nullptr;
-        xcb_get_image_reply_t* image = xcb_get_image_reply(
-            connection(),
+        // The window's size as the server has it once the image is taken,
+        // asked right behind it. The server may have changed the size after
+        // this presentation (a window manager, xdotool): then the window
+        // shows what it cleared or kept of the old size, not yet this
+        // display's answer, which comes at the presentation after the
+        // display hears of it.
+        const xcb_get_image_cookie_t imageAsked =
             xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, this->window(), 0,
                           static_cast<int16_t>(rowOffset), static_cast<uint16_t>(fb.width),
-                          static_cast<uint16_t>(fb.height), ~0U),
-            &error);
-        if (image == nullptr) {
+                          static_cast<uint16_t>(fb.height), ~0U);
+        const xcb_get_geometry_cookie_t geometryAsked =
+            xcb_get_geometry(connection(), this->window());
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(connection(), imageAsked, &error);
+        std::free(error);
+        error = nullptr;
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection(), geometryAsked, &error);
+        std::free(error);
+        const bool sizeKnown =
+            geometry != nullptr && geometry->width == window.cx && geometry->height == window.cy;
+        std::free(geometry);
+        if (image == nullptr || !sizeKnown) {
             // The window changed size since: the next presentation shows it.
-            std::free(error);
+            std::free(image);
             return;
         }
         const uint8_t* data = xcb_get_image_data(image);
