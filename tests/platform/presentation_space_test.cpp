@@ -38,7 +38,7 @@ protected:
     const platform::Framebuffer& fb() { return *platform::clientFramebuffer(client); }
     // The pels that are not black, as the same figure drawn into a canvas of
     // the framebuffer's size would give them.
-    std::vector<uint32_t> expected(const std::function<void(platform::Framebuffer&)>& draw) {
+    std::vector<uint8_t> expected(const std::function<void(platform::Framebuffer&)>& draw) {
         platform::Framebuffer canvas;
         canvas.width = fb().width;
         canvas.height = fb().height;
@@ -128,16 +128,16 @@ TEST_F(PresentationSpaceTest, EachFigureDrawsWhatTheRasterizerDraws) {
         GpiSetMarker(hps, MARKSYM_CROSS);
         GpiSetColor(hps, CLR_RED);
         c.call(hps);
-        std::vector<uint32_t> want = expected(c.same);
+        std::vector<uint8_t> want = expected(c.same);
         EXPECT_EQ(fb().pels, want);
-        EXPECT_NE(std::count(want.begin(), want.end(), red.rgb), 0);
+        EXPECT_NE(std::count(want.begin(), want.end(), red.index), 0);
     }
 }
 
 TEST_F(PresentationSpaceTest, NewSpaceDrawsInNeutralWithCrosses) {
     POINTL p{20, 20};
     GpiMarker(hps, &p);
-    std::vector<uint32_t> want = expected([](platform::Framebuffer& c) {
+    std::vector<uint8_t> want = expected([](platform::Framebuffer& c) {
         platform::raster::drawMarker(c, {20, 20}, MARKSYM_CROSS, colourOf(CLR_NEUTRAL));
     });
     EXPECT_EQ(fb().pels, want);
@@ -152,7 +152,7 @@ TEST_F(PresentationSpaceTest, UnknownColourAndMarkerAreIgnored) {
     EXPECT_EQ(GpiSetDrawingMode(hps, 2), FALSE);
     POINTL p{60, 60};
     GpiMarker(hps, &p);
-    std::vector<uint32_t> want = expected([](platform::Framebuffer& c) {
+    std::vector<uint8_t> want = expected([](platform::Framebuffer& c) {
         platform::raster::drawMarker(c, {60, 60}, MARKSYM_SMALLCIRCLE, colourOf(CLR_GREEN));
     });
     EXPECT_EQ(fb().pels, want);
@@ -225,7 +225,7 @@ TEST_F(PresentationSpaceTest, FillGoesThroughAnyPresentationSpaceOfTheWindow) {
 
 TEST_F(PresentationSpaceTest, DestroyedSpaceDrawsNothing) {
     ASSERT_EQ(GpiDestroyPS(hps), TRUE);
-    std::vector<uint32_t> before = fb().pels;
+    std::vector<uint8_t> before = fb().pels;
     POINTL a{10, 10}, b{50, 50};
     EXPECT_EQ(GpiSetColor(hps, CLR_WHITE), FALSE);
     EXPECT_EQ(GpiMove(hps, &a), FALSE);

@@ -32,7 +32,7 @@ inline platform::Framebuffer makeCanvas(LONG width, LONG height,
     platform::Framebuffer fb;
     fb.width = width;
     fb.height = height;
-    fb.pels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill.rgb);
+    fb.pels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill.index);
     return fb;
 }
 

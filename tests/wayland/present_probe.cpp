@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     if (out == nullptr) return 2;
     for (LONG y = fb.height - 1; y >= 0; --y) {
         for (LONG x = 0; x < fb.width; ++x) {
-            const uint32_t pel = fb.at(x, y) & 0xFFFFFF;
+            const uint32_t pel = fb.rgbAt(x, y);
             const unsigned char bytes[4] = {static_cast<unsigned char>(pel),
                                             static_cast<unsigned char>(pel >> 8),
                                             static_cast<unsigned char>(pel >> 16), 0};

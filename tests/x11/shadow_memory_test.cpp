@@ -43,7 +43,7 @@ TEST(ShadowMemory, AShadowThatCannotBeHadThrowsAndHoldsNoPels) {
     EXPECT_EQ(shadow.height(), 0);
 }
 
-// Sixteen colours fit the narrow shadow; the seventeenth widens it, and
+// The palette's first sixteen colours fit the narrow shadow; the last widens it, and
 // when that memory cannot be had, both ways of finding the changes throw and
 // leave the shadow as it was: the run ends rather than showing a wrong pel.
 TEST(ShadowMemory, AShadowThatCannotWidenThrowsAndStaysAsItWas) {
@@ -58,28 +58,29 @@ TEST(ShadowMemory, AShadowThatCannotWidenThrowsAndStaysAsItWas) {
         shadow.reset(SIDE, SIDE);
         PointLog log;
         Framebuffer fb = canvas();
-        // Black and fifteen more colours, shown; then a seventeenth.
-        for (LONG x = 1; x < Shadow::NARROW_COLOURS; ++x) fb.row(0)[x] = 0x101010u * x;
+        // Black and the fifteen colours after it, shown; then the last.
+        for (LONG x = 1; x < Shadow::NARROW_COLOURS; ++x)
+            fb.indexRow(0)[x] = static_cast<uint8_t>(x);
         const Rect all = Rect::ofSize(SIDE, SIDE);
-        findChangedPels(fb, &all, 1, colours, shadow, 0, log);
+        findChangedPels(fb, &all, 1, shadow, 0, log);
         ASSERT_FALSE(shadow.wide());
-        fb.row(0)[20] = 0x123456;
+        fb.indexRow(0)[20] = Shadow::NARROW_COLOURS;
         fb.written.reserve(16);
         fb.written.note(20, 0);
         log.clear();
         test_allocator::failAllocationsOfAtLeast(NARROW_FITS);
         if (byWrittenPels) {
-            EXPECT_THROW(findWrittenPels(fb, colours, shadow, 0, log), std::bad_alloc);
+            EXPECT_THROW(findWrittenPels(fb, shadow, 0, log), std::bad_alloc);
         } else {
             const Rect row{0, 0, SIDE, 1};
-            EXPECT_THROW(findChangedPels(fb, &row, 1, colours, shadow, 0, log), std::bad_alloc);
+            EXPECT_THROW(findChangedPels(fb, &row, 1, shadow, 0, log), std::bad_alloc);
         }
         test_allocator::stopFailing();
         EXPECT_FALSE(shadow.wide());
         const LONG top = SIDE - 1;  // the framebuffer's row 0 is the shadow's last
         EXPECT_EQ(shadow.get(20, top), 0);
         for (LONG x = 1; x < Shadow::NARROW_COLOURS; ++x) {
-            EXPECT_EQ(colours.pixel(shadow.get(x, top)), 0x101010u * x) << "pel " << x;
+            EXPECT_EQ(colours.pixel(shadow.get(x, top)), platform::PALETTE[x]) << "pel " << x;
         }
     }
 }

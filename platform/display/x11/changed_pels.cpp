@@ -12,32 +12,19 @@ namespace platform::x11 {
 namespace {
 
 // Whether eight pels of the framebuffer are black.
-bool blackPels(const uint32_t* pels) {
-    uint32_t lit = 0;
-    for (int i = 0; i < 8; ++i) lit |= pels[i];
-    return (lit & 0xFFFFFF) == 0;
+bool blackPels(const uint8_t* pels) {
+    uint64_t word = 0;
+    std::memcpy(&word, pels, sizeof word);
+    return word == 0;
 }
 
 }  // namespace
 
 void ColourTable::reset(const PixelFormat& format) {
-    format_ = &format;
-    count_ = 0;
-    find(0);  // black first: index 0
-    lastRgb_ = 0;
-    lastIndex_ = 0;
-}
-
-uint8_t ColourTable::find(uint32_t rgb) {
-    for (size_t i = 0; i < count_; ++i)
-        if (rgb_[i] == rgb) return static_cast<uint8_t>(i);
-    if (count_ < CAPACITY) {
-        rgb_[count_] = rgb;
-        pixels_[count_] = format_->pixelOf(rgb);
-        stored_[count_] = format_->storedOf(rgb);
-        return static_cast<uint8_t>(count_++);
+    for (size_t i = 0; i < CAPACITY; ++i) {
+        pixels_[i] = format.pixelOf(PALETTE[i]);
+        stored_[i] = format.storedOf(PALETTE[i]);
     }
-    return static_cast<uint8_t>(nearestColour(rgb_.data(), count_, rgb));
 }
 
 void Shadow::reset(LONG width, LONG height) {
@@ -98,8 +85,8 @@ void PointLog::group() {
     for (size_t i = 0; i < count_; ++i) grouped_[next[colourOf_[i]]++] = logged_[i];
 }
 
-size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
-                       Shadow& shadow, int32_t rowOffset, PointLog& log) {
+size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, Shadow& shadow,
+                       int32_t rowOffset, PointLog& log) {
     // The shadow has gone cold since the last frame: its rows are asked
     // for all at once, so that the memory fetches them side by side rather
     // than one row after another.
@@ -115,7 +102,7 @@ size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, C
     for (size_t i = 0; i < count; ++i) {
         const Rect& r = rects[i];
         for (LONG y = r.bottom; y < r.top; ++y) {
-            const uint32_t* source = fb.row(y);
+            const uint8_t* source = fb.indexRow(y);
             const LONG shadowRow = rowFromTop(y, fb.height);
             const int16_t windowRow = static_cast<int16_t>(shadowRow + rowOffset);
             LONG x = r.left;
@@ -127,7 +114,7 @@ size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, C
                     x += 8;
                     continue;
                 }
-                const uint8_t colour = colours.indexOf(source[x]);
+                const uint8_t colour = source[x];
                 if (shadow.get(x, shadowRow) != colour) {
                     shadow.set(x, shadowRow, colour);
                     ++changed;
@@ -147,9 +134,9 @@ namespace {
 // the entries alone and asked for all at once first, then compared at the
 // places kept.
 template <bool WIDE>
-size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels,
-                     ptrdiff_t pelStride, LONG height, ColourTable& colours, Shadow& shadow,
-                     int32_t rowOffset, PointLog& log) {
+size_t findWrittenIn(const uint32_t* entries, size_t count, const uint8_t* pels,
+                     ptrdiff_t pelStride, LONG height, Shadow& shadow, int32_t rowOffset,
+                     PointLog& log) {
     uint8_t* const data = shadow.data();
     const size_t stride = shadow.stride();
     constexpr size_t BLOCK = 256;
@@ -169,7 +156,7 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
             const LONG x = static_cast<LONG>(block[i] & 0xFFFF);
             const LONG y = static_cast<LONG>(block[i] >> 16);
             const LONG row = rowFromTop(y, height);
-            const uint8_t colour = colours.indexOf(pels[y * pelStride + x]);
+            const uint8_t colour = pels[y * pelStride + x];
             uint8_t* cell = data + places[i];
             if constexpr (WIDE) {
                 if (*cell == colour) continue;
@@ -186,7 +173,7 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
                     return changed + 1 +
                            (shadow.wide()
                                 ? findWrittenIn<true>(entries + rest, count - rest, pels, pelStride,
-                                                      height, colours, shadow, rowOffset, log)
+                                                      height, shadow, rowOffset, log)
                                 : 0);
                 }
                 *cell = static_cast<uint8_t>((*cell & ~(0xF << shift)) | (colour << shift));
@@ -200,22 +187,21 @@ size_t findWrittenIn(const uint32_t* entries, size_t count, const uint32_t* pels
 
 }  // namespace
 
-size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shadow,
-                       int32_t rowOffset, PointLog& log) {
+size_t findWrittenPels(const Framebuffer& fb, Shadow& shadow, int32_t rowOffset, PointLog& log) {
     const WrittenPels& written = fb.written;
     if (written.size() == 0) return 0;
     if (shadow.wide()) {
-        return findWrittenIn<true>(written.entries(), written.size(), fb.row(0), fb.stride(),
-                                   fb.height, colours, shadow, rowOffset, log);
+        return findWrittenIn<true>(written.entries(), written.size(), fb.indexRow(0), fb.width,
+                                   fb.height, shadow, rowOffset, log);
     }
-    return findWrittenIn<false>(written.entries(), written.size(), fb.row(0), fb.stride(),
-                                fb.height, colours, shadow, rowOffset, log);
+    return findWrittenIn<false>(written.entries(), written.size(), fb.indexRow(0), fb.width,
+                                fb.height, shadow, rowOffset, log);
 }
 
-size_t findChanges(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
-                   Shadow& shadow, int32_t rowOffset, PointLog& log) {
-    if (fb.writtenComplete()) return findWrittenPels(fb, colours, shadow, rowOffset, log);
-    return findChangedPels(fb, rects, count, colours, shadow, rowOffset, log);
+size_t findChanges(const Framebuffer& fb, const Rect* rects, size_t count, Shadow& shadow,
+                   int32_t rowOffset, PointLog& log) {
+    if (fb.writtenComplete()) return findWrittenPels(fb, shadow, rowOffset, log);
+    return findChangedPels(fb, rects, count, shadow, rowOffset, log);
 }
 
 size_t findLitPels(const Shadow& shadow, LONG x, LONG row, LONG width, LONG height,

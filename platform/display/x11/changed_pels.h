@@ -3,11 +3,14 @@
 //
 // The shadow holds, for each pel of the part of the client that has pels,
 // the colour that the window shows once the server has done every request
-// sent so far, as an index into the colour table: four bits a pel while
-// the window has shown fewer than sixteen colours (a program that draws
-// with eight and black never needs more), a byte a pel after; rows top
-// first. Index 0 is black, the window's background, which is what the server
-// shows wherever it has cleared the window (after a resize or an exposure).
+// sent so far, as the framebuffer holds it, an index into the palette
+// (the X11 display lends no pels, so its framebuffer is always the core's
+// own): four bits a pel while every colour shown lies among the first
+// sixteen of the palette (the programs draw with eight and black), a byte a
+// pel after; rows top first. Index 0 is black, the window's background,
+// which is what the server shows wherever it has cleared the window (after
+// a resize or an exposure). Comparing costs no look-up: the framebuffer's
+// byte is the shadow's value.
 // Comparing the framebuffer with it at the pels written since the last
 // presentation (Framebuffer::written), or inside the changed rectangles that
 // the core hands over when that list is not complete, finds exactly the pels
@@ -31,50 +34,30 @@
 
 #include "platform/display/x11/pixel_format.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/palette.h"
 #include "platform/graphics/rect.h"
 #include "platform/owned/malloc_owned.h"
 
 namespace platform::x11 {
 
-// The colours the window has shown, each with its pixel value: the
-// framebuffer's colours to shadow indices and back, in the order they first
-// came. Black is index 0.
+// The server's pixel value of each colour of the palette, by its index.
 class ColourTable {
 public:
-    static constexpr size_t CAPACITY = 256;
+    static constexpr size_t CAPACITY = PALETTE.size();
 
     void reset(const PixelFormat& format);
-    // The index of a colour, entered when new; a table that is full gives the
-    // nearest colour it has (no program draws that many colours).
-    uint8_t indexOf(uint32_t rgb) {
-        rgb &= 0xFFFFFF;
-        // Black, the background, without disturbing the last colour: a
-        // figure's pels alternate with it.
-        if (rgb == 0) return 0;
-        if (rgb == lastRgb_) return lastIndex_;
-        lastRgb_ = rgb;
-        lastIndex_ = find(rgb);
-        return lastIndex_;
-    }
     uint32_t pixel(uint8_t index) const { return pixels_[index]; }
     uint32_t stored(uint8_t index) const { return stored_[index]; }
 
 private:
-    uint8_t find(uint32_t rgb);
-
-    const PixelFormat* format_ = nullptr;
-    std::array<uint32_t, CAPACITY> rgb_{};
     std::array<uint32_t, CAPACITY> pixels_{};
     std::array<uint32_t, CAPACITY> stored_{};
-    size_t count_ = 0;
-    uint32_t lastRgb_ = 0;
-    uint8_t lastIndex_ = 0;
 };
 
 class Shadow {
 public:
-    // The first colours a window shows fit in four bits a pel; a sixteenth
-    // colour widens the shadow to a byte a pel.
+    // The palette's first sixteen colours fit in four bits a pel; one after
+    // them widens the shadow to a byte a pel.
     static constexpr uint8_t NARROW_COLOURS = 16;
 
     Shadow() = default;
@@ -144,7 +127,7 @@ public:
     static constexpr size_t MAX_COLOURS = ColourTable::CAPACITY;
 
     struct Run {
-        uint8_t colour;  // index into the colour table
+        uint8_t colour;  // index into the palette
         size_t first;    // index into points()
         size_t count;
     };
@@ -192,20 +175,19 @@ private:
 // what differs into the shadow and logs it, at window rows rowOffset further
 // down than the shadow's (the framebuffer lies at the window's lower-left
 // corner). Returns the number of pels that differed.
-size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
-                       Shadow& shadow, int32_t rowOffset, PointLog& log);
+size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, Shadow& shadow,
+                       int32_t rowOffset, PointLog& log);
 
 // The same at the pels of the framebuffer's complete list of written pels
 // (Framebuffer::writtenComplete), all inside the framebuffer, which has the
 // shadow's size: a pel written twice is found alike the second time.
-size_t findWrittenPels(const Framebuffer& fb, ColourTable& colours, Shadow& shadow,
-                       int32_t rowOffset, PointLog& log);
+size_t findWrittenPels(const Framebuffer& fb, Shadow& shadow, int32_t rowOffset, PointLog& log);
 
 // What a presentation compares: the written pels while their list is
 // complete (far fewer than the changed rectangles of thin figures hold),
 // else the rectangles.
-size_t findChanges(const Framebuffer& fb, const Rect* rects, size_t count, ColourTable& colours,
-                   Shadow& shadow, int32_t rowOffset, PointLog& log);
+size_t findChanges(const Framebuffer& fb, const Rect* rects, size_t count, Shadow& shadow,
+                   int32_t rowOffset, PointLog& log);
 
 // Logs the pels of the shadow that are not black inside a rectangle of it
 // (shadow pels, rows from the top): what the server does not show by itself
