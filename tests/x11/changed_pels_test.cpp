@@ -192,7 +192,7 @@ TEST(ChangedPels, StagedPelsAreTheServersPixelValues) {
 }
 
 // Frames of streaks erased and drawn again one step on, crossing and
-// sharing pels, in more colours than four bits hold, with now and then a
+// sharing pels, in every colour of the palette, with now and then a
 // frame that writes more pels than the list holds, or a fill: frame after
 // frame, what is found is what a comparison of the whole framebuffer finds,
 // and the shadow then shows exactly the framebuffer.
@@ -221,7 +221,7 @@ TEST(ChangedPels, TheWrittenPelsOrElseTheRectanglesFindEveryChange) {
             s.tail = s.head;
             s.head = POINTL{s.tail.x + static_cast<LONG>(random() % (2 * reach + 1)) - reach,
                             s.tail.y + static_cast<LONG>(random() % (2 * reach + 1)) - reach};
-            // Every colour: past the sixteen of a narrow shadow.
+            // Every colour of the palette.
             s.colour =
                 platform::paletteColour(static_cast<uint8_t>(random() % platform::PALETTE.size()));
             dirty.add(raster::drawLine(fb, s.tail, s.head, s.colour));
@@ -246,36 +246,34 @@ TEST(ChangedPels, TheWrittenPelsOrElseTheRectanglesFindEveryChange) {
     }
     EXPECT_GT(byWritten, 40);
     EXPECT_GT(byRects, 8);
-    EXPECT_TRUE(found.shadow.wide());
 }
 
 }  // namespace
 
 namespace {
 
-TEST(ChangedPels, TheLastColourWidensTheShadowAndKeepsWhatItShowed) {
+// The shadow holds the framebuffer's indices as they are: each colour of
+// the palette, on odd and even pels, over what it showed before.
+TEST(ChangedPels, EveryColourOfThePaletteIsShownAndKeptAsIs) {
     const LONG width = 40;
     Framebuffer fb = canvas(width, 3);
     Fixture f(width, 3);
-    // The fifteen colours after black fit four bits a pel, on odd and even pels.
-    for (LONG x = 0; x < 15; ++x) fb.indexRow(1)[2 * x + 1] = static_cast<uint8_t>(x + 1);
+    const LONG colours = static_cast<LONG>(PALETTE.size());
+    for (LONG x = 1; x < colours; ++x) fb.indexRow(1)[2 * x - 1] = static_cast<uint8_t>(x);
     const Rect all{0, 0, width, 3};
-    EXPECT_EQ(findChangedPels(fb, &all, 1, f.shadow, 0, f.log), 15U);
-    EXPECT_FALSE(f.shadow.wide());
-    // The palette's last colour among others: the shadow widens, and what it
-    // held before still counts.
-    const uint8_t more[] = {3, Shadow::NARROW_COLOURS, 7, Shadow::NARROW_COLOURS, 1};
-    for (LONG x = 0; x < 5; ++x) fb.indexRow(0)[x] = more[x];
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.shadow, 0, f.log), static_cast<size_t>(colours - 1));
+    // Over them, on the even pels between, every colour again the other way.
+    for (LONG x = 1; x < colours; ++x) {
+        fb.indexRow(1)[2 * x] = static_cast<uint8_t>(colours - x);
+        fb.indexRow(1)[2 * x - 1] = static_cast<uint8_t>(colours - x);
+    }
     f.log.clear();
-    EXPECT_EQ(findChangedPels(fb, &all, 1, f.shadow, 0, f.log), 5U);
-    EXPECT_TRUE(f.shadow.wide());
+    EXPECT_EQ(findChangedPels(fb, &all, 1, f.shadow, 0, f.log), 2u * (colours - 1));
     f.log.clear();
     EXPECT_EQ(findChangedPels(fb, &all, 1, f.shadow, 0, f.log), 0U);
-    for (LONG x = 0; x < 15; ++x) {
-        EXPECT_EQ(f.colours.pixel(f.shadow.get(2 * x + 1, 1)), f.format.pixelOf(PALETTE[x + 1]));
-    }
-    for (LONG x = 0; x < 5; ++x) {
-        EXPECT_EQ(f.colours.pixel(f.shadow.get(x, 2)), f.format.pixelOf(PALETTE[more[x]]));
+    for (LONG x = 0; x < width; ++x) {
+        EXPECT_EQ(f.colours.pixel(f.shadow.get(x, 1)), f.format.pixelOf(fb.rgbAt(x, 1)))
+            << "pel " << x;
     }
 }
 

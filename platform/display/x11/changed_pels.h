@@ -3,14 +3,12 @@
 //
 // The shadow holds, for each pel of the part of the client that has pels,
 // the colour that the window shows once the server has done every request
-// sent so far, as the framebuffer holds it, an index into the palette
-// (the X11 display lends no pels, so its framebuffer is always the core's
-// own): four bits a pel while every colour shown lies among the first
-// sixteen of the palette (the programs draw with eight and black), a byte a
-// pel after; rows top first. Index 0 is black, the window's background,
-// which is what the server shows wherever it has cleared the window (after
-// a resize or an exposure). Comparing costs no look-up: the framebuffer's
-// byte is the shadow's value.
+// sent so far, as the framebuffer holds it: a byte a pel, an index into
+// the palette (the X11 display lends no pels, so its framebuffer is always
+// the core's own), rows top first. Index 0 is black, the window's
+// background, which is what the server shows wherever it has cleared the
+// window (after a resize or an exposure). Comparing costs no look-up and no
+// shifts: the framebuffer's byte is the shadow's value.
 // Comparing the framebuffer with it at the pels written since the last
 // presentation (Framebuffer::written), or inside the changed rectangles that
 // the core hands over when that list is not complete, finds exactly the pels
@@ -56,69 +54,33 @@ private:
 
 class Shadow {
 public:
-    // The palette's first sixteen colours fit in four bits a pel; one after
-    // them widens the shadow to a byte a pel.
-    static constexpr uint8_t NARROW_COLOURS = 16;
-
     Shadow() = default;
 
     Shadow(const Shadow&) = delete;
     Shadow& operator=(const Shadow&) = delete;
 
-    // All black, four bits a pel, of the given size. Throws std::bad_alloc
-    // when the memory cannot be had, and then holds no pels.
+    // All black, of the given size. Throws std::bad_alloc when the memory
+    // cannot be had, and then holds no pels.
     void reset(LONG width, LONG height);
     LONG width() const { return width_; }
     LONG height() const { return height_; }
-    bool wide() const { return wide_; }
 
-    uint8_t get(LONG x, LONG row) const {
-        const uint8_t* line = data_.get() + static_cast<size_t>(row) * stride_;
-        if (wide_) return line[x];
-        return static_cast<uint8_t>((line[x >> 1] >> ((x & 1) * 4)) & 0xF);
-    }
-    // Stores a colour; one that does not fit four bits widens the shadow
-    // first (std::bad_alloc when that memory cannot be had: nothing is
-    // stored, and the shadow stays as it was).
-    void set(LONG x, LONG row, uint8_t colour) {
-        if (!wide_ && colour >= NARROW_COLOURS) widen();
-        uint8_t* line = data_.get() + static_cast<size_t>(row) * stride_;
-        if (wide_) {
-            line[x] = colour;
-        } else {
-            const int shift = (x & 1) * 4;
-            line[x >> 1] =
-                static_cast<uint8_t>((line[x >> 1] & ~(0xF << shift)) | (colour << shift));
-        }
-    }
-    // Whether eight pels from x on, x even, are black.
-    bool blackRun(LONG x, LONG row) const {
-        const uint8_t* line = data_.get() + static_cast<size_t>(row) * stride_;
-        if (wide_) {
-            uint64_t word = 0;
-            std::memcpy(&word, line + x, sizeof word);
-            return word == 0;
-        }
-        uint32_t word = 0;
-        std::memcpy(&word, line + (x >> 1), sizeof word);
-        return word == 0;
-    }
+    uint8_t get(LONG x, LONG row) const { return rowStart(row)[x]; }
+    void set(LONG x, LONG row, uint8_t colour) { data_.get()[place(x, row)] = colour; }
     const uint8_t* rowStart(LONG row) const {
-        return data_.get() + static_cast<size_t>(row) * stride_;
+        return data_.get() + static_cast<size_t>(row) * static_cast<size_t>(width_);
     }
-    // The bytes and the bytes a row, for a loop that looks at many pels.
+    // Where a pel lies in data(), for a loop that looks at many pels.
+    size_t place(LONG x, LONG row) const {
+        return static_cast<size_t>(row) * static_cast<size_t>(width_) + static_cast<size_t>(x);
+    }
     uint8_t* data() { return data_.get(); }
-    size_t stride() const { return stride_; }
 
 private:
-    void widen();
-
     // Zeroed pages that no one has written to take no memory: calloc.
     MallocOwned<uint8_t> data_;
-    size_t stride_ = 0;
     LONG width_ = 0;
     LONG height_ = 0;
-    bool wide_ = false;
 };
 
 class PointLog {
