@@ -221,8 +221,10 @@ def spread(values):
 
 def frame_instructions(row, argv, seconds):
     """The instructions the program executes over a run (callgrind), and its
-    ticks; the report the probe prints at the end is not counted (the
-    toggle comes first: after it, collection would start off)."""
+    ticks; the report the probe prints at the end, a line a tick, is not
+    counted: it is written at WinTerminate (the probe's wrapper of it) or,
+    when that never ran, by the record's destructor (each toggle comes
+    first: after it, collection would start off)."""
     with (FullScreenSession(None) if row.window else XSession(None)) as x:
         windows = None
         if row.window:
@@ -231,7 +233,9 @@ def frame_instructions(row, argv, seconds):
         out_file = os.path.join(x.tmp.name, "callgrind.out")
         try:
             proc = x.start(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file,
-                            "--toggle-collect=*Report::~Report*", "--collect-atstart=yes"] + argv)
+                            "--toggle-collect=*Report::~Report*",
+                            "--toggle-collect=__wrap__Z12WinTerminatej",
+                            "--collect-atstart=yes"] + argv)
             if row.alternate:
                 window = x.find_window(proc, title=row.title, timeout=60)
                 x.click(window, 100, 100, 3)
