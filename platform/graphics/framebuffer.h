@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graphics/palette.h"
 #include "platform/pm.h"
 
 namespace platform {
@@ -81,6 +82,14 @@ private:
     size_t written_ = 0;
 };
 
+// Pels of one kind, y upward: row y at origin + y * stride.
+template <class Pel>
+struct PelRows {
+    Pel* origin;
+    ptrdiff_t stride;
+    Pel* row(LONG y) const { return origin + y * stride; }
+};
+
 struct Framebuffer {
     LONG width = 0;   // pels that exist along x
     LONG height = 0;  // pels that exist along y
@@ -102,6 +111,8 @@ struct Framebuffer {
         return (lentOrigin != nullptr ? lentOrigin : pels.data()) + y * stride();
     }
     uint32_t at(LONG x, LONG y) const { return row(y)[x]; }
+    // The colour of a pel, 0x00RRGGBB, whichever kind the pels are.
+    uint32_t rgbAt(LONG x, LONG y) const { return row(y)[x] & 0xFFFFFF; }
     bool contains(LONG x, LONG y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     // Whether written holds every pel that changed since it was cleared.
     bool writtenComplete() const {
@@ -109,5 +120,16 @@ struct Framebuffer {
                height <= WrittenPels::MAX_SIDE;
     }
 };
+
+// Calls figure(rows, value) with the framebuffer's pels as the kind they
+// are and the colour as that kind holds it, and gives back what it returns:
+// the kind is looked at once per figure, never per pel.
+template <class Figure>
+decltype(auto) withPels(Framebuffer& fb, Colour colour, Figure&& figure) {
+    if (fb.lentOrigin != nullptr) {
+        return figure(PelRows<uint32_t>{fb.lentOrigin, fb.lentStride}, colour.rgb);
+    }
+    return figure(PelRows<uint32_t>{fb.pels.data(), fb.width}, colour.rgb);
+}
 
 }  // namespace platform

@@ -119,16 +119,10 @@ const std::array<uint8_t, MARKER_SIZE>* markerPattern(LONG symbol) {
     }
 }
 
-}  // namespace
-
-Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
-    if (!hasPels(fb)) return EMPTY_RECT;
-    const LineAxes l = axesOf(fb, a, b);
-    if (l.majorLength == 0) return setPel(fb, a, rgb);
-
-    int64_t first = 0, last = 0;
-    if (!visibleRange(l, first, last)) return EMPTY_RECT;
-
+// The visible pels [first, last] of a line into pels of one kind.
+template <class Pel>
+Rect lineIn(PelRows<Pel> rows, Pel value, WrittenPels& written, const LineAxes& l, int64_t first,
+            int64_t last) {
     // The running form of offset(i) from the first visible pel on: the
     // numerator 2 * i * minor + major, kept as offset = numerator / twiceMajor
     // and its remainder. Only this first pel needs a division.
@@ -149,13 +143,13 @@ Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     int64_t major = firstMajor;
     int64_t minor = firstMinor;
     const size_t pels = static_cast<size_t>(last - first + 1);
-    if (uint32_t* notes = fb.written.noteRun(pels)) {
+    if (uint32_t* notes = written.noteRun(pels)) {
         // The pel's address and its note move by a fixed step along each
         // axis, both inside the framebuffer all the way.
         const LONG x0 = static_cast<LONG>(l.xMajor ? major : minor);
         const LONG y0 = static_cast<LONG>(l.xMajor ? minor : major);
-        uint32_t* pel = fb.row(y0) + x0;
-        const ptrdiff_t stride = fb.stride();
+        Pel* pel = rows.row(y0) + x0;
+        const ptrdiff_t stride = rows.stride;
         const ptrdiff_t majorStep = l.xMajor ? 1 : stride;
         const ptrdiff_t minorStep = l.xMajor ? l.step * stride : l.step;
         uint32_t note = WrittenPels::pack(x0, y0);
@@ -163,7 +157,7 @@ Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
         const uint32_t minorNote =
             l.xMajor ? static_cast<uint32_t>(l.step) << 16 : static_cast<uint32_t>(l.step);
         for (size_t i = 0;;) {
-            *pel = rgb;
+            *pel = value;
             notes[i] = note;
             if (++i == pels) break;
             pel += majorStep;
@@ -180,8 +174,8 @@ Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
         for (;;) {
             const LONG x = static_cast<LONG>(l.xMajor ? major : minor);
             const LONG y = static_cast<LONG>(l.xMajor ? minor : major);
-            fb.row(y)[x] = rgb;
-            fb.written.note(x, y);
+            rows.row(y)[x] = value;
+            written.note(x, y);
             if (major == l.m0 + last) break;
             ++major;
             remainder += twiceMinor;
@@ -198,19 +192,18 @@ Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
                     : boxOf(firstMinor, firstMajor, lastMinor, lastMajor);
 }
 
-Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
-    const auto* pattern = markerPattern(symbol);
-    if (pattern == nullptr || !hasPels(fb)) return EMPTY_RECT;
-
+template <class Pel>
+Rect markerIn(PelRows<Pel> rows, Pel value, WrittenPels& written, LONG width, LONG height,
+              POINTL centre, const std::array<uint8_t, MARKER_SIZE>& pattern) {
     // The pattern's columns that lie inside the framebuffer, as a mask in
     // its rows' bit order (bit MARKER_SIZE - 1 the leftmost column).
     const int64_t left = int64_t{centre.x} - MARKER_HALF;
-    if (left <= -MARKER_SIZE || left >= fb.width) return EMPTY_RECT;
+    if (left <= -MARKER_SIZE || left >= width) return EMPTY_RECT;
     constexpr unsigned ALL_COLUMNS = (1u << MARKER_SIZE) - 1;
     unsigned visibleColumns = ALL_COLUMNS;
     if (left < 0) visibleColumns &= ALL_COLUMNS >> (-left);
-    if (left + MARKER_SIZE > fb.width) {
-        visibleColumns &= ALL_COLUMNS << (left + MARKER_SIZE - fb.width);
+    if (left + MARKER_SIZE > width) {
+        visibleColumns &= ALL_COLUMNS << (left + MARKER_SIZE - width);
     }
     // The column of a row's bit b is MARKER_SIZE - 1 - b.
     const int64_t rightmost = left + MARKER_SIZE - 1;
@@ -218,18 +211,18 @@ Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
     int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
     for (LONG r = 0; r < MARKER_SIZE; ++r) {
         const int64_t y = int64_t{centre.y} + MARKER_HALF - r;
-        if (y < 0 || y >= fb.height) continue;
-        unsigned bits = (*pattern)[r] & visibleColumns;
+        if (y < 0 || y >= height) continue;
+        unsigned bits = pattern[r] & visibleColumns;
         if (bits == 0) continue;
-        uint32_t* row = fb.row(static_cast<LONG>(y));
+        Pel* row = rows.row(static_cast<LONG>(y));
         minX = std::min<int64_t>(minX, rightmost - (31 - std::countl_zero(bits)));
         maxX = std::max<int64_t>(maxX, rightmost - std::countr_zero(bits));
         minY = std::min(minY, y);
         maxY = std::max(maxY, y);
         for (; bits != 0; bits &= bits - 1) {
             const LONG x = static_cast<LONG>(rightmost - std::countr_zero(bits));
-            row[x] = rgb;
-            fb.written.note(x, static_cast<LONG>(y));
+            row[x] = value;
+            written.note(x, static_cast<LONG>(y));
         }
     }
     if (minX > maxX) return EMPTY_RECT;
@@ -240,9 +233,9 @@ using font::ASCENT;
 using font::CELL_HEIGHT;
 using font::CELL_WIDTH;
 
-Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb) {
-    if (text == nullptr || count <= 0 || !hasPels(fb)) return EMPTY_RECT;
-
+template <class Pel>
+Rect stringIn(PelRows<Pel> rows, Pel value, WrittenPels& written, LONG width, LONG height,
+              POINTL start, const char* text, LONG count) {
     // 64-bit positions: a string may start near the end of the coordinate
     // range, where cell and row offsets would overflow 32 bits.
     const int64_t x0 = start.x;
@@ -252,39 +245,39 @@ Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uin
     // a long string far off to the side costs nothing.
     const int64_t firstNeeded = -x0 - (CELL_WIDTH - 1);
     const int64_t kFirst = firstNeeded <= 0 ? 0 : (firstNeeded + CELL_WIDTH - 1) / CELL_WIDTH;
-    const int64_t lastSpan = int64_t{fb.width} - 1 - x0;
+    const int64_t lastSpan = int64_t{width} - 1 - x0;
     if (lastSpan < 0) return EMPTY_RECT;
     const int64_t kLast = std::min<int64_t>(count - 1, lastSpan / CELL_WIDTH);
 
     // Glyph rows r whose y = topRowY - r lies inside the framebuffer.
-    const int64_t rFirst = std::max<int64_t>(0, topRowY - (fb.height - 1));
+    const int64_t rFirst = std::max<int64_t>(0, topRowY - (height - 1));
     const int64_t rLast = std::min<int64_t>(CELL_HEIGHT - 1, topRowY);
     if (rFirst > rLast) return EMPTY_RECT;
 
     int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
     for (int64_t k = kFirst; k <= kLast; ++k) {
-        const uint8_t* rows = font::glyphRows(static_cast<unsigned char>(text[k]));
+        const uint8_t* glyph = font::glyphRows(static_cast<unsigned char>(text[k]));
         const int64_t cellX = x0 + k * CELL_WIDTH;
         // The columns of this cell that lie inside the framebuffer, as a
         // mask in the glyph rows' bit order (bit 7 the leftmost column).
         unsigned visibleColumns = 0xFFu;
         if (cellX < 0) visibleColumns &= 0xFFu >> (-cellX);
-        if (cellX + CELL_WIDTH > fb.width) {
-            visibleColumns &= 0xFFu << (cellX + CELL_WIDTH - fb.width);
+        if (cellX + CELL_WIDTH > width) {
+            visibleColumns &= 0xFFu << (cellX + CELL_WIDTH - width);
         }
         for (int64_t r = rFirst; r <= rLast; ++r) {
-            unsigned bits = rows[r] & visibleColumns;
+            unsigned bits = glyph[r] & visibleColumns;
             if (bits == 0) continue;
             const LONG y = static_cast<LONG>(topRowY - r);
-            uint32_t* row = fb.row(y);
+            Pel* row = rows.row(y);
             minX = std::min<int64_t>(minX, cellX + std::countl_zero(static_cast<uint8_t>(bits)));
             maxX = std::max<int64_t>(maxX, cellX + 7 - std::countr_zero(bits));
             minY = std::min<int64_t>(minY, y);
             maxY = std::max<int64_t>(maxY, y);
             for (; bits != 0; bits &= bits - 1) {
                 const LONG x = static_cast<LONG>(cellX + 7 - std::countr_zero(bits));
-                row[x] = rgb;
-                fb.written.note(x, y);
+                row[x] = value;
+                written.note(x, y);
             }
         }
     }
@@ -292,20 +285,54 @@ Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uin
     return boxOf(minX, minY, maxX, maxY);
 }
 
-Rect setPel(Framebuffer& fb, POINTL p, uint32_t rgb) {
+}  // namespace
+
+// Each figure finds what it can from the geometry alone, then draws through
+// withPels, which hands it the pels and the colour in the framebuffer's kind.
+
+Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, Colour colour) {
+    if (!hasPels(fb)) return EMPTY_RECT;
+    const LineAxes l = axesOf(fb, a, b);
+    if (l.majorLength == 0) return setPel(fb, a, colour);
+
+    int64_t first = 0, last = 0;
+    if (!visibleRange(l, first, last)) return EMPTY_RECT;
+    return withPels(fb, colour, [&](auto rows, auto value) {
+        return lineIn(rows, value, fb.written, l, first, last);
+    });
+}
+
+Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, Colour colour) {
+    const auto* pattern = markerPattern(symbol);
+    if (pattern == nullptr || !hasPels(fb)) return EMPTY_RECT;
+    return withPels(fb, colour, [&](auto rows, auto value) {
+        return markerIn(rows, value, fb.written, fb.width, fb.height, centre, *pattern);
+    });
+}
+
+Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, Colour colour) {
+    if (text == nullptr || count <= 0 || !hasPels(fb)) return EMPTY_RECT;
+    return withPels(fb, colour, [&](auto rows, auto value) {
+        return stringIn(rows, value, fb.written, fb.width, fb.height, start, text, count);
+    });
+}
+
+Rect setPel(Framebuffer& fb, POINTL p, Colour colour) {
     if (!fb.contains(p.x, p.y)) return EMPTY_RECT;
-    fb.row(p.y)[p.x] = rgb;
+    withPels(fb, colour, [&](auto rows, auto value) { rows.row(p.y)[p.x] = value; });
     fb.written.note(p.x, p.y);
     return boxOf(p.x, p.y, p.x, p.y);
 }
 
-Rect fillRect(Framebuffer& fb, const Rect& rect, uint32_t rgb) {
+Rect fillRect(Framebuffer& fb, const Rect& rect, Colour colour) {
     const Rect filled = rect.clipped(fb.width, fb.height);
     // A fill writes whole rows: its rectangle tells what changed.
     if (!filled.empty()) fb.written.markIncomplete();
-    for (LONG y = filled.bottom; y < filled.top; ++y) {
-        std::fill(fb.row(y) + filled.left, fb.row(y) + filled.right, rgb);
-    }
+    withPels(fb, colour, [&](auto rows, auto value) {
+        for (LONG y = filled.bottom; y < filled.top; ++y) {
+            std::fill(rows.row(y) + filled.left, rows.row(y) + filled.right, value);
+        }
+    });
     return filled;
 }
 

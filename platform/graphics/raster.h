@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/palette.h"
 #include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
@@ -24,15 +25,15 @@ namespace platform::raster {
 
 // Line from a to b, both ends included, by a walk along its major axis
 // over the part that lies inside the framebuffer.
-Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb);
+Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, Colour colour);
 // The marker symbol centred on the point. Unknown symbols draw nothing.
-Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb);
+Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, Colour colour);
 // count characters of text in the built-in font, the point on the baseline at
 // the start of the string. Characters outside printable ASCII draw a box.
-Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb);
-Rect setPel(Framebuffer& fb, POINTL p, uint32_t rgb);
+Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, Colour colour);
+Rect setPel(Framebuffer& fb, POINTL p, Colour colour);
 // The rectangle, right and top exclusive. An inverted rectangle fills nothing.
-Rect fillRect(Framebuffer& fb, const Rect& rect, uint32_t rgb);
+Rect fillRect(Framebuffer& fb, const Rect& rect, Colour colour);
 
 // Marker symbols that drawMarker knows.
 bool isKnownMarker(LONG symbol);
@@ -66,6 +67,23 @@ inline bool colourOf(LONG colourIndex, uint32_t& rgb) {
     if (slot >= DEFAULT_COLOURS.size()) return false;
     rgb = DEFAULT_COLOURS[slot];
     return true;
+}
+
+// Every colour of the table has its place in the palette.
+static_assert([] {
+    for (uint32_t rgb : DEFAULT_COLOURS) {
+        uint8_t index = 0;
+        if (!paletteIndexOf(rgb, index)) return false;
+    }
+    return true;
+}());
+
+// The same with the colour's place in the palette.
+inline bool colourOf(LONG colourIndex, Colour& colour) {
+    uint32_t rgb = 0;
+    if (!colourOf(colourIndex, rgb)) return false;
+    colour.rgb = rgb;
+    return paletteIndexOf(rgb, colour.index);
 }
 
 }  // namespace platform::raster

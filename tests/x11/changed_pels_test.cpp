@@ -196,24 +196,28 @@ TEST(ChangedPels, TheWrittenPelsOrElseTheRectanglesFindEveryChange) {
     std::mt19937 random(7);
     struct Streak {
         POINTL tail, head;
-        uint32_t rgb;
+        platform::Colour colour;
     };
-    std::vector<Streak> streaks(30, Streak{{width / 2, height / 2}, {width / 2, height / 2}, 0});
+    std::vector<Streak> streaks(30, Streak{{width / 2, height / 2}, {width / 2, height / 2}, {}});
     const Rect all{0, 0, width, height};
     int byWritten = 0, byRects = 0;
     for (int frame = 0; frame < 60; ++frame) {
         SCOPED_TRACE(::testing::Message() << "frame " << frame);
         // Every seventh frame takes long steps: more pels than the list holds.
         const LONG reach = frame % 7 == 3 ? 40 : 7;
-        for (const Streak& s : streaks) dirty.add(raster::drawLine(fb, s.tail, s.head, 0));
+        for (const Streak& s : streaks)
+            dirty.add(raster::drawLine(fb, s.tail, s.head, platform::Colour{}));
         for (Streak& s : streaks) {
             s.tail = s.head;
             s.head = POINTL{s.tail.x + static_cast<LONG>(random() % (2 * reach + 1)) - reach,
                             s.tail.y + static_cast<LONG>(random() % (2 * reach + 1)) - reach};
-            s.rgb = 0x0F0F0FU * static_cast<uint32_t>(random() % 20 + 1);  // 20 colours
-            dirty.add(raster::drawLine(fb, s.tail, s.head, s.rgb));
+            // Every colour: past the sixteen of a narrow shadow.
+            s.colour =
+                platform::paletteColour(static_cast<uint8_t>(random() % platform::PALETTE.size()));
+            dirty.add(raster::drawLine(fb, s.tail, s.head, s.colour));
         }
-        if (frame % 11 == 5) dirty.add(raster::fillRect(fb, RECTL{3, 3, 9, 6}, 0xFF0000));
+        if (frame % 11 == 5)
+            dirty.add(raster::fillRect(fb, RECTL{3, 3, 9, 6}, platform::paletteColour(3)));
         (fb.writtenComplete() ? byWritten : byRects) += 1;
         found.log.clear();
         whole.log.clear();
