@@ -124,8 +124,14 @@ const Bitmap* markerPattern(LONG symbol) {
 
 // The visible pels [first, last] of a line into pels of one kind.
 template <class Pel>
-Rect lineIn(PelRows<Pel> rows, Pel value, WrittenPels& written, const LineAxes& l, int64_t first,
-            int64_t last) {
+Rect lineIn(PelRows<Pel> rows, Pel value, WrittenPels& written, const Framebuffer& fb, POINTL a,
+            POINTL b) {
+    const LineAxes l = axesOf(fb, a, b);
+    // A line with both ends inside, as most are, lies inside all along.
+    int64_t first = 0, last = l.majorLength;
+    if (!(fb.contains(a.x, a.y) && fb.contains(b.x, b.y)) && !visibleRange(l, first, last)) {
+        return EMPTY_RECT;
+    }
     // The running form of offset(i) from the first visible pel on: the
     // numerator 2 * i * minor + major, kept as offset = numerator / twiceMajor
     // and its remainder. Only this first pel needs a division.
@@ -289,13 +295,9 @@ Rect stringIn(PelRows<Pel> rows, Pel value, WrittenPels& written, LONG width, LO
 
 Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, Colour colour) {
     if (!hasPels(fb)) return EMPTY_RECT;
-    const LineAxes l = axesOf(fb, a, b);
-    if (l.majorLength == 0) return setPel(fb, a, colour);
-
-    int64_t first = 0, last = 0;
-    if (!visibleRange(l, first, last)) return EMPTY_RECT;
+    if (a.x == b.x && a.y == b.y) return setPel(fb, a, colour);
     return withPels(fb, colour, [&](auto rows, auto value) {
-        return lineIn(rows, value, fb.written, l, first, last);
+        return lineIn(rows, value, fb.written, fb, a, b);
     });
 }
 
