@@ -22,7 +22,7 @@ ClockGettime realClockGettime() {
 
 }  // namespace
 
-extern "C" int clock_gettime(clockid_t clock, timespec* now) {
+extern "C" int clock_gettime(clockid_t clock, timespec* now) noexcept {
     static const char* const fixed = std::getenv("QUORVEL_BENCH_CALENDAR");
     if (clock == CLOCK_REALTIME && fixed != nullptr) {
         now->tv_sec = static_cast<time_t>(std::strtoll(fixed, nullptr, 10));
