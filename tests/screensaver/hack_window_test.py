@@ -166,7 +166,7 @@ class GivenWindow(HackTest):
                 for width, height in resizes:
                     # While the server clears the new size to the window's
                     # background, the window is not yet what the hack has.
-                    proc.send_signal(signal.SIGUSR2)
+                    proc.counts.stop_checks()
                     self.windows.resize(window, width, height)
                     self.repainted(window, proc)
                     proc.send_signal(signal.SIGUSR1)
@@ -194,7 +194,7 @@ class GivenWindow(HackTest):
             # (x, y, width, height) on the screen: a corner, all of it, a strip.
             for area in ((50, 50, 200, 150), (90, 90, 420, 320), (300, 100, 20, 300)):
                 # While it covers, GetImage reads the cover's pels.
-                proc.send_signal(signal.SIGUSR2)
+                proc.counts.stop_checks()
                 client.cover(*area, seconds=0.15)
                 self.repainted(window, proc)
                 proc.send_signal(signal.SIGUSR1)
@@ -304,7 +304,7 @@ class GrowingScreen(HackTest):
                    10, "stars on the root window")
         # While the server shows the grown root's own pattern, the root is
         # not yet what the hack has: no checks until it has put it whole.
-        proc.send_signal(signal.SIGUSR2)
+        proc.counts.stop_checks()
         self.x.grow_screen(900, 700)
 
         def shown_whole():

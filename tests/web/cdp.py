@@ -102,6 +102,27 @@ class Browser:
             if time.monotonic() > deadline:
                 raise TimeoutError(method)
 
+    def wait_event(self, method, session, since, timeout=30, match=lambda params: True):
+        """The index among the events of the first one of the method for the
+        session, from the index since on, whose parameters match; read from
+        the browser until it comes."""
+        deadline = time.monotonic() + timeout
+        while True:
+            for at in range(since, len(self.events)):
+                event = self.events[at]
+                if event.get("method") == method and event.get("sessionId") == session and \
+                        match(event.get("params", {})):
+                    return at
+            since = len(self.events)
+            remaining = deadline - time.monotonic()
+            if remaining <= 0:
+                raise TimeoutError(method)
+            self.ws.settimeout(remaining)
+            try:
+                self.events.append(json.loads(self.ws.recv()))
+            except websocket.WebSocketTimeoutException:
+                raise TimeoutError(method) from None
+
     def new_page(self, url, time_zone=None):
         """A new tab showing url; time_zone (an IANA name) overrides the browser's."""
         target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
@@ -112,7 +133,7 @@ class Browser:
         page.send("Runtime.enable")
         if time_zone:
             page.send("Emulation.setTimezoneOverride", {"timezoneId": time_zone})
-        page.send("Page.navigate", {"url": url})
+        page.navigate(url)
         return page
 
     def close(self):
@@ -141,6 +162,25 @@ class Page:
 
     def send(self, method, params=None, timeout=30):
         return self.browser.send(method, params, session=self.session, timeout=timeout)
+
+    def follow(self, action, timeout=30):
+        """Does action(), which makes the page load another document, and
+        returns once that document has been parsed: a script evaluated
+        while the old one goes away fails ("Inspected target navigated or
+        closed"), and one evaluated before the new one has come reads the
+        old."""
+        since = len(self.browser.events)
+        action()
+        # The new document in the top frame, then its parsing done.
+        at = self.browser.wait_event("Page.frameNavigated", self.session, since, timeout,
+                                     lambda params: "parentId" not in params["frame"])
+        self.browser.wait_event("Page.domContentEventFired", self.session, at + 1, timeout)
+
+    def navigate(self, url):
+        self.follow(lambda: self.send("Page.navigate", {"url": url}))
+
+    def reload(self):
+        self.follow(lambda: self.send("Page.reload"))
 
     def eval(self, expression):
         result = self.send("Runtime.evaluate",

@@ -14,7 +14,7 @@ import time
 import unittest
 
 from bidi import Firefox
-from pages import DROPPED, MISSING, Site
+from pages import DROPPED, MISSING, SILENCE, STALLED, Site
 from program_page_test import SHOWN_LINE
 from png import decode_png
 import runner
@@ -91,20 +91,23 @@ class FirefoxLoadFailures(unittest.TestCase):
 
     def test_each_failure_to_load_is_told_on_the_page(self):
         wasm = "quorvel-dots.wasm"
-        cases = [  # what fails, the site's faults, the page's line
+        cases = [  # what fails, the site's faults, the page's line, within how many seconds
             ("the wasm is missing", {".wasm": MISSING},
              f'quorvel-dots could not be loaded: the server answered "404 Not Found" for {wasm}.'
-             " Start it again"),
+             " Start it again", WAIT),
             ("the wasm's connection breaks off", {".wasm": DROPPED},
              "quorvel-dots could not be loaded: the connection to the server broke off or was"
-             f" blocked while {wasm} was loading. Start it again"),
+             f" blocked while {wasm} was loading. Start it again", WAIT),
+            ("the wasm stops in mid-file", {".wasm": STALLED},
+             f"quorvel-dots could not be loaded: the server sent nothing more of {wasm} for"
+             f" {SILENCE} seconds. Start it again", SILENCE + WAIT),
             ("opened from a file", None,
              "This page must be served, not opened from a file: run scripts/web in Quorvel's"
-             " source folder and open http://127.0.0.1:8000/dots.html"),
+             " source folder and open http://127.0.0.1:8000/dots.html", WAIT),
         ]
         browser = Firefox()
         self.addCleanup(browser.close)
-        for what, faults, line in cases:
+        for what, faults, line, within in cases:
             with self.subTest(what):
                 if faults is None:
                     browser.open(f"file://{SITE}/dots.html", 1024, 768)
@@ -112,12 +115,15 @@ class FirefoxLoadFailures(unittest.TestCase):
                     site = Site(SITE, faults)
                     self.addCleanup(site.close)
                     browser.open(f"{site.origin}/dots.html", 1024, 768)
-                deadline = time.monotonic() + WAIT
+                deadline = time.monotonic() + within
                 while not (said := browser.eval(f"JSON.stringify({SHOWN_LINE})")):
                     self.assertLess(time.monotonic(), deadline, "the page says nothing")
                     time.sleep(0.1)
                 self.assertEqual(said, line)
                 self.assertFalse(browser.eval("JSON.stringify(!!document.querySelector('.frame'))"))
+                # Nor does it still say that it is loading.
+                self.assertFalse(browser.eval("JSON.stringify(!!document.getElementById('loading')"
+                                              " && !document.getElementById('loading').hidden)"))
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@ import os
 import socket
 import sys
 import threading
+import time
 
 from cdp import Browser  # noqa: F401
 from pictures import Picture
@@ -46,9 +47,40 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Cache-Control", "no-store")
         super().end_headers()
 
-    def __init__(self, *args, faults=None, **kwargs):
+    def __init__(self, *args, faults=None, held=None, **kwargs):
         self.faults = faults
+        self.held = held
         super().__init__(*args, **kwargs)
+
+    def send_part(self, path):
+        """The answer's headers for the whole file; returns its body."""
+        with open(self.translate_path(path), "rb") as f:
+            body = f.read()
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        return body
+
+    def hold(self):
+        """Sends nothing more and keeps the connection open until the
+        browser closes it (noted in held.given_up) or the site closes."""
+        self.wfile.flush()
+        self.close_connection = True
+        self.connection.settimeout(0.1)
+        while not self.held.closing.is_set():
+            try:
+                if self.connection.recv(1, socket.MSG_PEEK) == b"":
+                    break
+            except TimeoutError:
+                continue
+            except OSError:
+                break
+            # The browser sends nothing more on a connection whose answer
+            # has not ended; whatever it is, it is no request of this one.
+            time.sleep(0.1)
+        if not self.held.closing.is_set():
+            self.held.given_up.append(self.path)
 
     def do_GET(self):
         path = self.path.split("?")[0]
@@ -59,6 +91,20 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             # The connection ends with no answer, as when it breaks off.
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
+        elif fault == STALLED:
+            body = self.send_part(path)
+            self.wfile.write(body[:len(body) // 2])
+            self.hold()
+        elif fault == TRICKLED:
+            # The first half in pieces, each after a pause, then the rest.
+            body = self.send_part(path)
+            half = len(body) // 2
+            for i in range(TRICKLE_PIECES):
+                self.wfile.write(body[half * i // TRICKLE_PIECES:half * (i + 1) // TRICKLE_PIECES])
+                self.wfile.flush()
+                if self.held.closing.wait(TRICKLE_PAUSE):
+                    return
+            self.wfile.write(body[half:])
         elif isinstance(fault, tuple):  # (what, with_what): the file, changed
             old, new = fault
             with open(self.translate_path(path), "rb") as f:
@@ -80,6 +126,22 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 # Faults a Site can have for the paths with a given ending.
 MISSING = "missing"  # 404 Not Found
 DROPPED = "dropped"  # the connection closed with no answer
+STALLED = "stalled"  # the headers and half the file, then nothing, the connection kept open
+TRICKLED = "trickled"  # the file slowly: pieces of its first half with pauses between them
+# The page gives a download up when nothing of it has come for this long
+# (seconds); a trickle pauses for less, and takes longer in all.
+SILENCE = 20
+TRICKLE_PIECES = 6
+TRICKLE_PAUSE = 4  # seconds
+
+
+class Held:
+    """The site's stalled answers: the paths whose connection the browser
+    closed, and whether the site is closing (every answer then ends)."""
+
+    def __init__(self):
+        self.closing = threading.Event()
+        self.given_up = []
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -93,16 +155,18 @@ class Server(http.server.ThreadingHTTPServer):
 class Site:
     """The folder served on 127.0.0.1 at a port the kernel chooses.
 
-    faults maps path endings to MISSING, DROPPED or (bytes, replacement): a
-    file served with every occurrence of the bytes replaced. It may be
-    changed while the site serves."""
+    faults maps path endings to MISSING, DROPPED, STALLED, TRICKLED or
+    (bytes, replacement): a file served with every occurrence of the bytes
+    replaced. It may be changed while the site serves."""
 
     def __init__(self, folder, faults=None):
         if not os.path.isfile(os.path.join(folder, "index.html")):
             raise RuntimeError(f"no pages in {folder}: build the web preset first")
         self.faults = dict(faults or {})
+        self.held = Held()
         self.server = Server(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=folder, faults=self.faults))
+            ("127.0.0.1", 0),
+            functools.partial(Handler, directory=folder, faults=self.faults, held=self.held))
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
         self.origin = f"http://127.0.0.1:{self.server.server_address[1]}"
@@ -111,6 +175,7 @@ class Site:
         """Stops serving: nothing answers at the origin any more."""
         if self.server is None:
             return
+        self.held.closing.set()
         self.server.shutdown()
         self.server.server_close()
         self.server = None

@@ -76,7 +76,7 @@ class PhonePage(unittest.TestCase):
         self.turn(page, size)
         page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         name = page_name or PROGRAM.removeprefix("quorvel-")
-        page.send("Page.navigate", {"url": f"{self.site.origin}/{name}.html"})
+        page.navigate(f"{self.site.origin}/{name}.html")
         page.wait_for("window.quorvel && quorvel.frames > 2", WAIT)
         self.wait_fitted(page)
         return page

@@ -11,11 +11,15 @@ at what the page shows: the frame element, the canvas's pels read back with
 getImageData, the text at the end; the input is real mouse events.
 """
 
+import json
 import math
 import os
+import time
 import unittest
 
-from pages import DROPPED, MISSING, Browser, canvas_picture, served
+from pages import (DROPPED, MISSING, SILENCE, STALLED, TRICKLE_PAUSE, TRICKLE_PIECES, TRICKLED,
+                   Browser, canvas_picture, served)
+from processes import wait_until
 import runner
 
 SITE = None
@@ -279,7 +283,7 @@ class Index(unittest.TestCase):
                     page.send("Emulation.setDeviceMetricsOverride",
                               {"width": width, "height": height, "deviceScaleFactor": 1,
                                "mobile": width < height})
-                    page.send("Page.navigate", {"url": f"{site.origin}/{name}"})
+                    page.navigate(f"{site.origin}/{name}")
                     page.wait_for("document.readyState === 'complete'", WAIT)
                     self.assertEqual(page.eval("[innerWidth, innerHeight]"), [width, height])
                     scroll = page.eval("[document.scrollingElement.scrollWidth,"
@@ -303,6 +307,19 @@ SHOWN_LINE = ("(() => { const n = document.getElementById('ended');"
               " return n && !n.hidden ? n.textContent : null; })()")
 
 
+# The page's line that says the program is loading, or null while it is hidden.
+LOADING_LINE = ("(() => { const n = document.getElementById('loading');"
+                " return n && !n.hidden ? n.textContent : null; })()")
+
+
+def loading_line_matching(pattern, other_than=None):
+    """The loading line once it matches the regular expression and differs
+    from other_than."""
+    return ("(() => { const t = " + LOADING_LINE + ";"
+            f" return t && new RegExp({json.dumps(pattern)}).test(t)"
+            f" && t !== {json.dumps(other_than)} && t; }})()")
+
+
 def page_line(page):
     return page.eval(SHOWN_LINE)
 
@@ -313,7 +330,7 @@ def start_again(test, page):
                      " return a && [a.textContent, a.href]; })()")
     test.assertIsNotNone(link, "no way to start it again")
     test.assertEqual(link[0], "Start it again")
-    page.eval("document.querySelector('#ended a').click()")
+    page.follow(lambda: page.eval("document.querySelector('#ended a').click()"))
     page.wait_for("window.quorvel && quorvel.frames > 2", WAIT)
     test.assertIsNone(page_line(page))
 
@@ -364,7 +381,11 @@ class LoadFailures(unittest.TestCase):
             ("the wasm is not one", {".wasm": (b"\0asm", b"junk")}, [],
              f"this browser cannot run {wasm} ("),
             ("the program's script breaks off", {script: DROPPED}, [],
-             f"{script} did not arrive from the server"),
+             f"the connection to the server broke off or was blocked while {script} was loading"),
+            ("the program's script is missing", {script: MISSING}, [],
+             f'the server answered "404 Not Found" for {script}'),
+            ("the browser blocks the program's script", {}, [f"*{script}"],
+             f"the connection to the server broke off or was blocked while {script} was loading"),
             ("the page's script is missing", {"quorvel-page.js": MISSING}, [],
              "quorvel-page.js did not arrive from the server"),
         ]
@@ -373,13 +394,56 @@ class LoadFailures(unittest.TestCase):
                 page = browser.new_page("about:blank")
                 page.send("Network.enable")
                 page.send("Network.setBlockedURLs", {"urls": blocked})
-                page.send("Page.navigate", {"url": f"{site.origin}/{name}.html"})
+                page.navigate(f"{site.origin}/{name}.html")
                 line = page.wait_for(SHOWN_LINE, WAIT)
                 self.assertTrue(line.startswith(f"{PROGRAM} could not be loaded: {why}"), line)
                 self.assertTrue(line.endswith(". Start it again"), line)
                 self.assertIsNone(page.eval("document.querySelector('.frame')"))
+                self.assertIsNone(page.eval(LOADING_LINE))
                 site.faults.clear()
                 page.send("Network.setBlockedURLs", {"urls": []})
+                start_again(self, page)
+
+    def test_a_download_that_stops_is_given_up_and_a_slow_one_waited_for(self):
+        name = PROGRAM.removeprefix("quorvel-")
+        wasm, script = f"{PROGRAM}.wasm", f"{PROGRAM}.js"
+        size = math.ceil(os.path.getsize(os.path.join(SITE, wasm)) / 1000)
+        wasm_coming = rf"^Loading {PROGRAM}\u2026 \d+ kB of {size} kB$"
+        cases = [  # what comes, the site's faults, the loading line meanwhile, the line at
+            # the end (None: the program runs)
+            ("the wasm stops in mid-file", {wasm: STALLED}, wasm_coming,
+             f"{PROGRAM} could not be loaded: the server sent nothing more of {wasm} for"
+             f" {SILENCE} seconds. Start it again"),
+            ("the program's script stops in mid-file", {script: STALLED},
+             rf"^Loading {PROGRAM}\u2026$",
+             f"{PROGRAM} could not be loaded: the server sent nothing more of {script} for"
+             f" {SILENCE} seconds. Start it again"),
+            ("the wasm comes slowly, longer than the silence in all", {wasm: TRICKLED},
+             wasm_coming, None),
+        ]
+        for what, faults, coming, line in cases:
+            with self.subTest(what), served(SITE, faults) as (site, browser):
+                page = browser.new_page(f"{site.origin}/{name}.html")
+                started = time.monotonic()
+                said = page.wait_for(loading_line_matching(coming), WAIT)
+                self.assertIsNone(page_line(page))
+                if line is None:
+                    # What has come grows, and the program runs once all has.
+                    page.wait_for(loading_line_matching(coming, other_than=said),
+                                  TRICKLE_PAUSE + WAIT)
+                    page.wait_for("window.quorvel && quorvel.frames > 2",
+                                  TRICKLE_PIECES * TRICKLE_PAUSE + WAIT)
+                    self.assertGreater(time.monotonic() - started, SILENCE)
+                    self.assertEqual((page_line(page), page.eval(LOADING_LINE)), (None, None))
+                    continue
+                self.assertEqual(page.wait_for(SHOWN_LINE, SILENCE + WAIT), line)
+                self.assertGreater(time.monotonic() - started, SILENCE - 1)
+                self.assertIsNone(page.eval(LOADING_LINE))
+                self.assertIsNone(page.eval("document.querySelector('.frame')"))
+                # The page has given the download up: the browser has closed its connection.
+                wait_until(lambda: site.held.given_up, WAIT, "the stalled connection closed")
+                self.assertEqual(site.held.given_up, [f"/{file}" for file in faults])
+                site.faults.clear()
                 start_again(self, page)
 
     def test_a_page_opened_from_a_file_says_how_to_serve_it(self):
@@ -434,11 +498,11 @@ class InstalledPage(unittest.TestCase):
                       {"offline": True, "latency": 0, "downloadThroughput": -1,
                        "uploadThroughput": -1})
             site.close()
-            page.send("Page.reload")
+            page.reload()
             page.wait_for(f"location.pathname === '/{name}.html'"
                           " && window.quorvel && quorvel.frames > 2", WAIT)
             self.assertIsNone(page_line(page))
-            page.send("Page.navigate", {"url": f"{site.origin}/index.html"})
+            page.navigate(f"{site.origin}/index.html")
             page.wait_for("location.pathname === '/index.html'"
                           " && document.readyState === 'complete'", WAIT)
             self.assertEqual(page.eval("document.title"), "Quorvel")

@@ -6,9 +6,11 @@
 // SIGUSR2 stops the checks and SIGUSR1 starts them again (while another
 // window covers part of this one, GetImage reads that window's pels). A
 // difference ends the program with status 3 and a line on stderr. After each
-// presentation "presented P checked C" goes to stdout, so that a test can
-// wait for frames rather than for time; at the end "readback: N presents
-// checked, M points, P puts".
+// presentation "presented P checked C unchecked U exposed E" goes to stdout
+// (U: the presentations made while the checks were stopped, E: the
+// exposures read), so that a test can wait for frames and for these moments
+// rather than for time; at the end "readback: N presents checked, M points,
+// P puts".
 #pragma once
 
 #include <signal.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/display/x11/x11_display.h"
 
@@ -67,10 +70,28 @@ public:
 
     void present(const platform::Framebuffer& fb, const platform::Rect* rects,
                  size_t count) override {
+        // Read once, before the presentation: one counted without a check
+        // has none under way after it, whenever the signal comes.
+        const bool checks = checking != 0;
         X11Display::present(fb, rects, count);
-        if (checking && fb.width > 0 && fb.height > 0) check(fb);
-        std::printf("presented %ld checked %ld\n", ++presented_, checked_);
+        if (!checks) {
+            ++unchecked_;
+        } else if (fb.width > 0 && fb.height > 0) {
+            check(fb);
+        }
+        std::printf("presented %ld checked %ld unchecked %ld exposed %ld\n", ++presented_, checked_,
+                    unchecked_, exposed_);
         std::fflush(stdout);
+    }
+
+    // Counts the exposures the display has read (and repaired, as it reads
+    // them): a test that uncovers the window waits for one before checking.
+    bool waitInput(int64_t deadlineNs, std::vector<platform::InputEvent>& out) override {
+        const size_t before = out.size();
+        const bool alive = X11Display::waitInput(deadlineNs, out);
+        for (size_t i = before; i < out.size(); ++i)
+            if (out[i].kind == platform::InputEvent::Kind::Expose) ++exposed_;
+        return alive;
     }
 
 private:
@@ -78,16 +99,31 @@ private:
         const SIZEL window = windowSize();
         const int32_t rowOffset = window.cy - fb.height;
         if (rowOffset < 0 || window.cx < fb.width) return;
-        xcb_generic_error_t* error = nullptr;
-        xcb_get_image_reply_t* image = xcb_get_image_reply(
-            connection(),
+        // The window's size as the server has it once the image is taken,
+        // asked right behind it. The server may have changed the size after
+        // this presentation (a window manager, xdotool): then the window
+        // shows what it cleared or kept of the old size, not yet this
+        // display's answer, which comes at the presentation after the
+        // display hears of it.
+        const xcb_get_image_cookie_t imageAsked =
             xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, this->window(), 0,
                           static_cast<int16_t>(rowOffset), static_cast<uint16_t>(fb.width),
-                          static_cast<uint16_t>(fb.height), ~0U),
-            &error);
-        if (image == nullptr) {
+                          static_cast<uint16_t>(fb.height), ~0U);
+        const xcb_get_geometry_cookie_t geometryAsked =
+            xcb_get_geometry(connection(), this->window());
+        xcb_generic_error_t* error = nullptr;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(connection(), imageAsked, &error);
+        std::free(error);
+        error = nullptr;
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection(), geometryAsked, &error);
+        std::free(error);
+        const bool sizeKnown =
+            geometry != nullptr && geometry->width == window.cx && geometry->height == window.cy;
+        std::free(geometry);
+        if (image == nullptr || !sizeKnown) {
             // The window changed size since: the next presentation shows it.
-            std::free(error);
+            std::free(image);
             return;
         }
         const uint8_t* data = xcb_get_image_data(image);
@@ -135,6 +171,8 @@ private:
 
     long presented_ = 0;
     long checked_ = 0;
+    long unchecked_ = 0;
+    long exposed_ = 0;
 };
 
 }  // namespace readback

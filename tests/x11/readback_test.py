@@ -83,14 +83,14 @@ class ReadBack(unittest.TestCase):
             wait_until(lambda: x.client_size(window) == size, 5, "the size %r" % (size,))
             counts.wait_presents(5, "frames at the size %r" % (size,))
         # Exposures: a window over part of this one, then gone. While it
-        # covers, GetImage reads its pels: no checks meanwhile.
+        # covers, GetImage reads its pels: no checks meanwhile, from before
+        # it comes until the program has read the exposure its going makes.
         with XClient(x.display) as client:
             for area in ((50, 400, 200, 150), (0, 368, 500, 400), (300, 500, 60, 60)):
-                proc.send_signal(signal.SIGUSR2)
+                counts.stop_checks()
+                exposed = counts.exposed
                 client.cover(*area, seconds=0.15)
-                # The program repairs an exposure in the frame after it has
-                # read the event: three frames from the cover's end.
-                counts.wait_presents(3, "the exposure repaired")
+                counts.wait_exposed(exposed)
                 proc.send_signal(signal.SIGUSR1)
                 counts.wait_checked(5, "checks after the exposure")
 

@@ -11,11 +11,13 @@
 // it. Touch works as the mouse does: a tap is button 1 at that point, a long
 // press button 2 there, and the title bar and the border follow a finger.
 // The page loads the program itself (its script, then its wasm), so that
-// every way loading can fail ends in a line on the page; a page opened from
-// a file says that it must be served. Once served, a service worker keeps
-// the pages for offline use (quorvel-offline.js). A page address with
-// ?fixed-clock=SECONDS fixes the program's clock (for tests): the calendar
-// reads SECONDS and the timer moves only at quorvel.tick().
+// every way loading can fail ends in a line on the page, a download from
+// which nothing has come for 20 seconds too; until the program runs, a line
+// says that it is loading. A page opened from a file says that it must be
+// served. Once served, a service worker keeps the pages for offline use
+// (quorvel-offline.js). A page address with ?fixed-clock=SECONDS fixes the
+// program's clock (for tests): the calendar reads SECONDS and the timer
+// moves only at quorvel.tick().
 'use strict';
 (function () {
   const script = document.currentScript;
@@ -45,6 +47,11 @@
   const SLOP = 10;
   // The page's events (platform/display/web/page_input.h): kind, x, y.
   const BUTTON1 = 1, BUTTON2 = 2, RESIZE = 3, CLOSE = 4, TICK = 5;
+  // A download from which nothing has come for this long has stopped (a
+  // phone that lost its network, a server that hangs in mid-file): the page
+  // says so rather than wait for ever. A slow one that keeps arriving is
+  // waited for however long it takes.
+  const SILENCE_MS = 20000;
 
   const params = new URLSearchParams(location.search);
   const fixedClock = /^[0-9]{1,10}$/.test(params.get('fixed-clock') || '') &&
@@ -421,6 +428,7 @@
   // help.
   function stop(line, again) {
     closeFrame();
+    loaded();
     wake = null;
     quorvel.waiting = false;
     const note = document.getElementById('ended');
@@ -465,18 +473,84 @@
     return `the connection to the server broke off or was blocked while ${file} was loading`;
   }
 
+  // The line that says the program is loading, until it runs or cannot.
+  function loading(text) {
+    const line = document.getElementById('loading');
+    if (line === null) return;
+    line.textContent = text;
+    line.hidden = false;
+  }
+
+  function loaded() {
+    const line = document.getElementById('loading');
+    if (line !== null) line.hidden = true;
+  }
+
+  // One of the program's files, whole, with how much of it has come told to
+  // arrived(bytes, total or 0). It fails with what the user is told: the
+  // server's answer, the connection lost, or nothing more coming for
+  // SILENCE_MS (the request is given up, so that no late byte starts the
+  // program under a line that says it could not be loaded).
+  async function download(file, arrived) {
+    const abort = new AbortController();
+    let silent = false;
+    let timer = 0;
+    let length = 0;
+    const heard = () => {
+      clearTimeout(timer);
+      timer = setTimeout(() => {
+        silent = true;
+        abort.abort();
+      }, SILENCE_MS);
+    };
+    const lost = () => new Error(silent ?
+        `the server sent nothing${length > 0 ? ' more' : ''} of ${file} for ` +
+            `${SILENCE_MS / 1000} seconds` :
+        notArrived(file, null));
+    heard();
+    try {
+      const response = await fetch(file, {credentials: 'same-origin', signal: abort.signal})
+          .catch(() => { throw lost(); });
+      if (!response.ok) throw new Error(notArrived(file, response));
+      heard();
+      // The whole size, when the length the server gives is that of the file.
+      const given = Number(response.headers.get('Content-Length'));
+      const total = response.headers.get('Content-Encoding') === null && given > 0 ? given : 0;
+      const reader = response.body.getReader();
+      const parts = [];
+      for (;;) {
+        const part = await reader.read().catch(() => { throw lost(); });
+        if (part.done) break;
+        heard();
+        parts.push(part.value);
+        length += part.value.length;
+        arrived(length, total);
+      }
+      const bytes = new Uint8Array(length);
+      let at = 0;
+      for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+      }
+      return bytes;
+    } finally {
+      clearTimeout(timer);
+    }
+  }
+
   // The program's wasm, fetched and started by the page (emscripten's
   // instantiateWasm), so that each way it can fail is told on the page.
   function instantiateWasm(imports, receive) {
     const file = `${program}.wasm`;
-    fetch(file, {credentials: 'same-origin'}).then((response) => {
-      if (!response.ok) throw new Error(notArrived(file, response));
-      return response.arrayBuffer().catch(() => { throw new Error(notArrived(file, null)); });
-    }, () => {
-      throw new Error(notArrived(file, null));
+    const kB = (n) => Math.ceil(n / 1000);
+    download(file, (length, total) => {
+      loading(`Loading ${program}\u2026 ${kB(length)} kB${total > 0 ? ` of ${kB(total)} kB` : ''}`);
     }).then((bytes) => WebAssembly.instantiate(bytes, imports).catch((e) => {
       throw new Error(`this browser cannot run ${file} (${e.message})`);
-    })).then((result) => receive(result.instance, result.module), (e) => cannotLoad(e.message));
+    })).then((result) => {
+      loaded();
+      receive(result.instance, result.module);
+    }, (e) => cannotLoad(e.message));
     return {};
   }
 
@@ -521,11 +595,15 @@
          `source folder and open http://127.0.0.1:8000/${name}`, false);
     return;
   }
-  const code = document.createElement('script');
-  code.src = `${program}.js`;
-  code.addEventListener('error', () => cannotLoad(navigator.onLine ?
-      `${program}.js did not arrive from the server` : notArrived(`${program}.js`, null)));
-  document.body.appendChild(code);
+  // The program's script, fetched as its wasm is so that it too is given up
+  // when it stops arriving, then run from what came.
+  loading(`Loading ${program}\u2026`);
+  download(`${program}.js`, () => {}).then((bytes) => {
+    const code = document.createElement('script');
+    code.src = URL.createObjectURL(new Blob([bytes], {type: 'text/javascript'}));
+    code.addEventListener('load', () => URL.revokeObjectURL(code.src));
+    document.body.appendChild(code);
+  }, (e) => cannotLoad(e.message));
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('quorvel-offline.js').catch((e) => {
       console.warn(`${program} will not be kept for offline use: ${e.message}`);
