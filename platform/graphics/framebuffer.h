@@ -53,7 +53,8 @@ public:
     }
     // Room for n notes at once, for a figure that knows its pels: where
     // they go, in the packed form of entry(); nullptr when the list has no
-    // room for all of them (they are then noted one by one).
+    // room for all of them (the figure then notes them one by one, or marks
+    // the list incomplete).
     uint32_t* noteRun(size_t n) {
         if (written_ > capacity_ || n > capacity_ - written_) return nullptr;
         uint32_t* at = slots_.data() + written_;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics/framebuffer.h"
@@ -78,12 +79,23 @@ static_assert([] {
     return true;
 }());
 
+// The table's colours with their places in the palette, found when the
+// program is built rather than at every change of colour.
+inline constexpr std::array<Colour, DEFAULT_COLOURS.size()> DEFAULT_PALETTE_COLOURS = [] {
+    std::array<Colour, DEFAULT_COLOURS.size()> colours{};
+    for (size_t i = 0; i < colours.size(); ++i) {
+        colours[i].rgb = DEFAULT_COLOURS[i];
+        paletteIndexOf(DEFAULT_COLOURS[i], colours[i].index);
+    }
+    return colours;
+}();
+
 // The same with the colour's place in the palette.
 inline bool colourOf(LONG colourIndex, Colour& colour) {
-    uint32_t rgb = 0;
-    if (!colourOf(colourIndex, rgb)) return false;
-    colour.rgb = rgb;
-    return paletteIndexOf(rgb, colour.index);
+    const ULONG slot = static_cast<ULONG>(colourIndex - CLR_WHITE);
+    if (slot >= DEFAULT_PALETTE_COLOURS.size()) return false;
+    colour = DEFAULT_PALETTE_COLOURS[slot];
+    return true;
 }
 
 }  // namespace platform::raster

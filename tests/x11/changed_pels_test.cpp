@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -161,6 +162,54 @@ TEST(ChangedPels, PointsAreGroupedOneRunPerColour) {
     }
     EXPECT_EQ(total, 6U);
     EXPECT_EQ(pixels.size(), 3U);
+}
+
+// The log keeps up to MAX_POINTS points in as many colours as the palette
+// has, however they are shared out and interleaved, each in a run of its
+// colour; one more point overflows it.
+TEST(ChangedPels, TheLogHoldsItsPointsInAnyShareOfThePalettesColours) {
+    constexpr size_t ALL = PointLog::MAX_POINTS;
+    constexpr size_t COLOURS = PALETTE.size();
+    const struct {
+        const char* name;
+        std::function<uint8_t(size_t)> colourOf;  // of the i-th point
+    } cases[] = {
+        {"one colour", [](size_t) { return uint8_t{3}; }},
+        {"every colour in turn", [](size_t i) { return static_cast<uint8_t>(i % COLOURS); }},
+        {"one point of each colour but one, the rest in that one",
+         [](size_t i) { return static_cast<uint8_t>(i < COLOURS - 1 ? i + 1 : 0); }},
+        {"the colours in turn and in long stretches",
+         [](size_t i) {
+             return static_cast<uint8_t>(i % 700 < 350 ? (i / 700) % COLOURS : i % COLOURS);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PointLog log;
+        for (int frame = 0; frame < 2; ++frame) {  // the same again after a clear
+            log.clear();
+            std::map<std::pair<int, int>, uint8_t> added;
+            for (size_t i = 0; i < ALL; ++i) {
+                const auto x = static_cast<int16_t>(i % 128), y = static_cast<int16_t>(i / 128);
+                ASSERT_TRUE(log.add(x, y, c.colourOf(i))) << "point " << i;
+                added[{x, y}] = c.colourOf(i);
+            }
+            ASSERT_FALSE(log.overflowed());
+            log.group();
+            std::map<std::pair<int, int>, uint8_t> sent;
+            for (const PointLog::Run& run : log.runs()) {
+                for (size_t i = 0; i < run.count; ++i) {
+                    const xcb_point_t p = log.points()[run.first + i];
+                    EXPECT_TRUE(sent.insert({{p.x, p.y}, run.colour}).second) << "sent twice";
+                }
+            }
+            EXPECT_EQ(sent, added);
+            EXPECT_FALSE(log.add(0, 0, c.colourOf(0)));
+            EXPECT_TRUE(log.overflowed());
+            log.group();
+            EXPECT_TRUE(log.runs().empty());
+        }
+    }
 }
 
 TEST(ChangedPels, LitPelsOfTheShadowAreWhatAClearedWindowLacks) {

@@ -37,34 +37,48 @@ void Shadow::reset(LONG width, LONG height) {
     height_ = height;
 }
 
-PointLog::PointLog()
-    : logged_(std::make_unique_for_overwrite<xcb_point_t[]>(MAX_POINTS)),
-      colourOf_(std::make_unique_for_overwrite<uint8_t[]>(MAX_POINTS)),
-      grouped_(std::make_unique_for_overwrite<xcb_point_t[]>(MAX_POINTS)) {
-    runs_.reserve(MAX_COLOURS);
+PointLog::PointLog() : pool_(std::make_unique_for_overwrite<xcb_point_t[]>(BLOCKS * BLOCK_POINTS)) {
+    runs_.reserve(BLOCKS);
 }
 
 void PointLog::clear() {
-    for (size_t i = 0; i < usedCount_; ++i) perColour_[used_[i]] = 0;
-    usedCount_ = 0;
+    for (size_t i = 0; i < blocksTaken_; ++i) {
+        const uint8_t c = blockColour_[i];
+        next_[c] = end_[c] = 0;
+    }
+    blocksTaken_ = 0;
     count_ = 0;
     overflowed_ = false;
     runs_.clear();
 }
 
+bool PointLog::takeBlock(uint8_t colour) {
+    if (overflowed_ || blocksTaken_ == BLOCKS) {
+        overflowed_ = true;
+        return false;
+    }
+    const auto first = static_cast<uint16_t>(blocksTaken_ * BLOCK_POINTS);
+    blockColour_[blocksTaken_++] = colour;
+    next_[colour] = first;
+    end_[colour] = static_cast<uint16_t>(first + BLOCK_POINTS);
+    return true;
+}
+
 void PointLog::group() {
     runs_.clear();
     if (overflowed_) return;
-    // Where the next point of each colour used goes.
-    std::array<size_t, MAX_COLOURS> next;
-    size_t first = 0;
-    for (size_t i = 0; i < usedCount_; ++i) {
-        const uint8_t c = used_[i];
-        runs_.push_back(Run{c, first, perColour_[c]});
-        next[c] = first;
-        first += perColour_[c];
+    for (size_t i = 0; i < blocksTaken_; ++i) {
+        const uint8_t c = blockColour_[i];
+        const size_t first = i * BLOCK_POINTS;
+        // A colour's blocks are full but its last, which ends at next_.
+        const size_t count = end_[c] == first + BLOCK_POINTS ? next_[c] - first : BLOCK_POINTS;
+        if (!runs_.empty() && runs_.back().colour == c &&
+            runs_.back().first + runs_.back().count == first) {
+            runs_.back().count += count;
+        } else {
+            runs_.push_back(Run{c, first, count});
+        }
     }
-    for (size_t i = 0; i < count_; ++i) grouped_[next[colourOf_[i]]++] = logged_[i];
 }
 
 size_t findChangedPels(const Framebuffer& fb, const Rect* rects, size_t count, Shadow& shadow,

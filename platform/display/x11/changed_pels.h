@@ -15,8 +15,8 @@
 // that changed since the last presentation: a pel drawn over in the colour
 // it already had is not sent again.
 //
-// The pels to send are logged, up to MAX_POINTS of them, and grouped by
-// colour so that each colour goes in one point request. A log that overflows
+// The pels to send are logged, up to MAX_POINTS of them, by colour, so that
+// a colour's points go in one point request, or one a block of them. A log that overflows
 // keeps nothing: the rectangles are put whole instead. The shadow is brought
 // up to date either way.
 #pragma once
@@ -86,6 +86,13 @@ class PointLog {
 public:
     static constexpr size_t MAX_POINTS = 8192;
     static constexpr size_t MAX_COLOURS = ColourTable::CAPACITY;
+    // A colour's points go into blocks of BLOCK_POINTS, taken from one pool
+    // as they are needed, so that they lie together by colour as they come
+    // and no pass sorts them afterwards. The pool holds MAX_POINTS points in
+    // as many colours as the palette has, whatever the share of each; points
+    // in more colours than that fill it sooner.
+    static constexpr size_t BLOCK_POINTS = 512;
+    static constexpr size_t BLOCKS = MAX_POINTS / BLOCK_POINTS + PALETTE.size();
 
     struct Run {
         uint8_t colour;  // index into the palette
@@ -95,40 +102,45 @@ public:
 
     PointLog();
     void clear();
-    // Logs a pel; false once the log has overflowed (it then keeps nothing).
+    // Logs a pel; false when it finds no room: the log has then overflowed,
+    // and keeps nothing.
     bool add(int16_t x, int16_t y, uint8_t colour) {
         if (count_ == MAX_POINTS) {
             overflowed_ = true;
             return false;
         }
-        logged_[count_] = xcb_point_t{x, y};
-        colourOf_[count_] = colour;
-        if (perColour_[colour]++ == 0) used_[usedCount_++] = colour;
+        if (next_[colour] == end_[colour] && !takeBlock(colour)) return false;
+        pool_[next_[colour]++] = xcb_point_t{x, y};
         ++count_;
         return true;
     }
     bool overflowed() const { return overflowed_; }
-    size_t size() const { return count_; }
-    // Sorts the points by colour: one run per colour used, in the order the
-    // colours came.
+    // The runs of points of one colour each, in the order their blocks were
+    // taken: a run for each block, or for blocks of one colour that follow
+    // each other in the pool.
     void group();
     const std::vector<Run>& runs() const { return runs_; }
-    const xcb_point_t* points() const { return grouped_.get(); }
+    const xcb_point_t* points() const { return pool_.get(); }
 
 private:
+    // Gives the colour a new block; false, and overflowed, when none is left.
+    bool takeBlock(uint8_t colour);
+
     // Not zeroed: only the part a frame uses is ever touched.
-    std::unique_ptr<xcb_point_t[]> logged_;
-    std::unique_ptr<uint8_t[]> colourOf_;
-    std::unique_ptr<xcb_point_t[]> grouped_;
-    std::array<size_t, MAX_COLOURS> perColour_{};
-    // The colours the points use, in the order they came: a frame's few
-    // colours are all that clear() and group() look at.
-    std::array<uint8_t, MAX_COLOURS> used_{};
-    size_t usedCount_ = 0;
-    std::vector<Run> runs_;
+    std::unique_ptr<xcb_point_t[]> pool_;
+    // Where the colour's next point goes and where its block ends: equal
+    // when it has no room (at first, no block).
+    std::array<uint16_t, MAX_COLOURS> next_{};
+    std::array<uint16_t, MAX_COLOURS> end_{};
+    // The colour of each block taken, in the order taken.
+    std::array<uint8_t, BLOCKS> blockColour_{};
+    size_t blocksTaken_ = 0;
     size_t count_ = 0;
+    std::vector<Run> runs_;
     bool overflowed_ = false;
 };
+static_assert(PointLog::BLOCKS * PointLog::BLOCK_POINTS <= UINT16_MAX,
+              "a point's place in the pool fits 16 bits");
 
 // Compares the framebuffer with the shadow (which has its size) inside the
 // rectangles (framebuffer pels, y upward, right and top exclusive, inside
