@@ -67,7 +67,7 @@ void BM_DotsStreakFrame(benchmark::State& state) {
     Framebuffer fb = makeClient();
     const Streaks<50> streaks = makeStreaks<50>();
     DirtyRegion dirty;
-    uint32_t background = 0;
+    platform::Colour background;
     raster::colourOf(CLR_BLACK, background);
     for (auto _ : state) {
         dirty.clear();
@@ -75,9 +75,9 @@ void BM_DotsStreakFrame(benchmark::State& state) {
             dirty.add(raster::drawLine(fb, streaks.tails[k], streaks.heads[k], background));
         }
         for (size_t k = 0; k < streaks.tails.size(); ++k) {
-            uint32_t rgb = 0;
-            raster::colourOf(streaks.colours[k], rgb);
-            dirty.add(raster::drawLine(fb, streaks.tails[k], streaks.heads[k], rgb));
+            platform::Colour colour;
+            raster::colourOf(streaks.colours[k], colour);
+            dirty.add(raster::drawLine(fb, streaks.tails[k], streaks.heads[k], colour));
         }
         benchmark::DoNotOptimize(fb.pels.data());
         benchmark::DoNotOptimize(dirty.count());
@@ -90,14 +90,13 @@ BENCHMARK(BM_DotsStreakFrame);
 void BM_DotsStreakFrameLinesOnly(benchmark::State& state) {
     Framebuffer fb = makeClient();
     const Streaks<50> streaks = makeStreaks<50>();
-    uint32_t rgb = 0;
     for (auto _ : state) {
         for (int pass = 0; pass < 2; ++pass) {
+            const platform::Colour colour = platform::paletteColour(pass == 0 ? 0 : 1);
             for (size_t k = 0; k < streaks.tails.size(); ++k) {
                 benchmark::DoNotOptimize(
-                    raster::drawLine(fb, streaks.tails[k], streaks.heads[k], rgb));
+                    raster::drawLine(fb, streaks.tails[k], streaks.heads[k], colour));
             }
-            rgb ^= 0xFFFFFF;
         }
         benchmark::DoNotOptimize(fb.pels.data());
     }
@@ -109,7 +108,7 @@ void BM_DotsStreakFrameDirtyRegionOnly(benchmark::State& state) {
     const Streaks<50> streaks = makeStreaks<50>();
     std::array<platform::Rect, 50> boxes{};
     for (size_t k = 0; k < boxes.size(); ++k) {
-        boxes[k] = raster::drawLine(fb, streaks.tails[k], streaks.heads[k], 0);
+        boxes[k] = raster::drawLine(fb, streaks.tails[k], streaks.heads[k], platform::Colour{});
     }
     DirtyRegion dirty;
     for (auto _ : state) {
@@ -158,9 +157,9 @@ void BM_LabelsAlternateFrame(benchmark::State& state) {
         dirty.clear();
         for (int pass = 0; pass < 2; ++pass) {
             for (size_t k = 0; k < labels.size(); ++k) {
-                const uint32_t rgb = pass == 0 ? 0 : 0xFFFFFF;
-                dirty.add(raster::drawString(fb, streaks.tails[k], labels[k], lengths[k], rgb));
-                dirty.add(raster::drawMarker(fb, streaks.tails[k], MARKSYM_SMALLCIRCLE, rgb));
+                const platform::Colour colour = platform::paletteColour(pass == 0 ? 0 : 1);
+                dirty.add(raster::drawString(fb, streaks.tails[k], labels[k], lengths[k], colour));
+                dirty.add(raster::drawMarker(fb, streaks.tails[k], MARKSYM_SMALLCIRCLE, colour));
             }
         }
         benchmark::DoNotOptimize(fb.pels.data());
@@ -174,7 +173,8 @@ BENCHMARK(BM_LabelsAlternateFrame);
 void BM_LongLineMostlyOutside(benchmark::State& state) {
     Framebuffer fb = makeClient();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(raster::drawLine(fb, {-30000, -20000}, {65545, 60000}, 0xFFFFFF));
+        benchmark::DoNotOptimize(
+            raster::drawLine(fb, {-30000, -20000}, {65545, 60000}, platform::paletteColour(1)));
     }
 }
 BENCHMARK(BM_LongLineMostlyOutside);

@@ -30,6 +30,9 @@ Then the instructions a frame of each of our rows, the figure that stays
 put on a machine shared with other work: callgrind counts a short and a
 long run of the probe (start-up, first paint and end are in both), and the
 difference of the counts over the difference of the ticks is a frame's.
+Every build's probe runs them with this tree's fixed calendar preloaded
+(bench/x11/fixed_calendar.cpp), so that all draw the same stars and the
+rows of two builds count the same frames.
 
 --against adds the rows of another build's probes (its bench/x11 folder)
 to the same rounds, so that two trees are compared side by side.
@@ -219,10 +222,18 @@ def spread(values):
     return "%.2f (%.2f-%.2f)" % (median(values), min(values), max(values))
 
 
-def frame_instructions(row, argv, seconds):
+# The calendar of the instruction counts' runs, which every build's probe
+# has preloaded (bench/x11/fixed_calendar.cpp): all start their stars from
+# the same second and draw the same frames.
+FIXED_CALENDAR = "1798761600"  # 2027-01-01 00:00:00 UTC
+
+
+def frame_instructions(row, argv, seconds, preload):
     """The instructions the program executes over a run (callgrind), and its
-    ticks; the report the probe prints at the end is not counted (the
-    toggle comes first: after it, collection would start off)."""
+    ticks; the report the probe prints at the end, a line a tick, is not
+    counted: it is written at WinTerminate (the probe's wrapper of it) or,
+    when that never ran, by the record's destructor (each toggle comes
+    first: after it, collection would start off)."""
     with (FullScreenSession(None) if row.window else XSession(None)) as x:
         windows = None
         if row.window:
@@ -230,8 +241,13 @@ def frame_instructions(row, argv, seconds):
             argv = argv + ["-window-id", hex(windows.create(0, 0, *row.window))]
         out_file = os.path.join(x.tmp.name, "callgrind.out")
         try:
+            env = dict(x.env(), **(row.env or {}))
+            if preload:
+                env.update(LD_PRELOAD=preload, QUORVEL_BENCH_CALENDAR=FIXED_CALENDAR)
             proc = x.start(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out_file,
-                            "--toggle-collect=*Report::~Report*", "--collect-atstart=yes"] + argv)
+                            "--toggle-collect=*Report::~Report*",
+                            "--toggle-collect=__wrap__Z12WinTerminatej",
+                            "--collect-atstart=yes"] + argv, env=env)
             if row.alternate:
                 window = x.find_window(proc, title=row.title, timeout=60)
                 x.click(window, 100, 100, 3)
@@ -249,11 +265,11 @@ def frame_instructions(row, argv, seconds):
     raise RuntimeError("no instruction count for " + row.name)
 
 
-def instructions_a_frame(row, seconds):
+def instructions_a_frame(row, seconds, preload):
     """The difference of a short and a long run, over the difference of
     their ticks: what start-up, the first paint and the end cost is in both."""
-    short = frame_instructions(row, row.argv, seconds)
-    long = frame_instructions(row, row.argv, 3 * seconds)
+    short = frame_instructions(row, row.argv, seconds, preload)
+    long = frame_instructions(row, row.argv, 3 * seconds, preload)
     return quotient(long[0] - short[0], long[1] - short[1])
 
 
@@ -336,12 +352,18 @@ def main():
     if args.rounds > 0:
         report_rounds(args, rows, ways, rounds, sizes, screen)
     if args.instructions > 0:
+        preload = os.path.join(probe, "libquorvel_fixed_calendar.so")
+        if not os.access(preload, os.R_OK):
+            print("(no %s: each run's stars start from its own second)" % preload,
+                  file=sys.stderr)
+            preload = None
         print()
         print("instructions a frame (callgrind: a %g s and a %g s run, the difference over the "
               "difference of their ticks)" % (args.instructions, 3 * args.instructions))
         for row in rows:
             if row.name.startswith("quorvel"):
-                print("%-24s %10.0f" % (row.name, instructions_a_frame(row, args.instructions)),
+                print("%-24s %10.0f" % (row.name,
+                                        instructions_a_frame(row, args.instructions, preload)),
                       flush=True)
 
 

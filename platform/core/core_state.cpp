@@ -49,6 +49,28 @@ Framebuffer makeFramebuffer(HWND hwnd, SIZEL visible) {
     return fb;
 }
 
+// Copies what both framebuffers hold from the old one into the new. They
+// are mostly of one kind, but a display may lend pels for one size and not
+// for another (Wayland at a new scale): then the colours go across.
+void keepPels(const Framebuffer& old, Framebuffer& resized) {
+    const LONG keepWidth = std::min(old.width, resized.width);
+    const LONG keepHeight = std::min(old.height, resized.height);
+    for (LONG y = 0; y < keepHeight; ++y) {
+        if (old.lent() && resized.lent()) {
+            std::copy_n(old.lentRow(y), keepWidth, resized.lentRow(y));
+        } else if (!old.lent() && !resized.lent()) {
+            std::copy_n(old.indexRow(y), keepWidth, resized.indexRow(y));
+        } else if (resized.lent()) {
+            for (LONG x = 0; x < keepWidth; ++x) resized.lentRow(y)[x] = old.rgbAt(x, y);
+        } else {
+            // Lent pels hold only the palette's colours: the raster wrote them.
+            for (LONG x = 0; x < keepWidth; ++x) {
+                paletteIndexOf(old.rgbAt(x, y), resized.indexRow(y)[x]);
+            }
+        }
+    }
+}
+
 // Gives the client a framebuffer for the visible part; what both the old and
 // the new one hold is kept, new pels start black. When memory for it runs
 // out, a client drawing into its own pels keeps the old framebuffer (the
@@ -66,9 +88,7 @@ void resizeFramebuffer(HWND hwnd, Window& client, SIZEL visible) {
         failAndEnd(OUT_OF_MEMORY);
         return;
     }
-    LONG keepWidth = std::min(old.width, resized.width);
-    LONG keepHeight = std::min(old.height, resized.height);
-    for (LONG y = 0; y < keepHeight; ++y) std::copy_n(old.row(y), keepWidth, resized.row(y));
+    keepPels(old, resized);
     client.framebuffer = std::move(resized);
     // The display's picture of the client changed size: show all of it.
     client.dirty.clear();

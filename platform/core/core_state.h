@@ -25,6 +25,7 @@
 #include "platform/display/display.h"
 #include "platform/graphics/dirty_region.h"
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/palette.h"
 #include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
@@ -63,7 +64,7 @@ struct DeviceContext {
 struct PresentationSpace {
     HWND window = NULLHANDLE;
     LONG colour = CLR_NEUTRAL;
-    uint32_t rgb = 0;
+    Colour ink;  // what colour stands for, as the figures write it
     LONG marker = MARKSYM_CROSS;
     POINTL position{};
 };

@@ -42,7 +42,7 @@ HPS GpiCreatePS(HAB hab, HDC hdc, SIZEL* psizlSize, ULONG flOptions) {
         }
         PresentationSpace ps;
         ps.window = dc->window;
-        raster::colourOf(ps.colour, ps.rgb);
+        raster::colourOf(ps.colour, ps.ink);
         return state.presentationSpaces.create(ps);
     });
 }
@@ -61,10 +61,10 @@ BOOL GpiSetDrawingMode(HPS hps, LONG lMode) {
 BOOL GpiSetColor(HPS hps, LONG lColor) {
     if (tracing::recordingCalls()) tracing::record("GpiSetColor %d", static_cast<int>(lColor));
     PresentationSpace* ps = findSpace(hps);
-    uint32_t rgb = 0;
-    if (ps == nullptr || !raster::colourOf(lColor, rgb)) return FALSE;
+    Colour ink;
+    if (ps == nullptr || !raster::colourOf(lColor, ink)) return FALSE;
     ps->colour = lColor;
-    ps->rgb = rgb;
+    ps->ink = ink;
     return TRUE;
 }
 
@@ -84,7 +84,7 @@ LONG GpiLine(HPS hps, const POINTL* pptlEndPoint) {
     ps->position = *pptlEndPoint;
     Window* window = findClient(ps->window);
     if (window == nullptr) return GPI_ERROR;
-    noteChanged(*window, raster::drawLine(window->framebuffer, start, *pptlEndPoint, ps->rgb));
+    noteChanged(*window, raster::drawLine(window->framebuffer, start, *pptlEndPoint, ps->ink));
     return GPI_OK;
 }
 
@@ -104,7 +104,7 @@ LONG GpiMarker(HPS hps, const POINTL* pptlPoint) {
     ps->position = *pptlPoint;
     Window* window = findClient(ps->window);
     if (window == nullptr) return GPI_ERROR;
-    noteChanged(*window, raster::drawMarker(window->framebuffer, *pptlPoint, ps->marker, ps->rgb));
+    noteChanged(*window, raster::drawMarker(window->framebuffer, *pptlPoint, ps->marker, ps->ink));
     return GPI_OK;
 }
 
@@ -121,7 +121,7 @@ LONG GpiCharStringAt(HPS hps, const POINTL* pptlPoint, LONG lCount, PCSZ pchStri
     if (window == nullptr) return GPI_ERROR;
     if (lCount > 0) {
         noteChanged(*window, raster::drawString(window->framebuffer, *pptlPoint, pchString, lCount,
-                                                ps->rgb));
+                                                ps->ink));
     }
     return GPI_OK;
 }
@@ -132,7 +132,7 @@ LONG GpiSetPel(HPS hps, const POINTL* pptlPel) {
     if (ps == nullptr || pptlPel == nullptr) return GPI_ERROR;
     Window* window = findClient(ps->window);
     if (window == nullptr) return GPI_ERROR;
-    noteChanged(*window, raster::setPel(window->framebuffer, *pptlPel, ps->rgb));
+    noteChanged(*window, raster::setPel(window->framebuffer, *pptlPel, ps->ink));
     return GPI_OK;
 }
 
@@ -147,10 +147,10 @@ BOOL WinFillRect(HPS hps, const RECTL* prcl, LONG lColor) {
         }
     }
     PresentationSpace* ps = findSpace(hps);
-    uint32_t rgb = 0;
-    if (ps == nullptr || prcl == nullptr || !raster::colourOf(lColor, rgb)) return FALSE;
+    Colour fill;
+    if (ps == nullptr || prcl == nullptr || !raster::colourOf(lColor, fill)) return FALSE;
     Window* window = findClient(ps->window);
     if (window == nullptr) return FALSE;
-    noteChanged(*window, raster::fillRect(window->framebuffer, *prcl, rgb));
+    noteChanged(*window, raster::fillRect(window->framebuffer, *prcl, fill));
     return TRUE;
 }

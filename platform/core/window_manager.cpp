@@ -268,7 +268,7 @@ HPS WinBeginPaint(HWND hwnd, HPS hps, RECTL* prclPaint) {
         if (window == nullptr || hps != NULLHANDLE) return NULLHANDLE;
         PresentationSpace paint;
         paint.window = hwnd;
-        raster::colourOf(paint.colour, paint.rgb);
+        raster::colourOf(paint.colour, paint.ink);
         HPS paintSpace = state.paintSpaces.create(paint);
         if (paintSpace == NULLHANDLE) return NULLHANDLE;
         const RECTL update = takeInvalidRect(*window);  // pm.h speaks RECTL

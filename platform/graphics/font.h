@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "platform/graphics/bitmap.h"
 #include "platform/pm.h"
 
 namespace platform::font {
@@ -19,9 +20,10 @@ constexpr LONG CELL_WIDTH = 8;
 constexpr LONG CELL_HEIGHT = 13;
 constexpr LONG ASCENT = 11;
 constexpr LONG DESCENT = CELL_HEIGHT - ASCENT;
+static_assert(CELL_WIDTH == 8 && CELL_HEIGHT <= LONG{Bitmap::MAX_ROWS});
 
-// The CELL_HEIGHT rows of the character's glyph, top row first; bit 7 of a
-// row is the leftmost pel of the cell.
-const uint8_t* glyphRows(unsigned char c);
+// The character's glyph: its CELL_HEIGHT rows, top row first, bit 7 of a row
+// the leftmost pel of the cell.
+const Bitmap& glyphOf(unsigned char c);
 
 }  // namespace platform::font

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // framebuffer.h: the pels of a client window, owned by the window manager core.
 //
-// One 0x00RRGGBB word per pel; row y holds the pels of client row y (y
-// upward, as everywhere inside the platform). The core's own pels are stored
-// bottom row first; a display may lend pels that it shows as they are
-// (Display::lendPels), in whatever row order it keeps. Only the part of the
-// client that lies on the desktop has pels: width and height may be smaller
-// than the client's reported size.
+// Row y holds the pels of client row y (y upward, as everywhere inside the
+// platform). The core's own pels are a byte each, an index into the palette
+// (palette.h), stored bottom row first: a window of 1920 x 1080 holds 2 MB,
+// not 8. A display may lend pels that it shows as they are instead
+// (Display::lendPels), a 0x00RRGGBB word each, in whatever row order it
+// keeps. Only the part of the client that lies on the desktop has pels:
+// width and height may be smaller than the client's reported size.
 //
 // The framebuffer also keeps the list of pels the raster wrote since the
 // last present (WrittenPels), for a display that compares pel by pel with
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/graphics/palette.h"
 #include "platform/pm.h"
 
 namespace platform {
@@ -51,7 +53,8 @@ public:
     }
     // Room for n notes at once, for a figure that knows its pels: where
     // they go, in the packed form of entry(); nullptr when the list has no
-    // room for all of them (they are then noted one by one).
+    // room for all of them (the figure then notes them one by one, or marks
+    // the list incomplete).
     uint32_t* noteRun(size_t n) {
         if (written_ > capacity_ || n > capacity_ - written_) return nullptr;
         uint32_t* at = slots_.data() + written_;
@@ -81,27 +84,42 @@ private:
     size_t written_ = 0;
 };
 
+// Pels of one kind, y upward: row y at origin + y * stride.
+template <class Pel>
+struct PelRows {
+    Pel* origin;
+    ptrdiff_t stride;
+    Pel* row(LONG y) const { return origin + y * stride; }
+};
+
 struct Framebuffer {
     LONG width = 0;   // pels that exist along x
     LONG height = 0;  // pels that exist along y
-    std::vector<uint32_t> pels;
-    // Pels lent by the display instead (pels then stays empty): row y at
-    // lentOrigin + y * lentStride, and the stride may be negative (a display
-    // whose rows run top row first).
+    // The core's own pels, one PALETTE index a pel, bottom row first.
+    std::vector<uint8_t> pels;
+    // Pels lent by the display instead (pels then stays empty), 0x00RRGGBB
+    // each: row y at lentOrigin + y * lentStride, and the stride may be
+    // negative (a display whose rows run top row first).
     uint32_t* lentOrigin = nullptr;
     ptrdiff_t lentStride = 0;
     // The pels the raster wrote since the last present.
     WrittenPels written;
 
-    // Pels from one row to the next, y upward.
-    ptrdiff_t stride() const { return lentOrigin != nullptr ? lentStride : width; }
-    uint32_t* row(LONG y) {
-        return (lentOrigin != nullptr ? lentOrigin : pels.data()) + y * stride();
+    bool lent() const { return lentOrigin != nullptr; }
+    // Row y of the core's own pels, of a framebuffer that is not lent.
+    uint8_t* indexRow(LONG y) { return pels.data() + static_cast<ptrdiff_t>(y) * width; }
+    const uint8_t* indexRow(LONG y) const {
+        return pels.data() + static_cast<ptrdiff_t>(y) * width;
     }
-    const uint32_t* row(LONG y) const {
-        return (lentOrigin != nullptr ? lentOrigin : pels.data()) + y * stride();
+    // Row y of the lent pels, of a framebuffer that is lent.
+    uint32_t* lentRow(LONG y) { return lentOrigin + y * lentStride; }
+    const uint32_t* lentRow(LONG y) const { return lentOrigin + y * lentStride; }
+    // The colour of a pel, 0x00RRGGBB, whichever kind the pels are: how
+    // every reader of a framebuffer reads it.
+    uint32_t rgbAt(LONG x, LONG y) const {
+        if (lent()) return lentRow(y)[x] & 0xFFFFFF;
+        return PALETTE[indexRow(y)[x]];
     }
-    uint32_t at(LONG x, LONG y) const { return row(y)[x]; }
     bool contains(LONG x, LONG y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     // Whether written holds every pel that changed since it was cleared.
     bool writtenComplete() const {
@@ -109,5 +127,16 @@ struct Framebuffer {
                height <= WrittenPels::MAX_SIDE;
     }
 };
+
+// Calls figure(rows, value) with the framebuffer's pels as the kind they
+// are and the colour as that kind holds it, and gives back what it returns:
+// the kind is looked at once per figure, never per pel.
+template <class Figure>
+decltype(auto) withPels(Framebuffer& fb, Colour colour, Figure&& figure) {
+    if (fb.lentOrigin != nullptr) {
+        return figure(PelRows<uint32_t>{fb.lentOrigin, fb.lentStride}, colour.rgb);
+    }
+    return figure(PelRows<uint8_t>{fb.pels.data(), fb.width}, colour.index);
+}
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/font.h"
 #include "platform/graphics/rect.h"
 
@@ -105,10 +106,12 @@ Rect boxOf(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
 // leftmost pel. Both are symmetric about their centre pel.
 constexpr LONG MARKER_SIZE = 7;
 constexpr LONG MARKER_HALF = MARKER_SIZE / 2;
-constexpr std::array<uint8_t, MARKER_SIZE> SMALL_CIRCLE{0x1C, 0x22, 0x41, 0x41, 0x41, 0x22, 0x1C};
-constexpr std::array<uint8_t, MARKER_SIZE> CROSS{0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41};
+constexpr uint8_t SMALL_CIRCLE_ROWS[MARKER_SIZE]{0x1C, 0x22, 0x41, 0x41, 0x41, 0x22, 0x1C};
+constexpr uint8_t CROSS_ROWS[MARKER_SIZE]{0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41};
+constexpr Bitmap SMALL_CIRCLE = bitmapOf(SMALL_CIRCLE_ROWS, MARKER_SIZE);
+constexpr Bitmap CROSS = bitmapOf(CROSS_ROWS, MARKER_SIZE);
 
-const std::array<uint8_t, MARKER_SIZE>* markerPattern(LONG symbol) {
+const Bitmap* markerPattern(LONG symbol) {
     switch (symbol) {
         case MARKSYM_SMALLCIRCLE:
             return &SMALL_CIRCLE;
@@ -119,16 +122,16 @@ const std::array<uint8_t, MARKER_SIZE>* markerPattern(LONG symbol) {
     }
 }
 
-}  // namespace
-
-Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
-    if (!hasPels(fb)) return EMPTY_RECT;
+// The visible pels [first, last] of a line into pels of one kind.
+template <class Pel>
+Rect lineIn(PelRows<Pel> rows, Pel value, WrittenPels& written, const Framebuffer& fb, POINTL a,
+            POINTL b) {
     const LineAxes l = axesOf(fb, a, b);
-    if (l.majorLength == 0) return setPel(fb, a, rgb);
-
-    int64_t first = 0, last = 0;
-    if (!visibleRange(l, first, last)) return EMPTY_RECT;
-
+    // A line with both ends inside, as most are, lies inside all along.
+    int64_t first = 0, last = l.majorLength;
+    if (!(fb.contains(a.x, a.y) && fb.contains(b.x, b.y)) && !visibleRange(l, first, last)) {
+        return EMPTY_RECT;
+    }
     // The running form of offset(i) from the first visible pel on: the
     // numerator 2 * i * minor + major, kept as offset = numerator / twiceMajor
     // and its remainder. Only this first pel needs a division.
@@ -149,13 +152,13 @@ Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
     int64_t major = firstMajor;
     int64_t minor = firstMinor;
     const size_t pels = static_cast<size_t>(last - first + 1);
-    if (uint32_t* notes = fb.written.noteRun(pels)) {
+    if (uint32_t* notes = written.noteRun(pels)) {
         // The pel's address and its note move by a fixed step along each
         // axis, both inside the framebuffer all the way.
         const LONG x0 = static_cast<LONG>(l.xMajor ? major : minor);
         const LONG y0 = static_cast<LONG>(l.xMajor ? minor : major);
-        uint32_t* pel = fb.row(y0) + x0;
-        const ptrdiff_t stride = fb.stride();
+        Pel* pel = rows.row(y0) + x0;
+        const ptrdiff_t stride = rows.stride;
         const ptrdiff_t majorStep = l.xMajor ? 1 : stride;
         const ptrdiff_t minorStep = l.xMajor ? l.step * stride : l.step;
         uint32_t note = WrittenPels::pack(x0, y0);
@@ -163,7 +166,7 @@ Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
         const uint32_t minorNote =
             l.xMajor ? static_cast<uint32_t>(l.step) << 16 : static_cast<uint32_t>(l.step);
         for (size_t i = 0;;) {
-            *pel = rgb;
+            *pel = value;
             notes[i] = note;
             if (++i == pels) break;
             pel += majorStep;
@@ -180,8 +183,8 @@ Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
         for (;;) {
             const LONG x = static_cast<LONG>(l.xMajor ? major : minor);
             const LONG y = static_cast<LONG>(l.xMajor ? minor : major);
-            fb.row(y)[x] = rgb;
-            fb.written.note(x, y);
+            rows.row(y)[x] = value;
+            written.note(x, y);
             if (major == l.m0 + last) break;
             ++major;
             remainder += twiceMinor;
@@ -198,114 +201,138 @@ Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb) {
                     : boxOf(firstMinor, firstMajor, lastMinor, lastMajor);
 }
 
-Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb) {
-    const auto* pattern = markerPattern(symbol);
-    if (pattern == nullptr || !hasPels(fb)) return EMPTY_RECT;
-
-    // The pattern's columns that lie inside the framebuffer, as a mask in
-    // its rows' bit order (bit MARKER_SIZE - 1 the leftmost column).
-    const int64_t left = int64_t{centre.x} - MARKER_HALF;
-    if (left <= -MARKER_SIZE || left >= fb.width) return EMPTY_RECT;
-    constexpr unsigned ALL_COLUMNS = (1u << MARKER_SIZE) - 1;
-    unsigned visibleColumns = ALL_COLUMNS;
-    if (left < 0) visibleColumns &= ALL_COLUMNS >> (-left);
-    if (left + MARKER_SIZE > fb.width) {
-        visibleColumns &= ALL_COLUMNS << (left + MARKER_SIZE - fb.width);
+// Draws the bitmap into pels of one kind, bit 0 of its top row at
+// (rightX, topY), clipped to width x height, and returns the box of the pels
+// written: bit b of row r is the pel (rightX - b, topY - r).
+template <class Pel>
+Rect bitmapIn(PelRows<Pel> rows, Pel value, WrittenPels& written, LONG width, LONG height,
+              int64_t rightX, int64_t topY, const Bitmap& bitmap) {
+    if (rightX < 0 || rightX - 7 >= width) return EMPTY_RECT;
+    // The bits whose pels lie inside the framebuffer's columns, and the rows
+    // with set pels inside its rows.
+    unsigned visible = 0xFFu;
+    if (rightX < 7) visible &= (2u << rightX) - 1;
+    if (rightX >= width) visible &= 0xFFu << (rightX - width + 1);
+    int64_t r0 = std::max<int64_t>(bitmap.firstRow, topY - (height - 1));
+    int64_t r1 = std::min<int64_t>(bitmap.lastRow, topY);
+    if (r0 > r1) return EMPTY_RECT;
+    unsigned columns = bitmap.columns;
+    size_t pels = bitmap.pels;
+    if (r0 != bitmap.firstRow || r1 != bitmap.lastRow || (columns & ~visible) != 0) {
+        // Cut by an edge: the rows, columns and number of the pels inside.
+        const int64_t from = r0, to = r1;
+        columns = 0;
+        pels = 0;
+        for (int64_t r = from; r <= to; ++r) {
+            const unsigned bits = bitmap.rows[r] & visible;
+            if (bits == 0) continue;
+            if (pels == 0) r0 = r;
+            r1 = r;
+            columns |= bits;
+            pels += static_cast<size_t>(std::popcount(bits));
+        }
+        if (pels == 0) return EMPTY_RECT;
     }
-    // The column of a row's bit b is MARKER_SIZE - 1 - b.
-    const int64_t rightmost = left + MARKER_SIZE - 1;
 
-    int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
-    for (LONG r = 0; r < MARKER_SIZE; ++r) {
-        const int64_t y = int64_t{centre.y} + MARKER_HALF - r;
-        if (y < 0 || y >= fb.height) continue;
-        unsigned bits = (*pattern)[r] & visibleColumns;
-        if (bits == 0) continue;
-        uint32_t* row = fb.row(static_cast<LONG>(y));
-        minX = std::min<int64_t>(minX, rightmost - (31 - std::countl_zero(bits)));
-        maxX = std::max<int64_t>(maxX, rightmost - std::countr_zero(bits));
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-        for (; bits != 0; bits &= bits - 1) {
-            const LONG x = static_cast<LONG>(rightmost - std::countr_zero(bits));
-            row[x] = rgb;
-            fb.written.note(x, static_cast<LONG>(y));
+    // The pels are noted in one run; when the list has no room for them all
+    // it is incomplete from here on, and their notes are not kept.
+    uint32_t unkept[Bitmap::MAX_PELS];
+    uint32_t* notes = written.noteRun(pels);
+    if (notes == nullptr) {
+        written.markIncomplete();
+        notes = unkept;
+    }
+    const auto right = static_cast<uint32_t>(rightX);
+    for (int64_t r = r0; r <= r1; ++r) {
+        const LONG y = static_cast<LONG>(topY - r);
+        Pel* row = rows.row(y);
+        // The note of (right, y): a pel's is that less its bit's number.
+        const uint32_t note = WrittenPels::pack(0, y) + right;
+        for (unsigned bits = bitmap.rows[r] & visible; bits != 0; bits &= bits - 1) {
+            const auto b = static_cast<uint32_t>(std::countr_zero(bits));
+            row[right - b] = value;
+            *notes++ = note - b;
         }
     }
-    if (minX > maxX) return EMPTY_RECT;
-    return boxOf(minX, minY, maxX, maxY);
+    return boxOf(rightX - (31 - std::countl_zero(columns)), topY - r1,
+                 rightX - std::countr_zero(columns), topY - r0);
 }
 
 using font::ASCENT;
 using font::CELL_HEIGHT;
 using font::CELL_WIDTH;
 
-Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb) {
-    if (text == nullptr || count <= 0 || !hasPels(fb)) return EMPTY_RECT;
-
+template <class Pel>
+Rect stringIn(PelRows<Pel> rows, Pel value, WrittenPels& written, LONG width, LONG height,
+              POINTL start, const char* text, LONG count) {
     // 64-bit positions: a string may start near the end of the coordinate
     // range, where cell and row offsets would overflow 32 bits.
     const int64_t x0 = start.x;
     const int64_t topRowY = int64_t{start.y} + ASCENT - 1;
+    if (topRowY < 0 || topRowY - (CELL_HEIGHT - 1) >= height) return EMPTY_RECT;
 
     // Only the characters whose cells meet the framebuffer are looked at, so
     // a long string far off to the side costs nothing.
     const int64_t firstNeeded = -x0 - (CELL_WIDTH - 1);
     const int64_t kFirst = firstNeeded <= 0 ? 0 : (firstNeeded + CELL_WIDTH - 1) / CELL_WIDTH;
-    const int64_t lastSpan = int64_t{fb.width} - 1 - x0;
+    const int64_t lastSpan = int64_t{width} - 1 - x0;
     if (lastSpan < 0) return EMPTY_RECT;
     const int64_t kLast = std::min<int64_t>(count - 1, lastSpan / CELL_WIDTH);
 
-    // Glyph rows r whose y = topRowY - r lies inside the framebuffer.
-    const int64_t rFirst = std::max<int64_t>(0, topRowY - (fb.height - 1));
-    const int64_t rLast = std::min<int64_t>(CELL_HEIGHT - 1, topRowY);
-    if (rFirst > rLast) return EMPTY_RECT;
-
-    int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
+    Rect box = EMPTY_RECT;
     for (int64_t k = kFirst; k <= kLast; ++k) {
-        const uint8_t* rows = font::glyphRows(static_cast<unsigned char>(text[k]));
-        const int64_t cellX = x0 + k * CELL_WIDTH;
-        // The columns of this cell that lie inside the framebuffer, as a
-        // mask in the glyph rows' bit order (bit 7 the leftmost column).
-        unsigned visibleColumns = 0xFFu;
-        if (cellX < 0) visibleColumns &= 0xFFu >> (-cellX);
-        if (cellX + CELL_WIDTH > fb.width) {
-            visibleColumns &= 0xFFu << (cellX + CELL_WIDTH - fb.width);
-        }
-        for (int64_t r = rFirst; r <= rLast; ++r) {
-            unsigned bits = rows[r] & visibleColumns;
-            if (bits == 0) continue;
-            const LONG y = static_cast<LONG>(topRowY - r);
-            uint32_t* row = fb.row(y);
-            minX = std::min<int64_t>(minX, cellX + std::countl_zero(static_cast<uint8_t>(bits)));
-            maxX = std::max<int64_t>(maxX, cellX + 7 - std::countr_zero(bits));
-            minY = std::min<int64_t>(minY, y);
-            maxY = std::max<int64_t>(maxY, y);
-            for (; bits != 0; bits &= bits - 1) {
-                const LONG x = static_cast<LONG>(cellX + 7 - std::countr_zero(bits));
-                row[x] = rgb;
-                fb.written.note(x, y);
-            }
-        }
+        const Bitmap& glyph = font::glyphOf(static_cast<unsigned char>(text[k]));
+        const int64_t rightX = x0 + k * CELL_WIDTH + CELL_WIDTH - 1;
+        box = box.united(bitmapIn(rows, value, written, width, height, rightX, topRowY, glyph));
     }
-    if (minX > maxX) return EMPTY_RECT;
-    return boxOf(minX, minY, maxX, maxY);
+    return box;
 }
 
-Rect setPel(Framebuffer& fb, POINTL p, uint32_t rgb) {
+}  // namespace
+
+// Each figure finds what it can from the geometry alone, then draws through
+// withPels, which hands it the pels and the colour in the framebuffer's kind.
+
+Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, Colour colour) {
+    if (!hasPels(fb)) return EMPTY_RECT;
+    if (a.x == b.x && a.y == b.y) return setPel(fb, a, colour);
+    return withPels(fb, colour, [&](auto rows, auto value) {
+        return lineIn(rows, value, fb.written, fb, a, b);
+    });
+}
+
+Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, Colour colour) {
+    const auto* pattern = markerPattern(symbol);
+    if (pattern == nullptr || !hasPels(fb)) return EMPTY_RECT;
+    return withPels(fb, colour, [&](auto rows, auto value) {
+        return bitmapIn(rows, value, fb.written, fb.width, fb.height,
+                        int64_t{centre.x} + MARKER_HALF, int64_t{centre.y} + MARKER_HALF, *pattern);
+    });
+}
+
+Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, Colour colour) {
+    if (text == nullptr || count <= 0 || !hasPels(fb)) return EMPTY_RECT;
+    return withPels(fb, colour, [&](auto rows, auto value) {
+        return stringIn(rows, value, fb.written, fb.width, fb.height, start, text, count);
+    });
+}
+
+Rect setPel(Framebuffer& fb, POINTL p, Colour colour) {
     if (!fb.contains(p.x, p.y)) return EMPTY_RECT;
-    fb.row(p.y)[p.x] = rgb;
+    withPels(fb, colour, [&](auto rows, auto value) { rows.row(p.y)[p.x] = value; });
     fb.written.note(p.x, p.y);
     return boxOf(p.x, p.y, p.x, p.y);
 }
 
-Rect fillRect(Framebuffer& fb, const Rect& rect, uint32_t rgb) {
+Rect fillRect(Framebuffer& fb, const Rect& rect, Colour colour) {
     const Rect filled = rect.clipped(fb.width, fb.height);
     // A fill writes whole rows: its rectangle tells what changed.
     if (!filled.empty()) fb.written.markIncomplete();
-    for (LONG y = filled.bottom; y < filled.top; ++y) {
-        std::fill(fb.row(y) + filled.left, fb.row(y) + filled.right, rgb);
-    }
+    withPels(fb, colour, [&](auto rows, auto value) {
+        for (LONG y = filled.bottom; y < filled.top; ++y) {
+            std::fill(rows.row(y) + filled.left, rows.row(y) + filled.right, value);
+        }
+    });
     return filled;
 }
 

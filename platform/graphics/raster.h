@@ -14,9 +14,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/palette.h"
 #include "platform/graphics/rect.h"
 #include "platform/pm.h"
 
@@ -24,15 +26,15 @@ namespace platform::raster {
 
 // Line from a to b, both ends included, by a walk along its major axis
 // over the part that lies inside the framebuffer.
-Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, uint32_t rgb);
+Rect drawLine(Framebuffer& fb, POINTL a, POINTL b, Colour colour);
 // The marker symbol centred on the point. Unknown symbols draw nothing.
-Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, uint32_t rgb);
+Rect drawMarker(Framebuffer& fb, POINTL centre, LONG symbol, Colour colour);
 // count characters of text in the built-in font, the point on the baseline at
 // the start of the string. Characters outside printable ASCII draw a box.
-Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, uint32_t rgb);
-Rect setPel(Framebuffer& fb, POINTL p, uint32_t rgb);
+Rect drawString(Framebuffer& fb, POINTL start, const char* text, LONG count, Colour colour);
+Rect setPel(Framebuffer& fb, POINTL p, Colour colour);
 // The rectangle, right and top exclusive. An inverted rectangle fills nothing.
-Rect fillRect(Framebuffer& fb, const Rect& rect, uint32_t rgb);
+Rect fillRect(Framebuffer& fb, const Rect& rect, Colour colour);
 
 // Marker symbols that drawMarker knows.
 bool isKnownMarker(LONG symbol);
@@ -65,6 +67,34 @@ inline bool colourOf(LONG colourIndex, uint32_t& rgb) {
     const ULONG slot = static_cast<ULONG>(colourIndex - CLR_WHITE);
     if (slot >= DEFAULT_COLOURS.size()) return false;
     rgb = DEFAULT_COLOURS[slot];
+    return true;
+}
+
+// Every colour of the table has its place in the palette.
+static_assert([] {
+    for (uint32_t rgb : DEFAULT_COLOURS) {
+        uint8_t index = 0;
+        if (!paletteIndexOf(rgb, index)) return false;
+    }
+    return true;
+}());
+
+// The table's colours with their places in the palette, found when the
+// program is built rather than at every change of colour.
+inline constexpr std::array<Colour, DEFAULT_COLOURS.size()> DEFAULT_PALETTE_COLOURS = [] {
+    std::array<Colour, DEFAULT_COLOURS.size()> colours{};
+    for (size_t i = 0; i < colours.size(); ++i) {
+        colours[i].rgb = DEFAULT_COLOURS[i];
+        paletteIndexOf(DEFAULT_COLOURS[i], colours[i].index);
+    }
+    return colours;
+}();
+
+// The same with the colour's place in the palette.
+inline bool colourOf(LONG colourIndex, Colour& colour) {
+    const ULONG slot = static_cast<ULONG>(colourIndex - CLR_WHITE);
+    if (slot >= DEFAULT_PALETTE_COLOURS.size()) return false;
+    colour = DEFAULT_PALETTE_COLOURS[slot];
     return true;
 }
 

@@ -3,7 +3,8 @@
 // window system's image is (the Wayland display lends its wl_shm buffer).
 // The program, its window made by the shell's own start-up and driven
 // through ticks, clicks, mode switches, resizes and an expose, must then show
-// exactly the frames it shows in the core's own bottom-row-first pels.
+// exactly the frames it shows in the core's own bottom-row-first pels, which
+// hold a palette index a pel where the lent ones hold the colour.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,7 +23,7 @@ constexpr int64_t START_UTC = 1700000000;
 struct Frame {
     LONG width = 0;
     LONG height = 0;
-    std::vector<uint32_t> rows;  // bottom row first
+    std::vector<uint32_t> rows;  // 0x00RRGGBB, bottom row first
     bool operator==(const Frame&) const = default;
 };
 
@@ -43,11 +44,11 @@ ProgramRun runProgram(bool lend) {
     display.setPresentHandler([&run](const platform::Framebuffer& fb) {
         Frame frame{fb.width, fb.height, {}};
         for (LONG y = 0; y < fb.height; ++y) {
-            frame.rows.insert(frame.rows.end(), fb.row(y), fb.row(y) + fb.width);
+            for (LONG x = 0; x < fb.width; ++x) frame.rows.push_back(fb.rgbAt(x, y));
         }
         run.frames.push_back(std::move(frame));
         run.allLent = run.allLent && fb.lentOrigin != nullptr && fb.pels.empty() &&
-                      (fb.height < 2 || fb.row(1) < fb.row(0));
+                      (fb.height < 2 || fb.lentRow(1) < fb.lentRow(0));
     });
     if (!driver.start(dots::StarWindowProc)) return run;
     driver.runUntilIdle();

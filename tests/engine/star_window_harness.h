@@ -169,7 +169,7 @@ protected:
         const platform::Framebuffer& fb = pels();
         int count = 0;
         for (LONG y = 0; y < fb.height; ++y) {
-            for (LONG x = 0; x < fb.width; ++x) count += fb.at(x, y) != 0 ? 1 : 0;
+            for (LONG x = 0; x < fb.width; ++x) count += fb.rgbAt(x, y) != 0 ? 1 : 0;
         }
         return count;
     }

@@ -282,7 +282,7 @@ TEST_F(StarWindowTest, SmallPaintFillsOnlyItsRectangleButRedrawsEveryStar) {
     RECTL all = {0, 0, size.cx, size.cy};
     WinFillRect(other, &all, CLR_WHITE);
     GpiDestroyPS(other);
-    const uint32_t white = pels().at(0, 0);
+    const uint32_t white = pels().rgbAt(0, 0);
     ASSERT_NE(white, 0u);
 
     const RECTL small = {10, 20, 30, 25};
@@ -308,7 +308,7 @@ TEST_F(StarWindowTest, SmallPaintFillsOnlyItsRectangleButRedrawsEveryStar) {
             if (x == far.x && y == far.y) {
                 continue;
             }
-            ASSERT_EQ(fb.at(x, y), inside ? 0u : white) << x << "," << y;
+            ASSERT_EQ(fb.rgbAt(x, y), inside ? 0u : white) << x << "," << y;
         }
     }
 }

@@ -11,6 +11,7 @@
 #include <limits>
 #include <ostream>
 
+#include "platform/graphics/palette.h"
 #include "tests/hostile/program_session.h"
 #include "tests/support/test_allocator.h"
 
@@ -41,7 +42,8 @@ SIZEL visiblePart(LONG cx, LONG cy) {
 TEST_P(ClientSizeLimits, PelsOnlyOnTheDesktopAndTheFieldStaysSound) {
     const ClientSize size = GetParam();
     const SIZEL visible = visiblePart(size.cx, size.cy);
-    const uint64_t visibleBytes = static_cast<uint64_t>(visible.cx) * visible.cy * 4;
+    // The core's own pels, a byte each.
+    const uint64_t visibleBytes = static_cast<uint64_t>(visible.cx) * visible.cy;
 
     test_allocator::resetAllocationCount();
     {
@@ -147,8 +149,9 @@ void PrintTo(const PaintCase& paint, std::ostream* out) {
 class PaintRectangleLimits : public ProgramSession,
                              public ::testing::WithParamInterface<PaintCase> {};
 
-// A colour that no figure and no fill uses.
-constexpr uint32_t UNTOUCHED = 0x123456;
+// A colour that no figure and no fill uses: the palette's pale grey.
+constexpr uint8_t UNTOUCHED_INDEX = 16;
+constexpr uint32_t UNTOUCHED = platform::PALETTE[UNTOUCHED_INDEX];
 
 // What is uncovered is filled only where it lies on the client, and only a
 // rectangle with pels on the client is painted at all.
@@ -156,7 +159,7 @@ TEST_P(PaintRectangleLimits, FillsOnlyThePartOnTheClient) {
     const RECTL rect = GetParam().rect;
     tick(2);
     platform::Framebuffer& fb = writablePels();
-    std::fill(fb.pels.begin(), fb.pels.end(), UNTOUCHED);
+    std::fill(fb.pels.begin(), fb.pels.end(), UNTOUCHED_INDEX);
     const uint64_t paintsBefore = dispatchedCount(WM_PAINT);
 
     expose(rect);
@@ -171,7 +174,7 @@ TEST_P(PaintRectangleLimits, FillsOnlyThePartOnTheClient) {
         for (LONG x = 0; x < after.width; ++x) {
             bool inside = x >= on.xLeft && x < on.xRight && y >= on.yBottom && y < on.yTop;
             if (inside) {
-                ASSERT_NE(after.at(x, y), UNTOUCHED) << "unfilled pel " << x << " " << y;
+                ASSERT_NE(after.rgbAt(x, y), UNTOUCHED) << "unfilled pel " << x << " " << y;
             }
         }
     }
@@ -182,7 +185,7 @@ TEST_P(PaintRectangleLimits, FillsOnlyThePartOnTheClient) {
     for (const POINTL& c : corners) {
         bool inside = c.x >= on.xLeft && c.x < on.xRight && c.y >= on.yBottom && c.y < on.yTop;
         if (!inside) {
-            EXPECT_EQ(after.at(c.x, c.y), UNTOUCHED) << "corner " << c.x << " " << c.y;
+            EXPECT_EQ(after.rgbAt(c.x, c.y), UNTOUCHED) << "corner " << c.x << " " << c.y;
         }
     }
     EXPECT_EQ(platform::invalidRect(client).right, 0);

@@ -129,9 +129,9 @@ TEST(OutOfMemory, FromAnyAllocationOnTheProgramEndsWithOneLineOrRunsOn) {
 // program runs on to a normal end.
 TEST(OutOfMemory, AFramebufferThatCannotGrowKeepsTheOldOneAndTheProgramRunsOn) {
     ChildEnd end = runInChild([] {
-        // Far more than the old framebuffer (492 x 372 pels, 0.7 MB), far
-        // less than the new one (the desktop's 1020 x 764, 3 MB).
-        int status = runProgram([] { test_allocator::failAllocationsOfAtLeast(2'000'000); },
+        // Far more than the old framebuffer (492 x 372 pels, a byte each:
+        // 183 KB), far less than the new one (the desktop's 1020 x 764, 779 KB).
+        int status = runProgram([] { test_allocator::failAllocationsOfAtLeast(500'000); },
                                 SIZEL{5000, 5000});
         test_allocator::stopFailing();
         std::fprintf(stderr, "%d x %d pels, client %d x %d\n",
@@ -159,7 +159,7 @@ TEST(OutOfMemory, WithNoOldPelsToKeepTheProgramEndsWithOneLine) {
     };
     const Case cases[] = {
         {"lent pels that cannot grow", 2'000'000, {5000, 5000}, true, false},
-        {"the first framebuffer", 500'000, {300, 200}, false, false},
+        {"the first framebuffer", 100'000, {300, 200}, false, false},
         {"the first lent pels", 500'000, {300, 200}, true, false},
         {"a display's present", SIZE_MAX, {300, 200}, false, true},
     };

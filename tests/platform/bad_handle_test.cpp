@@ -174,7 +174,7 @@ protected:
 };
 
 TEST_F(BadHandleTest, CallsWithBadHandlesDoNothingAndFail) {
-    const std::vector<uint32_t> pelsBefore = platform::clientFramebuffer(live.client)->pels;
+    const std::vector<uint8_t> pelsBefore = platform::clientFramebuffer(live.client)->pels;
     WinPostMsg(live.client, WM_USER + 7, 0, 0);  // must still be there afterwards
     received.clear();
     const Takes kinds[] = {Takes::Anchor,        Takes::Queue, Takes::Frame,     Takes::Client,

@@ -128,29 +128,55 @@ TEST_F(PaintAndSizeTest, ShrinkingClipsTheRegionGatheredBefore) {
     EXPECT_TRUE(sameRect(update, RECTL{0, 0, 40, 30})) << describe(update);
 }
 
+// In the core's own pels and in lent ones, and from one kind to the other
+// when the display starts or stops lending between the two sizes.
 TEST_F(PaintAndSizeTest, ResizeKeepsTheOverlappingPelsAndBlackensNewOnes) {
-    createWindow();
-    HDC hdc = WinOpenWindowDC(client);
-    SIZEL page{500, 400};
-    HPS hps = GpiCreatePS(hab, hdc, &page, PU_PELS | GPIA_ASSOC);
-    GpiSetColor(hps, CLR_WHITE);
-    RECTL all{0, 0, CLIENT_CX, CLIENT_CY};
-    WinFillRect(hps, &all, CLR_WHITE);
-    const platform::Framebuffer* fb = platform::clientFramebuffer(client);
-    uint32_t white = fb->at(0, 0);
-    ASSERT_NE(white, 0u);
+    struct Case {
+        const char* name;
+        bool lentBefore, lentAfter;
+    };
+    const Case cases[] = {
+        {"own pels", false, false},
+        {"lent pels", true, true},
+        {"own pels, then lent", false, true},
+        {"lent pels, then own", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->lendPelsTopRowFirst(c.lentBefore);
+        createWindow();
+        HDC hdc = WinOpenWindowDC(client);
+        SIZEL page{500, 400};
+        HPS hps = GpiCreatePS(hab, hdc, &page, PU_PELS | GPIA_ASSOC);
+        RECTL all{0, 0, CLIENT_CX, CLIENT_CY};
+        WinFillRect(hps, &all, CLR_WHITE);
+        RECTL corner{3, 2, 5, 4};
+        WinFillRect(hps, &corner, CLR_RED);
+        const platform::Framebuffer* fb = platform::clientFramebuffer(client);
+        ASSERT_EQ(fb->lent(), c.lentBefore);
+        const uint32_t white = fb->rgbAt(0, 0);
+        const uint32_t red = fb->rgbAt(3, 2);
+        ASSERT_NE(white, 0u);
+        ASSERT_NE(red, white);
 
-    display->resizeClient(CLIENT_CX + 20, 10);
-    takeDisplayInput();
-    fb = platform::clientFramebuffer(client);
-    ASSERT_EQ(fb->width, CLIENT_CX + 20);
-    ASSERT_EQ(fb->height, 10);
-    for (LONG y = 0; y < 10; ++y) {
-        for (LONG x = 0; x < fb->width; ++x) {
-            ASSERT_EQ(fb->at(x, y), x < CLIENT_CX ? white : 0u) << x << "," << y;
+        display->lendPelsTopRowFirst(c.lentAfter);
+        display->resizeClient(CLIENT_CX + 20, 10);
+        takeDisplayInput();
+        fb = platform::clientFramebuffer(client);
+        ASSERT_EQ(fb->lent(), c.lentAfter);
+        ASSERT_EQ(fb->width, CLIENT_CX + 20);
+        ASSERT_EQ(fb->height, 10);
+        for (LONG y = 0; y < 10; ++y) {
+            for (LONG x = 0; x < fb->width; ++x) {
+                const bool inCorner = x >= 3 && x < 5 && y >= 2 && y < 4;
+                const uint32_t kept = inCorner ? red : white;
+                ASSERT_EQ(fb->rgbAt(x, y), x < CLIENT_CX ? kept : 0u) << x << "," << y;
+            }
         }
+        GpiDestroyPS(hps);
+        WinDestroyWindow(frame);
+        frame = NULLHANDLE;
     }
-    GpiDestroyPS(hps);
 }
 
 TEST_F(PaintAndSizeTest, ClientLargerThanTheDesktopHasPelsOnlyOnTheDesktop) {
@@ -221,7 +247,7 @@ TEST_F(PaintAndSizeTest, PresentsTheChangedRectanglesWhenTheQueueGoesIdle) {
     HDC hdc = WinOpenWindowDC(client);
     SIZEL page{500, 400};
     HPS hps = GpiCreatePS(hab, hdc, &page, PU_PELS | GPIA_ASSOC);
-    std::vector<uint32_t> shown;
+    std::vector<uint8_t> shown;
     display->setPresentHandler([&](const platform::Framebuffer& fb) { shown = fb.pels; });
     POINTL pel{7, 8};
     GpiSetPel(hps, &pel);

@@ -10,10 +10,14 @@
 namespace quorvel_test {
 namespace {
 
-uint32_t rgbOf(LONG colour) {
-    uint32_t rgb = 0;
-    EXPECT_TRUE(platform::raster::colourOf(colour, rgb)) << colour;
-    return rgb;
+platform::Colour colourOf(LONG index) {
+    platform::Colour colour;
+    EXPECT_TRUE(platform::raster::colourOf(index, colour)) << index;
+    return colour;
+}
+
+uint32_t rgbOf(LONG index) {
+    return colourOf(index).rgb;
 }
 
 class PresentationSpaceTest : public CoreTest {
@@ -34,7 +38,7 @@ protected:
     const platform::Framebuffer& fb() { return *platform::clientFramebuffer(client); }
     // The pels that are not black, as the same figure drawn into a canvas of
     // the framebuffer's size would give them.
-    std::vector<uint32_t> expected(const std::function<void(platform::Framebuffer&)>& draw) {
+    std::vector<uint8_t> expected(const std::function<void(platform::Framebuffer&)>& draw) {
         platform::Framebuffer canvas;
         canvas.width = fb().width;
         canvas.height = fb().height;
@@ -52,7 +56,7 @@ TEST_F(PresentationSpaceTest, EachFigureDrawsWhatTheRasterizerDraws) {
         std::function<void(HPS)> call;
         std::function<void(platform::Framebuffer&)> same;
     };
-    const uint32_t red = rgbOf(CLR_RED);
+    const platform::Colour red = colourOf(CLR_RED);
     const Case cases[] = {
         {"line from the current position",
          [](HPS h) {
@@ -124,17 +128,17 @@ TEST_F(PresentationSpaceTest, EachFigureDrawsWhatTheRasterizerDraws) {
         GpiSetMarker(hps, MARKSYM_CROSS);
         GpiSetColor(hps, CLR_RED);
         c.call(hps);
-        std::vector<uint32_t> want = expected(c.same);
+        std::vector<uint8_t> want = expected(c.same);
         EXPECT_EQ(fb().pels, want);
-        EXPECT_NE(std::count(want.begin(), want.end(), red), 0);
+        EXPECT_NE(std::count(want.begin(), want.end(), red.index), 0);
     }
 }
 
 TEST_F(PresentationSpaceTest, NewSpaceDrawsInNeutralWithCrosses) {
     POINTL p{20, 20};
     GpiMarker(hps, &p);
-    std::vector<uint32_t> want = expected([](platform::Framebuffer& c) {
-        platform::raster::drawMarker(c, {20, 20}, MARKSYM_CROSS, rgbOf(CLR_NEUTRAL));
+    std::vector<uint8_t> want = expected([](platform::Framebuffer& c) {
+        platform::raster::drawMarker(c, {20, 20}, MARKSYM_CROSS, colourOf(CLR_NEUTRAL));
     });
     EXPECT_EQ(fb().pels, want);
 }
@@ -148,8 +152,8 @@ TEST_F(PresentationSpaceTest, UnknownColourAndMarkerAreIgnored) {
     EXPECT_EQ(GpiSetDrawingMode(hps, 2), FALSE);
     POINTL p{60, 60};
     GpiMarker(hps, &p);
-    std::vector<uint32_t> want = expected([](platform::Framebuffer& c) {
-        platform::raster::drawMarker(c, {60, 60}, MARKSYM_SMALLCIRCLE, rgbOf(CLR_GREEN));
+    std::vector<uint8_t> want = expected([](platform::Framebuffer& c) {
+        platform::raster::drawMarker(c, {60, 60}, MARKSYM_SMALLCIRCLE, colourOf(CLR_GREEN));
     });
     EXPECT_EQ(fb().pels, want);
     RECTL r{0, 0, 5, 5};
@@ -185,9 +189,9 @@ TEST_F(PresentationSpaceTest, MarkerAndStringMoveTheCurrentPosition) {
         POINTL end{90, 80};
         GpiLine(hps, &end);
         // The line runs from (70, 80), not from (1, 1) through (45, 40).
-        EXPECT_EQ(fb().at(90, 80), rgbOf(CLR_YELLOW));
-        EXPECT_EQ(fb().at(80, 80), rgbOf(CLR_YELLOW));
-        EXPECT_EQ(fb().at(45, 40), 0u);
+        EXPECT_EQ(fb().rgbAt(90, 80), rgbOf(CLR_YELLOW));
+        EXPECT_EQ(fb().rgbAt(80, 80), rgbOf(CLR_YELLOW));
+        EXPECT_EQ(fb().rgbAt(45, 40), 0u);
         GpiSetColor(hps, CLR_NEUTRAL);
     }
 }
@@ -197,7 +201,7 @@ TEST_F(PresentationSpaceTest, SetPelLeavesTheCurrentPosition) {
     GpiMove(hps, &start);
     GpiSetPel(hps, &pel);
     GpiLine(hps, &end);
-    EXPECT_EQ(fb().at(15, 10), rgbOf(CLR_NEUTRAL));
+    EXPECT_EQ(fb().rgbAt(15, 10), rgbOf(CLR_NEUTRAL));
 }
 
 TEST_F(PresentationSpaceTest, FillGoesThroughAnyPresentationSpaceOfTheWindow) {
@@ -211,17 +215,17 @@ TEST_F(PresentationSpaceTest, FillGoesThroughAnyPresentationSpaceOfTheWindow) {
     EXPECT_EQ(WinFillRect(paint, &corner, CLR_RED), TRUE);
     WinEndPaint(paint);
     // Right and top exclusive.
-    EXPECT_EQ(fb().at(0, 0), rgbOf(CLR_BLUE));
-    EXPECT_EQ(fb().at(28, 28), rgbOf(CLR_BLUE));
-    EXPECT_EQ(fb().at(29, 29), rgbOf(CLR_RED));
-    EXPECT_EQ(fb().at(30, 30), rgbOf(CLR_RED));
-    EXPECT_EQ(fb().at(31, 31), 0u);
-    EXPECT_EQ(fb().at(30, 0), 0u);
+    EXPECT_EQ(fb().rgbAt(0, 0), rgbOf(CLR_BLUE));
+    EXPECT_EQ(fb().rgbAt(28, 28), rgbOf(CLR_BLUE));
+    EXPECT_EQ(fb().rgbAt(29, 29), rgbOf(CLR_RED));
+    EXPECT_EQ(fb().rgbAt(30, 30), rgbOf(CLR_RED));
+    EXPECT_EQ(fb().rgbAt(31, 31), 0u);
+    EXPECT_EQ(fb().rgbAt(30, 0), 0u);
 }
 
 TEST_F(PresentationSpaceTest, DestroyedSpaceDrawsNothing) {
     ASSERT_EQ(GpiDestroyPS(hps), TRUE);
-    std::vector<uint32_t> before = fb().pels;
+    std::vector<uint8_t> before = fb().pels;
     POINTL a{10, 10}, b{50, 50};
     EXPECT_EQ(GpiSetColor(hps, CLR_WHITE), FALSE);
     EXPECT_EQ(GpiMove(hps, &a), FALSE);
@@ -265,10 +269,10 @@ TEST_F(PresentationSpaceTest, SpacesUsedInTurnKeepTheirOwnColourAndPosition) {
     ASSERT_EQ(GpiMove(other, &c), TRUE);
     EXPECT_EQ(GpiLine(hps, &b), GPI_OK);
     EXPECT_EQ(GpiLine(other, &d), GPI_OK);
-    EXPECT_EQ(fb().at(10, 10), rgbOf(CLR_RED));
-    EXPECT_EQ(fb().at(20, 10), rgbOf(CLR_RED));
-    EXPECT_EQ(fb().at(10, 30), rgbOf(CLR_BLUE));
-    EXPECT_EQ(fb().at(20, 30), rgbOf(CLR_BLUE));
+    EXPECT_EQ(fb().rgbAt(10, 10), rgbOf(CLR_RED));
+    EXPECT_EQ(fb().rgbAt(20, 10), rgbOf(CLR_RED));
+    EXPECT_EQ(fb().rgbAt(10, 30), rgbOf(CLR_BLUE));
+    EXPECT_EQ(fb().rgbAt(20, 30), rgbOf(CLR_BLUE));
 
     // A paint space, drawn through and ended, fails afterwards while the
     // window's own space still draws from where its last line ended.
@@ -279,10 +283,10 @@ TEST_F(PresentationSpaceTest, SpacesUsedInTurnKeepTheirOwnColourAndPosition) {
     ASSERT_EQ(WinEndPaint(paint), TRUE);
     POINTL f{40, 50};
     EXPECT_EQ(GpiSetPel(paint, &f), GPI_ERROR);
-    EXPECT_EQ(fb().at(40, 50), 0u);
+    EXPECT_EQ(fb().rgbAt(40, 50), 0u);
     POINTL g{20, 15};
     EXPECT_EQ(GpiLine(hps, &g), GPI_OK);
-    EXPECT_EQ(fb().at(20, 13), rgbOf(CLR_RED));
+    EXPECT_EQ(fb().rgbAt(20, 13), rgbOf(CLR_RED));
 
     // The other space ended just after a call through it.
     ASSERT_EQ(GpiDestroyPS(other), TRUE);

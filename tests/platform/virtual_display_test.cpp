@@ -10,6 +10,7 @@
 
 #include "platform/core/start_up.h"
 #include "platform/display/frame_decorations.h"
+#include "tests/support/framebuffers.h"
 
 namespace quorvel_test {
 namespace {
@@ -244,12 +245,12 @@ TEST(VirtualDisplayTest, PresentCountsAndHandsOverTheFramebuffer) {
     fb.width = 2;
     fb.height = 1;
     fb.pels = {7, 8};
-    std::vector<uint32_t> seen;
+    std::vector<uint8_t> seen;
     display.setPresentHandler([&](const platform::Framebuffer& f) { seen = f.pels; });
     platform::Rect changed{0, 0, 2, 1};
     display.present(fb, &changed, 1);
     EXPECT_EQ(display.presentCount(), 1u);
-    EXPECT_EQ(seen, (std::vector<uint32_t>{7, 8}));
+    EXPECT_EQ(seen, (std::vector<uint8_t>{7, 8}));
 }
 
 }  // namespace
@@ -260,7 +261,8 @@ namespace {
 
 // Screen mode: the screen takes only the rectangles presented, or only the
 // written pels while their list is complete, and must then equal the
-// framebuffer, or the process ends with SIGABRT.
+// framebuffer, or the process ends with SIGABRT: in the core's own pels and
+// in lent ones alike.
 struct ScreenCase {
     const char* name;
     std::vector<platform::Rect> presented;  // after the pels at (2, 1) and (6, 3) changed
@@ -307,28 +309,29 @@ TEST(VirtualDisplayTest, ScreenModeShowsOnlyWhatIsPresented) {
          true,
          "the screen differs from the framebuffer"},
     };
-    for (const ScreenCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto run = [&c] {
-            VirtualDisplay display;
-            display.checkScreen();
-            platform::Framebuffer fb;
-            fb.width = 8;
-            fb.height = 4;
-            fb.pels.assign(32, 0);
-            const platform::Rect all{0, 0, 8, 4};
-            display.present(fb, &all, 1);
-            if (c.listed > 0) fb.written.reserve(c.listed);
-            fb.pels[1 * 8 + 2] = 0xFFFFFF;
-            fb.pels[3 * 8 + 6] = 0x00FF00;
-            for (const POINTL& p : c.written) fb.written.note(p.x, p.y);
-            display.present(fb, c.presented.data(), c.presented.size());
-            std::exit(0);
-        };
-        if (c.dies) {
-            EXPECT_DEATH(run(), c.said);
-        } else {
-            EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+    for (const bool lent : {false, true}) {
+        for (const ScreenCase& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (lent ? ", lent pels" : ""));
+            auto run = [&c, lent] {
+                VirtualDisplay display;
+                display.checkScreen();
+                test_pels::LentPels lentPels(8, 4);
+                platform::Framebuffer own = test_pels::ownPels(8, 4);
+                platform::Framebuffer& fb = lent ? lentPels.fb : own;
+                const platform::Rect all{0, 0, 8, 4};
+                display.present(fb, &all, 1);
+                if (c.listed > 0) fb.written.reserve(c.listed);
+                test_pels::paint(fb, 2, 1, platform::paletteColour(1));
+                test_pels::paint(fb, 6, 3, platform::paletteColour(5));
+                for (const POINTL& p : c.written) fb.written.note(p.x, p.y);
+                display.present(fb, c.presented.data(), c.presented.size());
+                std::exit(0);
+            };
+            if (c.dies) {
+                EXPECT_DEATH(run(), c.said);
+            } else {
+                EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+            }
         }
     }
 }

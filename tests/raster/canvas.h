@@ -15,49 +15,54 @@
 #include <utility>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/palette.h"
 #include "platform/pm.h"
 
 namespace raster_test {
 
-constexpr uint32_t BACKGROUND = 0x000000;
-constexpr uint32_t INK = 0xFFFFFF;
-constexpr uint32_t OTHER_INK = 0xFF00FF;
+constexpr platform::Colour BACKGROUND = platform::paletteColour(0);  // black
+constexpr platform::Colour INK = platform::paletteColour(1);         // white
+constexpr platform::Colour OTHER_INK = platform::paletteColour(4);   // pink
 
 using Pel = std::pair<LONG, LONG>;
 using PelSet = std::set<Pel>;
 
-inline platform::Framebuffer makeCanvas(LONG width, LONG height, uint32_t fill = BACKGROUND) {
+inline platform::Framebuffer makeCanvas(LONG width, LONG height,
+                                        platform::Colour fill = BACKGROUND) {
     platform::Framebuffer fb;
     fb.width = width;
     fb.height = height;
-    fb.pels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill);
+    fb.pels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), fill.index);
     return fb;
 }
 
 // Every pel that is not the background.
-inline PelSet inkedPels(const platform::Framebuffer& fb, uint32_t background = BACKGROUND) {
+inline PelSet inkedPels(const platform::Framebuffer& fb, platform::Colour background = BACKGROUND) {
     PelSet pels;
     for (LONG y = 0; y < fb.height; ++y) {
         for (LONG x = 0; x < fb.width; ++x) {
-            if (fb.at(x, y) != background) pels.insert({x, y});
+            if (fb.rgbAt(x, y) != background.rgb) pels.insert({x, y});
         }
     }
     return pels;
 }
 
-inline bool allPels(const platform::Framebuffer& fb, uint32_t rgb) {
-    for (uint32_t pel : fb.pels) {
-        if (pel != rgb) return false;
+inline bool allPels(const platform::Framebuffer& fb, platform::Colour colour) {
+    for (LONG y = 0; y < fb.height; ++y) {
+        for (LONG x = 0; x < fb.width; ++x) {
+            if (fb.rgbAt(x, y) != colour.rgb) return false;
+        }
     }
     return true;
 }
 
 // The canvas as text, top row first, '#' for ink: printed with a failure so
 // that the wrong figure can be seen.
-inline std::string picture(const platform::Framebuffer& fb, uint32_t background = BACKGROUND) {
+inline std::string picture(const platform::Framebuffer& fb,
+                           platform::Colour background = BACKGROUND) {
     std::string text;
     for (LONG y = fb.height - 1; y >= 0; --y) {
-        for (LONG x = 0; x < fb.width; ++x) text += fb.at(x, y) == background ? '.' : '#';
+        for (LONG x = 0; x < fb.width; ++x) text += fb.rgbAt(x, y) == background.rgb ? '.' : '#';
         text += '\n';
     }
     return text;

@@ -29,6 +29,12 @@ TEST(ColourTableTest, NamedIndicesHaveTheirShades) {
         uint32_t rgb = 0x123456;
         EXPECT_TRUE(colourOf(c.index, rgb));
         EXPECT_EQ(rgb, c.rgb);
+        // And as a colour with its place in the palette.
+        platform::Colour colour{0x123456, 99};
+        EXPECT_TRUE(colourOf(c.index, colour));
+        EXPECT_EQ(colour.rgb, c.rgb);
+        ASSERT_LT(colour.index, platform::PALETTE.size());
+        EXPECT_EQ(platform::PALETTE[colour.index], c.rgb);
     }
 }
 
@@ -39,6 +45,10 @@ TEST(ColourTableTest, UnknownIndicesAreRefusedAndLeaveTheOutputAlone) {
         uint32_t rgb = 0x123456;
         EXPECT_FALSE(colourOf(index, rgb));
         EXPECT_EQ(rgb, 0x123456u);
+        const platform::Colour before{0x123456, 99};
+        platform::Colour colour = before;
+        EXPECT_FALSE(colourOf(index, colour));
+        EXPECT_EQ(colour, before);
     }
 }
 

@@ -16,35 +16,37 @@ namespace raster = platform::raster;
 
 struct Figure {
     const char* name;
-    std::function<RECTL(Framebuffer&, POINTL, uint32_t)> draw;
+    std::function<RECTL(Framebuffer&, POINTL, platform::Colour)> draw;
 };
 
 const Figure FIGURES[] = {
     {"shallow line",
-     [](Framebuffer& fb, POINTL p, uint32_t c) {
+     [](Framebuffer& fb, POINTL p, platform::Colour c) {
          return raster::drawLine(fb, p, {p.x + 9, p.y + 4}, c);
      }},
     {"steep line",
-     [](Framebuffer& fb, POINTL p, uint32_t c) {
+     [](Framebuffer& fb, POINTL p, platform::Colour c) {
          return raster::drawLine(fb, p, {p.x - 3, p.y - 11}, c);
      }},
     {"line from far away",
-     [](Framebuffer& fb, POINTL p, uint32_t c) {
+     [](Framebuffer& fb, POINTL p, platform::Colour c) {
          return raster::drawLine(fb, {p.x - 30000, p.y - 7}, {p.x + 35545, p.y + 9}, c);
      }},
     {"line to far away",
-     [](Framebuffer& fb, POINTL p, uint32_t c) {
+     [](Framebuffer& fb, POINTL p, platform::Colour c) {
          return raster::drawLine(fb, p, {p.x + 40000, p.y - 65545}, c);
      }},
-    {"small circle", [](Framebuffer& fb, POINTL p,
-                        uint32_t c) { return raster::drawMarker(fb, p, MARKSYM_SMALLCIRCLE, c); }},
+    {"small circle",
+     [](Framebuffer& fb, POINTL p, platform::Colour c) {
+         return raster::drawMarker(fb, p, MARKSYM_SMALLCIRCLE, c);
+     }},
     {"cross", [](Framebuffer& fb, POINTL p,
-                 uint32_t c) { return raster::drawMarker(fb, p, MARKSYM_CROSS, c); }},
-    {"label",
-     [](Framebuffer& fb, POINTL p, uint32_t c) { return raster::drawString(fb, p, "15", 2, c); }},
-    {"pel", [](Framebuffer& fb, POINTL p, uint32_t c) { return raster::setPel(fb, p, c); }},
+                 platform::Colour c) { return raster::drawMarker(fb, p, MARKSYM_CROSS, c); }},
+    {"label", [](Framebuffer& fb, POINTL p,
+                 platform::Colour c) { return raster::drawString(fb, p, "15", 2, c); }},
+    {"pel", [](Framebuffer& fb, POINTL p, platform::Colour c) { return raster::setPel(fb, p, c); }},
     {"rectangle",
-     [](Framebuffer& fb, POINTL p, uint32_t c) {
+     [](Framebuffer& fb, POINTL p, platform::Colour c) {
          return raster::fillRect(fb, {p.x - 2, p.y - 2, p.x + 3, p.y + 4}, c);
      }},
 };
@@ -96,7 +98,7 @@ TEST(EraseTest, RedrawingInTheBackgroundLeavesNoTrace) {
             // Another colour covers exactly the same pels...
             figure.draw(fb, anchor, OTHER_INK);
             EXPECT_EQ(inkedPels(fb), drawn);
-            for (const auto& [x, y] : drawn) EXPECT_EQ(fb.at(x, y), OTHER_INK);
+            for (const auto& [x, y] : drawn) EXPECT_EQ(fb.rgbAt(x, y), OTHER_INK.rgb);
 
             // ...and the background takes all of them away.
             figure.draw(fb, anchor, BACKGROUND);
@@ -109,9 +111,12 @@ TEST(EraseTest, AFrameOfOverlappingFiguresErasesToBackground) {
     // One frame as the programs draw it: every figure at every anchor in
     // its own colour, overlapping, then the same figures in the background.
     Framebuffer fb = makeCanvas(W, H);
-    uint32_t colour = 0x010101;
+    size_t next = 0;
     for (const Figure& figure : FIGURES) {
-        for (const POINTL& anchor : ANCHORS) figure.draw(fb, anchor, colour += 0x030507);
+        for (const POINTL& anchor : ANCHORS) {
+            next = next % (platform::PALETTE.size() - 1) + 1;  // every colour but black
+            figure.draw(fb, anchor, platform::paletteColour(static_cast<uint8_t>(next)));
+        }
     }
     EXPECT_FALSE(allPels(fb, BACKGROUND));
     for (const Figure& figure : FIGURES) {

@@ -100,7 +100,7 @@ Framebuffer clippedByReference(LONG width, LONG height, LONG margin, POINTL a, P
     drawLine(big, {a.x + margin, a.y + margin}, {b.x + margin, b.y + margin}, INK);
     Framebuffer view = makeCanvas(width, height);
     for (LONG y = 0; y < height; ++y) {
-        for (LONG x = 0; x < width; ++x) view.row(y)[x] = big.at(x + margin, y + margin);
+        for (LONG x = 0; x < width; ++x) view.indexRow(y)[x] = big.indexRow(y + margin)[x + margin];
     }
     return view;
 }

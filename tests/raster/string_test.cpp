@@ -28,8 +28,9 @@ PelSet pelsOfArt(LONG left, LONG top, const std::vector<std::string>& art) {
     return pels;
 }
 
-RECTL drawText(Framebuffer& fb, POINTL start, const std::string& text, uint32_t rgb = INK) {
-    return drawString(fb, start, text.data(), static_cast<LONG>(text.size()), rgb);
+RECTL drawText(Framebuffer& fb, POINTL start, const std::string& text,
+               platform::Colour colour = INK) {
+    return drawString(fb, start, text.data(), static_cast<LONG>(text.size()), colour);
 }
 
 TEST(StringTest, CapitalStandsOnTheBaseline) {

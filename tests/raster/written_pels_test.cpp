@@ -180,4 +180,67 @@ TEST(WrittenPels, ALineNotesItsPelsInOrderWhileTheyFit) {
     }
 }
 
+// A glyph or a marker notes its pels in one run: with room for all of them
+// the list stays complete; with less, whole or cut by an edge, the list is
+// incomplete from then on. The pels drawn are the same either way.
+TEST(WrittenPels, AGlyphOrAMarkerNotesAllItsPelsOrLeavesTheListIncomplete) {
+    const char* const twoDigits = "15";
+    const struct {
+        const char* name;
+        std::function<RECTL(Framebuffer&)> draw;
+    } figures[] = {
+        {"marker",
+         [](Framebuffer& fb) {
+             return raster::drawMarker(fb, {8, 8}, MARKSYM_CROSS, INK);
+         }},
+        {"marker cut by the left and bottom edges",
+         [](Framebuffer& fb) {
+             return raster::drawMarker(fb, {1, 0}, MARKSYM_SMALLCIRCLE, INK);
+         }},
+        {"string",
+         [&](Framebuffer& fb) {
+             return raster::drawString(fb, {2, 3}, twoDigits, 2, INK);
+         }},
+        {"string cut by the right and top edges",
+         [&](Framebuffer& fb) {
+             return raster::drawString(fb, {12, 9}, twoDigits, 2, INK);
+         }},
+        {"the box of a byte outside printable ASCII",
+         [](Framebuffer& fb) {
+             return raster::drawString(fb, {-3, 2}, "\x01", 1, INK);
+         }},
+    };
+    // A pel noted before the figure, so that its run starts inside the list.
+    const POINTL before{22, 0};
+    for (const auto& figure : figures) {
+        SCOPED_TRACE(figure.name);
+        Framebuffer all = makeCanvas(WIDTH, HEIGHT);
+        all.written.reserve(1000);
+        const PelSet figurePels = [&] {
+            figure.draw(all);
+            return inkedPels(all);
+        }();
+        ASSERT_FALSE(figurePels.empty());
+        ASSERT_EQ(figurePels.count({before.x, before.y}), 0U);
+        const size_t pels = figurePels.size();
+        for (size_t room : {pels, pels - 1, size_t{0}}) {
+            SCOPED_TRACE(::testing::Message() << "room " << room);
+            Framebuffer fb = makeCanvas(WIDTH, HEIGHT);
+            fb.written.reserve(room + 1);
+            raster::setPel(fb, before, OTHER_INK);
+            const RECTL box = figure.draw(fb);
+            EXPECT_EQ(fb.writtenComplete(), room == pels);
+            PelSet inked = inkedPels(fb);
+            inked.erase({before.x, before.y});
+            EXPECT_EQ(inked, figurePels) << picture(fb);
+            expectBox(box, figurePels);
+            if (fb.writtenComplete()) {
+                const std::vector<Pel> list = noted(fb);
+                ASSERT_EQ(list.size(), pels + 1);
+                EXPECT_EQ(PelSet(list.begin() + 1, list.end()), figurePels);
+            }
+        }
+    }
+}
+
 }  // namespace

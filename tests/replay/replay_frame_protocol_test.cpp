@@ -174,22 +174,22 @@ TEST_P(FrameProtocol, ScreenHoldsTheLastFrameAndNothingElse) {
         ASSERT_FALSE(draws.empty());
         const Handler& last = draws.back();
 
-        uint32_t black = 0;
+        platform::Colour black;
         ASSERT_TRUE(platform::raster::colourOf(CLR_BLACK, black));
         platform::Framebuffer expected;
         expected.width = t.png.width;
         expected.height = t.png.height;
-        expected.pels.assign(static_cast<size_t>(expected.width) * expected.height, black);
+        expected.pels.assign(static_cast<size_t>(expected.width) * expected.height, black.index);
         int32_t marker = replay_test::markerBefore(t.lines, last.entry);
         replay_test::drawAgain(t.lines, last.entry, last.ret, expected, marker);
 
         size_t wrong = 0;
         for (LONG y = 0; y < expected.height; ++y) {
             for (LONG x = 0; x < expected.width; ++x) {
-                if (t.png.at(x, expected.height - 1 - y) != expected.at(x, y) && wrong++ < 5) {
+                if (t.png.at(x, expected.height - 1 - y) != expected.rgbAt(x, y) && wrong++ < 5) {
                     ADD_FAILURE() << "pel " << x << "," << y << " is " << std::hex
                                   << t.png.at(x, expected.height - 1 - y) << ", not "
-                                  << expected.at(x, y);
+                                  << expected.rgbAt(x, y);
                 }
             }
         }

@@ -8,35 +8,40 @@
 #include <vector>
 
 #include "platform/graphics/framebuffer.h"
+#include "platform/graphics/palette.h"
 #include "tests/replay/picture_reading.h"
+#include "tests/support/framebuffers.h"
 #include "tools/replay/gif_writer.h"
 #include "tools/replay/png_writer.h"
 
 namespace {
 
-constexpr uint32_t BLACK = 0x000000;
-constexpr uint32_t WHITE = 0xffffff;
-constexpr uint32_t RED = 0xff0000;
-constexpr uint32_t BLUE = 0x0000ff;
-const std::vector<uint32_t> PALETTE = {WHITE, BLACK, RED, BLUE};
+using platform::Colour;
+using platform::paletteColour;
+using test_pels::paint;
 
-platform::Framebuffer filled(LONG width, LONG height, uint32_t rgb) {
-    platform::Framebuffer fb;
-    fb.width = width;
-    fb.height = height;
-    fb.pels.assign(static_cast<size_t>(width) * height, rgb);
-    return fb;
+constexpr Colour BLACK = paletteColour(0);
+constexpr Colour WHITE = paletteColour(1);
+constexpr Colour BLUE = paletteColour(2);
+constexpr Colour RED = paletteColour(3);
+
+platform::Framebuffer filled(LONG width, LONG height, Colour colour) {
+    return test_pels::ownPels(width, height, colour);
 }
 
 // A picture whose every pel tells where it is: the bottom row red, the top
 // row blue, the left column white, the rest black.
+void mark(platform::Framebuffer& fb) {
+    for (LONG x = 0; x < fb.width; ++x) {
+        paint(fb, x, 0, RED);
+        paint(fb, x, fb.height - 1, BLUE);
+    }
+    for (LONG y = 1; y < fb.height - 1; ++y) paint(fb, 0, y, WHITE);
+}
+
 platform::Framebuffer marked(LONG width, LONG height) {
     platform::Framebuffer fb = filled(width, height, BLACK);
-    for (LONG x = 0; x < width; ++x) {
-        fb.row(0)[x] = RED;
-        fb.row(height - 1)[x] = BLUE;
-    }
-    for (LONG y = 1; y < height - 1; ++y) fb.row(y)[0] = WHITE;
+    mark(fb);
     return fb;
 }
 
@@ -46,7 +51,7 @@ void expectShows(const pictures::Picture& picture, const platform::Framebuffer& 
     ASSERT_EQ(picture.height, fb.height);
     for (LONG y = 0; y < fb.height; ++y) {
         for (LONG x = 0; x < fb.width; ++x) {
-            ASSERT_EQ(picture.at(x, fb.height - 1 - y), fb.at(x, y))
+            ASSERT_EQ(picture.at(x, fb.height - 1 - y), fb.rgbAt(x, y))
                 << "client pel " << x << "," << y;
         }
     }
@@ -76,25 +81,30 @@ protected:
     }
 
     std::FILE* file = nullptr;
-    replay::GifWriter writer{PALETTE, 5};
+    replay::GifWriter writer{5};
 };
 
 TEST_F(GifWriterTest, FirstFrameIsTheWholePictureTopRowFirst) {
     platform::Framebuffer fb = marked(7, 5);
     add(fb);
+    // Lent pels, top row first, give the same picture: one image standing
+    // for both frames.
+    test_pels::LentPels lent(7, 5);
+    mark(lent.fb);
+    add(lent.fb);
     pictures::Gif gif = finishAndRead();
     EXPECT_EQ(gif.width, 7);
     EXPECT_EQ(gif.height, 5);
     EXPECT_TRUE(gif.loops);
     ASSERT_EQ(gif.images.size(), 1u);
-    EXPECT_EQ(gif.images[0].delayCs, 5);
+    EXPECT_EQ(gif.images[0].delayCs, 10);
     expectShows(gif.images[0].canvas, fb);
 }
 
 TEST_F(GifWriterTest, EqualFramesLengthenTheOneBefore) {
     platform::Framebuffer a = marked(6, 4);
     platform::Framebuffer b = a;
-    b.row(1)[3] = RED;
+    paint(b, 3, 1, RED);
     add(a);
     add(a);
     add(a);
@@ -111,10 +121,10 @@ TEST_F(GifWriterTest, EqualFramesLengthenTheOneBefore) {
 TEST_F(GifWriterTest, LaterFramesHoldOnlyTheChangedRectangle) {
     platform::Framebuffer a = filled(10, 8, BLACK);
     platform::Framebuffer b = a;
-    b.row(1)[2] = WHITE;  // client (2, 1) and (5, 3): rows 6 and 4 from the top
-    b.row(3)[5] = BLUE;
+    paint(b, 2, 1, WHITE);  // client (2, 1) and (5, 3): rows 6 and 4 from the top
+    paint(b, 5, 3, BLUE);
     platform::Framebuffer c = b;
-    c.row(7)[9] = RED;  // the top-right corner only
+    paint(c, 9, 7, RED);  // the top-right corner only
     add(a);
     add(b);
     add(c);
@@ -147,26 +157,27 @@ TEST_F(GifWriterTest, OtherSizesKeepTheLowerLeftCorner) {
 
     platform::Framebuffer expected = filled(6, 5, BLACK);
     for (LONG y = 0; y < smaller.height; ++y) {
-        for (LONG x = 0; x < smaller.width; ++x) expected.row(y)[x] = smaller.at(x, y);
+        for (LONG x = 0; x < smaller.width; ++x) expected.indexRow(y)[x] = smaller.indexRow(y)[x];
     }
     expectShows(gif.images[1].canvas, expected);
 
     platform::Framebuffer larger = marked(9, 9);
     platform::Framebuffer cut = filled(6, 5, BLACK);
     for (LONG y = 0; y < 5; ++y) {
-        for (LONG x = 0; x < 6; ++x) cut.row(y)[x] = larger.at(x, y);
+        for (LONG x = 0; x < 6; ++x) cut.indexRow(y)[x] = larger.indexRow(y)[x];
     }
     expectShows(gif.images[2].canvas, cut);
 }
 
+// Lent pels may hold any colour.
 TEST_F(GifWriterTest, ColoursOutsideThePaletteTakeTheNearest) {
-    platform::Framebuffer fb = filled(2, 1, 0xf01010);
-    fb.row(0)[1] = 0x1010e0;
-    add(fb);
+    test_pels::LentPels lent(2, 1);
+    lent.words = {0xf01010, 0x1010e0};
+    add(lent.fb);
     pictures::Gif gif = finishAndRead();
     ASSERT_EQ(gif.images.size(), 1u);
-    EXPECT_EQ(gif.images[0].canvas.at(0, 0), RED);
-    EXPECT_EQ(gif.images[0].canvas.at(1, 0), BLUE);
+    EXPECT_EQ(gif.images[0].canvas.at(0, 0), RED.rgb);
+    EXPECT_EQ(gif.images[0].canvas.at(1, 0), BLUE.rgb);
 }
 
 // The delay of a GIF frame has 16 bits: a long still picture is split
@@ -203,14 +214,23 @@ protected:
 };
 
 TEST_F(PngWriterTest, WritesEveryPelTopRowFirst) {
-    platform::Framebuffer fb = marked(13, 6);
-    fb.row(2)[7] = 0x123456;  // any colour is kept exactly
-    std::string error;
-    ASSERT_TRUE(replay::writePng(file, fb, error)) << error;
-    std::rewind(file);
-    pictures::Picture picture;
-    ASSERT_TRUE(pictures::readPng(file, picture, error)) << error;
-    expectShows(picture, fb);
+    platform::Framebuffer own = marked(13, 6);
+    paint(own, 7, 2, paletteColour(16));
+    test_pels::LentPels lent(13, 6);
+    mark(lent.fb);
+    lent.fb.lentRow(2)[7] = 0x123456;  // any colour of lent pels is kept exactly
+    for (const platform::Framebuffer* fb : {&own, &lent.fb}) {
+        SCOPED_TRACE(fb->lent() ? "lent pels" : "own pels");
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        std::string error;
+        ASSERT_TRUE(replay::writePng(out, *fb, error)) << error;
+        std::rewind(out);
+        pictures::Picture picture;
+        ASSERT_TRUE(pictures::readPng(out, picture, error)) << error;
+        std::fclose(out);
+        expectShows(picture, *fb);
+    }
 }
 
 TEST_F(PngWriterTest, RefusesAClientWithoutPels) {

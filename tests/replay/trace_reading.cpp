@@ -62,32 +62,32 @@ int32_t markerBefore(const std::vector<std::string>& lines, size_t end) {
 void drawAgain(const std::vector<std::string>& lines, size_t begin, size_t end,
                platform::Framebuffer& fb, int32_t& marker) {
     using namespace platform::raster;
-    uint32_t rgb = 0;
+    platform::Colour colour;
     POINTL position{0, 0};
     auto number = [](const std::string& s) { return static_cast<LONG>(std::atol(s.c_str())); };
     for (size_t i = begin; i < end && i < lines.size(); ++i) {
         std::vector<std::string> f = fieldsOf(lines[i]);
         const std::string& call = f[0];
         if (call == "GpiSetColor") {
-            colourOf(number(f[1]), rgb);
+            colourOf(number(f[1]), colour);
         } else if (call == "GpiMove") {
             position = {number(f[1]), number(f[2])};
         } else if (call == "GpiLine") {
             POINTL to{number(f[1]), number(f[2])};
-            drawLine(fb, position, to, rgb);
+            drawLine(fb, position, to, colour);
             position = to;
         } else if (call == "GpiSetMarker") {
             marker = number(f[1]);
         } else if (call == "GpiMarker") {
-            drawMarker(fb, POINTL{number(f[1]), number(f[2])}, marker, rgb);
+            drawMarker(fb, POINTL{number(f[1]), number(f[2])}, marker, colour);
         } else if (call == "GpiCharStringAt") {
             LONG count = number(f[3]);
             std::string text = lines[i].substr(lines[i].size() - static_cast<size_t>(count));
-            drawString(fb, POINTL{number(f[1]), number(f[2])}, text.c_str(), count, rgb);
+            drawString(fb, POINTL{number(f[1]), number(f[2])}, text.c_str(), count, colour);
         } else if (call == "GpiSetPel") {
-            setPel(fb, POINTL{number(f[1]), number(f[2])}, rgb);
+            setPel(fb, POINTL{number(f[1]), number(f[2])}, colour);
         } else if (call == "WinFillRect") {
-            uint32_t fill = 0;
+            platform::Colour fill;
             colourOf(number(f[5]), fill);
             fillRect(fb, RECTL{number(f[1]), number(f[2]), number(f[3]), number(f[4])}, fill);
         }

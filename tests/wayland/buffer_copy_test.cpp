@@ -75,7 +75,9 @@ TEST(BufferCopyTest, CopyScaledUpDrawsEachPelAsABlockFlippedAndNothingElse) {
     fb.width = W;
     fb.height = H;
     fb.pels.resize(W * H);
-    for (size_t i = 0; i < fb.pels.size(); ++i) fb.pels[i] = 0x010203u * static_cast<uint32_t>(i);
+    for (size_t i = 0; i < fb.pels.size(); ++i) {
+        fb.pels[i] = static_cast<uint8_t>(i % platform::PALETTE.size());
+    }
     struct Case {
         int32_t scale;
         RECTL rect;
@@ -98,7 +100,7 @@ TEST(BufferCopyTest, CopyScaledUpDrawsEachPelAsABlockFlippedAndNothingElse) {
                 const LONG y = (bh - 1 - row) / c.scale;
                 const bool inside = x >= c.rect.xLeft && x < c.rect.xRight && y >= c.rect.yBottom &&
                                     y < c.rect.yTop;
-                const uint32_t expected = inside ? 0xFF000000u | fb.at(x, y) : 0x00ABCDEFu;
+                const uint32_t expected = inside ? 0xFF000000u | fb.rgbAt(x, y) : 0x00ABCDEFu;
                 ASSERT_EQ(buffer[static_cast<size_t>(row * bw + col)], expected)
                     << "buffer pixel " << col << "," << row;
             }

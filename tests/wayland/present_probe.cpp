@@ -29,8 +29,10 @@ namespace {
 
 using platform::Framebuffer;
 
-constexpr uint32_t PALETTE[] = {0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00,
-                                0xFFFF00, 0x00FFFF, 0xFF00FF, 0xC0C0C0};
+// One of the eight colours after black.
+platform::Colour someColour(uint32_t random) {
+    return platform::paletteColour(static_cast<uint8_t>(1 + random));
+}
 
 uint32_t seed = 2026;
 uint32_t nextRandom(uint32_t below) {
@@ -38,7 +40,7 @@ uint32_t nextRandom(uint32_t below) {
     return (seed >> 8) % below;
 }
 
-void fill(Framebuffer& fb, const RECTL& r, uint32_t colour) {
+void fill(Framebuffer& fb, const RECTL& r, platform::Colour colour) {
     platform::raster::fillRect(fb, r, colour);
 }
 
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
     const platform::Rect whole = platform::Rect::ofSize(fb.width, fb.height);
     fb.written.reserve(display.writtenPelsWanted());
     fb.written.markIncomplete();
-    for (int i = 0; i < 6; ++i) fill(fb, someRect(fb), PALETTE[nextRandom(8)]);
+    for (int i = 0; i < 6; ++i) fill(fb, someRect(fb), someColour(nextRandom(8)));
     display.present(fb, &whole, 1);
     fb.written.clear();
     for (int frame = 0; frame < frames; ++frame) {
@@ -98,7 +100,8 @@ int main(int argc, char** argv) {
             // Three lines, in colours or black, across what came before.
             for (platform::Rect& box : changed) {
                 const RECTL r = someRect(fb);
-                const uint32_t colour = frame % 5 == 0 ? 0 : PALETTE[nextRandom(8)];
+                const platform::Colour colour =
+                    frame % 5 == 0 ? platform::Colour{} : someColour(nextRandom(8));
                 box = platform::raster::drawLine(fb, {r.xLeft, r.yBottom}, {r.xRight, r.yTop},
                                                  colour);
             }
@@ -108,14 +111,14 @@ int main(int argc, char** argv) {
             continue;
         }
         changed[0] = someRect(fb);
-        fill(fb, changed[0], PALETTE[nextRandom(8)]);
+        fill(fb, changed[0], someColour(nextRandom(8)));
         changed[1] = someRect(fb);
         // Every third frame erases, the others paint over.
-        fill(fb, changed[1], frame % 3 == 0 ? 0 : PALETTE[nextRandom(8)]);
+        fill(fb, changed[1], frame % 3 == 0 ? platform::Colour{} : someColour(nextRandom(8)));
         changed[2] = someRect(fb);
         changed[2].right = changed[2].left + 1;
         changed[2].top = changed[2].bottom + 1;
-        fill(fb, changed[2], PALETTE[nextRandom(8)]);
+        fill(fb, changed[2], someColour(nextRandom(8)));
         display.present(fb, changed, 3);
         fb.written.clear();
         display.waitInput(display.monotonicNs() + 15'000'000, input);
@@ -124,7 +127,7 @@ int main(int argc, char** argv) {
     if (out == nullptr) return 2;
     for (LONG y = fb.height - 1; y >= 0; --y) {
         for (LONG x = 0; x < fb.width; ++x) {
-            const uint32_t pel = fb.at(x, y) & 0xFFFFFF;
+            const uint32_t pel = fb.rgbAt(x, y);
             const unsigned char bytes[4] = {static_cast<unsigned char>(pel),
                                             static_cast<unsigned char>(pel >> 8),
                                             static_cast<unsigned char>(pel >> 16), 0};

@@ -7,25 +7,34 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "tests/support/framebuffers.h"
+
 namespace platform::web {
 namespace {
 
 constexpr uint32_t BLACK = 0;
 
-// A pel value that tells its framebuffer position apart: red = x, green = y.
-uint32_t pelAt(LONG x, LONG y) {
-    return (static_cast<uint32_t>(x) << 16) | (static_cast<uint32_t>(y) << 8) | 0x80;
+// A colour that tells a pel from its neighbours and from the pels of the
+// same column in the other rows of these small framebuffers.
+Colour pelAt(LONG x, LONG y) {
+    return paletteColour(static_cast<uint8_t>((x + 4 * y) % PALETTE.size()));
 }
 
-Framebuffer makeFramebuffer(LONG width, LONG height) {
-    Framebuffer fb;
-    fb.width = width;
-    fb.height = height;
-    fb.pels.resize(static_cast<size_t>(width) * height);
-    for (LONG y = 0; y < height; ++y)
-        for (LONG x = 0; x < width; ++x) fb.row(y)[x] = pelAt(x, y);
-    return fb;
-}
+// Pels of the core's own, or lent, of that pattern.
+struct Pels {
+    Pels(LONG width, LONG height, bool lentPels) : lent(width, height) {
+        own = test_pels::ownPels(width, height);
+        Framebuffer& fb = lentPels ? lent.fb : own;
+        for (LONG y = 0; y < height; ++y)
+            for (LONG x = 0; x < width; ++x) test_pels::paint(fb, x, y, pelAt(x, y));
+        shown = &fb;
+    }
+    test_pels::LentPels lent;
+    Framebuffer own;
+    const Framebuffer* shown = nullptr;
+};
 
 bool inside(const Rect& r, LONG x, LONG y) {
     return x >= r.left && x < r.right && y >= r.bottom && y < r.top;
@@ -52,32 +61,34 @@ TEST(CanvasPels, CopiesTheRectanglesWithRowsTurnedOverAndNothingElse) {
         // Smaller: only what both hold.
         {"smaller canvas", 8, 6, 5, 4, {{3, 2, 8, 6}}, {{3, 0, 5, 2}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Framebuffer fb = makeFramebuffer(c.fbWidth, c.fbHeight);
-        CanvasPels canvas;
-        canvas.resize(c.canvasWidth, c.canvasHeight);
-        std::vector<Rect> changed;
-        canvas.copy(fb, c.rects.data(), c.rects.size(), changed);
-        EXPECT_EQ(changed, c.changed);
-        for (LONG row = 0; row < c.canvasHeight; ++row) {
-            for (LONG x = 0; x < c.canvasWidth; ++x) {
-                const LONG y = c.canvasHeight - 1 - row;  // framebuffer row, upward
-                bool copied = x < c.fbWidth && y < c.fbHeight;
-                bool inAny = false;
-                for (const Rect& r : c.rects) inAny = inAny || inside(r, x, y);
-                const uint32_t expected = copied && inAny ? pelAt(x, y) : BLACK;
-                ASSERT_EQ(canvas.rgbAt(x, row), expected) << "x " << x << " row " << row;
+    for (const bool lent : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << (lent ? ", lent pels" : ""));
+            const Pels pels(c.fbWidth, c.fbHeight, lent);
+            const Framebuffer& fb = *pels.shown;
+            CanvasPels canvas;
+            canvas.resize(c.canvasWidth, c.canvasHeight);
+            std::vector<Rect> changed;
+            canvas.copy(fb, c.rects.data(), c.rects.size(), changed);
+            EXPECT_EQ(changed, c.changed);
+            for (LONG row = 0; row < c.canvasHeight; ++row) {
+                for (LONG x = 0; x < c.canvasWidth; ++x) {
+                    const LONG y = c.canvasHeight - 1 - row;  // framebuffer row, upward
+                    bool copied = x < c.fbWidth && y < c.fbHeight;
+                    bool inAny = false;
+                    for (const Rect& r : c.rects) inAny = inAny || inside(r, x, y);
+                    const uint32_t expected = copied && inAny ? pelAt(x, y).rgb : BLACK;
+                    ASSERT_EQ(canvas.rgbAt(x, row), expected) << "x " << x << " row " << row;
+                }
             }
         }
     }
 }
 
 TEST(CanvasPels, BytesAreRedGreenBlueOpaque) {
-    Framebuffer fb;
-    fb.width = 2;
-    fb.height = 1;
-    fb.pels = {0x112233, 0xA0B0C0};
+    test_pels::LentPels lent(2, 1);  // lent pels may hold any colour
+    lent.words = {0x112233, 0xA0B0C0};
+    const Framebuffer& fb = lent.fb;
     CanvasPels canvas;
     canvas.resize(2, 1);
     std::vector<Rect> changed;
@@ -89,7 +100,7 @@ TEST(CanvasPels, BytesAreRedGreenBlueOpaque) {
 }
 
 TEST(CanvasPels, ANewSizeStartsBlackAndANegativeOneIsEmpty) {
-    const Framebuffer fb = makeFramebuffer(3, 3);
+    const Framebuffer fb = test_pels::ownPels(3, 3, paletteColour(1));
     CanvasPels canvas;
     canvas.resize(3, 3);
     std::vector<Rect> changed;

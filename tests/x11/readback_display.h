@@ -139,7 +139,7 @@ private:
                 uint32_t value = 0;
                 std::memcpy(&value, row + static_cast<size_t>(x) * static_cast<size_t>(bytes),
                             static_cast<size_t>(bytes));
-                const uint32_t expected = pixelFormat().storedOf(fb.at(x, y));
+                const uint32_t expected = pixelFormat().storedOf(fb.rgbAt(x, y));
                 const uint32_t mask = bytes == 4 ? 0xFFFFFFFFU : (1U << (8 * bytes)) - 1;
                 if (((value ^ expected) & mask & depthMask()) != 0) {
                     if (differ++ == 0) {

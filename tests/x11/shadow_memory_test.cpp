@@ -2,8 +2,8 @@
 // The X11 display's shadow when its memory cannot be had: std::bad_alloc,
 // which the core turns into the run's failure ("out of memory"), never a
 // present skipped or a pel left as it was while the window should show
-// another. The shadow's zeroed pages come from calloc, which the test
-// allocator fails by size.
+// another; and once it is had, comparing needs no more. The shadow's zeroed
+// pages come from calloc, which the test allocator fails by size.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -17,8 +17,8 @@ using namespace platform;
 using namespace platform::x11;
 
 constexpr LONG SIDE = 1000;
-// A narrow shadow of SIDE x SIDE takes half a byte a pel, a wide one a byte.
-constexpr size_t NARROW_FITS = 600'000;
+// A shadow of SIDE x SIDE takes a byte a pel.
+constexpr size_t SHADOW_BYTES = static_cast<size_t>(SIDE) * SIDE;
 
 struct StopFailing {
     ~StopFailing() { test_allocator::stopFailing(); }
@@ -37,16 +37,16 @@ TEST(ShadowMemory, AShadowThatCannotBeHadThrowsAndHoldsNoPels) {
     StopFailing stop;
     Shadow shadow;
     shadow.reset(4, 4);
-    test_allocator::failAllocationsOfAtLeast(NARROW_FITS / 2);
+    test_allocator::failAllocationsOfAtLeast(SHADOW_BYTES / 2);
     EXPECT_THROW(shadow.reset(SIDE, SIDE), std::bad_alloc);
     EXPECT_EQ(shadow.width(), 0);
     EXPECT_EQ(shadow.height(), 0);
 }
 
-// Sixteen colours fit the narrow shadow; the seventeenth widens it, and
-// when that memory cannot be had, both ways of finding the changes throw and
-// leave the shadow as it was: the run ends rather than showing a wrong pel.
-TEST(ShadowMemory, AShadowThatCannotWidenThrowsAndStaysAsItWas) {
+// Every colour of the palette, black and the last among them, is found and
+// held by both ways of finding the changes while every allocation of any
+// size fails: a frame never runs out of memory once the shadow is had.
+TEST(ShadowMemory, FindingTheChangesNeedsNoMemory) {
     if (!test_allocator::callocFails()) GTEST_SKIP() << "calloc is the sanitizer's here";
     StopFailing stop;
     const PixelFormat format = PixelFormat::trueColor(0xFF0000, 0x00FF00, 0x0000FF, 32, false);
@@ -58,28 +58,21 @@ TEST(ShadowMemory, AShadowThatCannotWidenThrowsAndStaysAsItWas) {
         shadow.reset(SIDE, SIDE);
         PointLog log;
         Framebuffer fb = canvas();
-        // Black and fifteen more colours, shown; then a seventeenth.
-        for (LONG x = 1; x < Shadow::NARROW_COLOURS; ++x) fb.row(0)[x] = 0x101010u * x;
-        const Rect all = Rect::ofSize(SIDE, SIDE);
-        findChangedPels(fb, &all, 1, colours, shadow, 0, log);
-        ASSERT_FALSE(shadow.wide());
-        fb.row(0)[20] = 0x123456;
-        fb.written.reserve(16);
-        fb.written.note(20, 0);
-        log.clear();
-        test_allocator::failAllocationsOfAtLeast(NARROW_FITS);
-        if (byWrittenPels) {
-            EXPECT_THROW(findWrittenPels(fb, colours, shadow, 0, log), std::bad_alloc);
-        } else {
-            const Rect row{0, 0, SIDE, 1};
-            EXPECT_THROW(findChangedPels(fb, &row, 1, colours, shadow, 0, log), std::bad_alloc);
+        fb.written.reserve(2 * PALETTE.size());
+        for (LONG x = 0; x < static_cast<LONG>(PALETTE.size()); ++x) {
+            fb.indexRow(0)[20 + x] = static_cast<uint8_t>(PALETTE.size() - 1 - x);
+            fb.written.note(20 + x, 0);
         }
+        test_allocator::failAllocationsOfAtLeast(1);
+        const Rect row{0, 0, SIDE, 1};
+        const size_t found = byWrittenPels ? findWrittenPels(fb, shadow, 0, log)
+                                           : findChangedPels(fb, &row, 1, shadow, 0, log);
         test_allocator::stopFailing();
-        EXPECT_FALSE(shadow.wide());
-        const LONG top = SIDE - 1;  // the framebuffer's row 0 is the shadow's last
-        EXPECT_EQ(shadow.get(20, top), 0);
-        for (LONG x = 1; x < Shadow::NARROW_COLOURS; ++x) {
-            EXPECT_EQ(colours.pixel(shadow.get(x, top)), 0x101010u * x) << "pel " << x;
+        EXPECT_EQ(found, PALETTE.size() - 1);  // all but black, which it showed
+        const LONG top = SIDE - 1;             // the framebuffer's row 0 is the shadow's last
+        for (LONG x = 0; x < static_cast<LONG>(PALETTE.size()); ++x) {
+            EXPECT_EQ(colours.pixel(shadow.get(20 + x, top)), PALETTE[PALETTE.size() - 1 - x])
+                << "pel " << x;
         }
     }
 }

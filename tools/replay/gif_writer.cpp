@@ -10,7 +10,6 @@ namespace replay {
 
 namespace {
 
-constexpr uint32_t BLACK = 0x000000;
 constexpr int MAX_DELAY_CS = 65535;  // the GIF's delay field is 16 bits
 
 // Without a stream (once writing has failed, or the writer goes) nothing is
@@ -38,17 +37,10 @@ uint32_t distance(uint32_t a, uint32_t b) {
 
 }  // namespace
 
-GifWriter::GifWriter(const std::vector<uint32_t>& palette, int frameDelayCs)
-    : frameDelayCs_(frameDelayCs) {
-    // Black first: it pads what a smaller frame leaves uncovered.
-    palette_.push_back(BLACK);
-    for (uint32_t rgb : palette) {
-        if (palette_.size() < 256 &&
-            std::find(palette_.begin(), palette_.end(), rgb & 0xffffff) == palette_.end()) {
-            palette_.push_back(rgb & 0xffffff);
-        }
-    }
-    lastRgb_ = BLACK;
+// Black is the palette's index 0: it pads what a smaller frame leaves
+// uncovered.
+GifWriter::GifWriter(int frameDelayCs) : frameDelayCs_(frameDelayCs) {
+    lastRgb_ = platform::PALETTE[0];
     lastIndex_ = 0;
 }
 
@@ -72,12 +64,12 @@ uint8_t GifWriter::indexOf(uint32_t rgb) {
     rgb &= 0xffffff;
     if (rgb == lastRgb_) return lastIndex_;
     size_t best = 0;
-    for (size_t i = 0; i < palette_.size(); ++i) {
-        if (palette_[i] == rgb) {
+    for (size_t i = 0; i < platform::PALETTE.size(); ++i) {
+        if (platform::PALETTE[i] == rgb) {
             best = i;
             break;
         }
-        if (distance(palette_[i], rgb) < distance(palette_[best], rgb)) best = i;
+        if (distance(platform::PALETTE[i], rgb) < distance(platform::PALETTE[best], rgb)) best = i;
     }
     lastRgb_ = rgb;
     lastIndex_ = static_cast<uint8_t>(best);
@@ -90,9 +82,12 @@ void GifWriter::toIndices(const platform::Framebuffer& fb, std::vector<uint8_t>&
     int rows = std::min<int>(height_, fb.height);
     int cols = std::min<int>(width_, fb.width);
     for (int y = 0; y < rows; ++y) {
-        const uint32_t* src = fb.row(y);
         uint8_t* dst = out.data() + static_cast<size_t>(height_ - 1 - y) * width_;
-        for (int x = 0; x < cols; ++x) dst[x] = indexOf(src[x]);
+        if (fb.lent()) {
+            for (int x = 0; x < cols; ++x) dst[x] = indexOf(fb.rgbAt(x, y));
+        } else {
+            std::copy_n(fb.indexRow(y), cols, dst);
+        }
     }
 }
 
@@ -113,12 +108,12 @@ bool GifWriter::openGif(std::string& error) {
     EGifSetGifVersion(gif_, true);
 
     int mapSize = 2;
-    while (mapSize < static_cast<int>(palette_.size())) mapSize *= 2;
+    while (mapSize < static_cast<int>(platform::PALETTE.size())) mapSize *= 2;
     std::vector<GifColorType> colours(static_cast<size_t>(mapSize), GifColorType{0, 0, 0});
-    for (size_t i = 0; i < palette_.size(); ++i) {
-        colours[i].Red = static_cast<GifByteType>(palette_[i] >> 16);
-        colours[i].Green = static_cast<GifByteType>(palette_[i] >> 8);
-        colours[i].Blue = static_cast<GifByteType>(palette_[i]);
+    for (size_t i = 0; i < platform::PALETTE.size(); ++i) {
+        colours[i].Red = static_cast<GifByteType>(platform::PALETTE[i] >> 16);
+        colours[i].Green = static_cast<GifByteType>(platform::PALETTE[i] >> 8);
+        colours[i].Blue = static_cast<GifByteType>(platform::PALETTE[i]);
     }
     ColorMapObject* map = GifMakeMapObject(mapSize, colours.data());
     if (map == nullptr) return fail(error, "out of memory");

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // gif_writer.h: an animated GIF of the client area, written frame by frame.
 //
-// The framebuffer only ever holds colours of the colour table, so one fixed
-// palette serves every frame; a colour outside it takes the nearest entry.
+// The framebuffer's own pels are indices into the palette (palette.h), which
+// is the GIF's colour map too, so they go into the picture as they are; lent
+// pels are looked up in it, and a colour outside it takes the nearest entry.
 // The picture's size is that of the first frame. A later frame of another
 // size keeps its lower-left corner on the picture's (as a frame window keeps
 // its client's lower-left corner when sized): what lies beyond is cut off,
@@ -25,10 +26,8 @@ namespace replay {
 
 class GifWriter {
 public:
-    // palette: the 0x00RRGGBB colours frames are made of (at most 255); black
-    // is added when missing. frameDelayCs: the time each frame stands, in
-    // hundredths of a second.
-    GifWriter(const std::vector<uint32_t>& palette, int frameDelayCs);
+    // frameDelayCs: the time each frame stands, in hundredths of a second.
+    explicit GifWriter(int frameDelayCs);
     ~GifWriter();
     GifWriter(const GifWriter&) = delete;
     GifWriter& operator=(const GifWriter&) = delete;
@@ -53,7 +52,6 @@ private:
     bool fail(std::string& error, const char* what);
     void release();
 
-    std::vector<uint32_t> palette_;
     int frameDelayCs_;
     std::FILE* out_ = nullptr;
     GifFileType* gif_ = nullptr;

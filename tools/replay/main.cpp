@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/graphics/raster.h"
 #include "platform/owned/owned_descriptor.h"
 #include "platform/pm.h"
 #include "platform/text/printable.h"
@@ -32,16 +31,6 @@ constexpr int FRAME_DELAY_CS = 5;  // one timer period
 // Every message is one line, whatever the user's text in it holds.
 void complain(const std::string& what) {
     std::fprintf(stderr, "quorvel-replay: %s\n", platform::printable(what).c_str());
-}
-
-// The colours a framebuffer can hold: those of the default colour table.
-std::vector<uint32_t> colourTablePalette() {
-    std::vector<uint32_t> palette;
-    for (LONG index = CLR_WHITE; index <= CLR_NEUTRAL; ++index) {
-        uint32_t rgb;
-        if (platform::raster::colourOf(index, rgb)) palette.push_back(rgb);
-    }
-    return palette;
 }
 
 // The script's stream: standard input for "-".
@@ -113,7 +102,7 @@ int run(const replay::Options& options, const shell::StandardStreams& closed) {
     // to UTC, the program reads exactly the seconds given.
     setenv("TZ", "UTC0", 1);
 
-    replay::GifWriter gif(colourTablePalette(), FRAME_DELAY_CS);
+    replay::GifWriter gif(FRAME_DELAY_CS);
     replay::ReplayOutputs outputs;
     outputs.trace = files.trace();
     if (files.gif() != nullptr) {

@@ -58,11 +58,11 @@ bool writePng(std::FILE* out, const platform::Framebuffer& fb, std::string& erro
     png_write_info(png, info);
     // Row y of the framebuffer is client row y, upward; a PNG starts at the top.
     for (LONG y = fb.height - 1; y >= 0; --y) {
-        const uint32_t* src = fb.row(y);
         for (LONG x = 0; x < fb.width; ++x) {
-            row[static_cast<size_t>(x) * 3 + 0] = static_cast<png_byte>(src[x] >> 16);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(src[x] >> 8);
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(src[x]);
+            const uint32_t rgb = fb.rgbAt(x, y);
+            row[static_cast<size_t>(x) * 3 + 0] = static_cast<png_byte>(rgb >> 16);
+            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(rgb >> 8);
+            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(rgb);
         }
         png_write_row(png, row.data());
     }

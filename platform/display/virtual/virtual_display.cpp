@@ -99,19 +99,20 @@ bool VirtualDisplay::State::copyToScreen(const Framebuffer& fb, const Rect* rect
             const LONG y = WrittenPels::yOf(fb.written.entry(i));
             if (!fb.contains(x, y)) return false;
             uint32_t& shown = screenRow(y)[x];
-            if (shown == fb.at(x, y)) continue;
+            if (shown == fb.rgbAt(x, y)) continue;
             const bool covered = std::any_of(rects, rects + count, [&](const Rect& r) {
                 return r.contains(Rect{x, y, x + 1, y + 1});
             });
             if (!covered) return false;
-            shown = fb.at(x, y);
+            shown = fb.rgbAt(x, y);
         }
         return true;
     }
     for (size_t i = 0; i < count; ++i) {
         const Rect& r = rects[i];
         for (LONG y = r.bottom; y < r.top; ++y) {
-            std::copy(fb.row(y) + r.left, fb.row(y) + r.right, screenRow(y) + r.left);
+            uint32_t* shown = screenRow(y);
+            for (LONG x = r.left; x < r.right; ++x) shown[x] = fb.rgbAt(x, y);
         }
     }
     return true;
@@ -125,7 +126,7 @@ bool VirtualDisplay::State::firstDifference(const Framebuffer& fb, LONG& x, LONG
     for (y = 0; y < fb.height; ++y) {
         const uint32_t* shown = screenRow(y);
         for (x = 0; x < fb.width; ++x) {
-            if (shown[x] != fb.at(x, y)) return true;
+            if (shown[x] != fb.rgbAt(x, y)) return true;
         }
     }
     return false;
@@ -239,8 +240,8 @@ bool VirtualDisplay::openFrame(const char*, ULONG frameFlags, const AppIdentity&
     return true;
 }
 
-void VirtualDisplay::lendPelsTopRowFirst() {
-    state_->lends = true;
+void VirtualDisplay::lendPelsTopRowFirst(bool lend) {
+    state_->lends = lend;
 }
 
 Display::LentPels VirtualDisplay::lendPels(SIZEL visible) {

@@ -66,8 +66,9 @@ public:
     void setPresentHandler(PresentHandler handler);
     // Makes openFrame fail with this reason (to test a missing display).
     void failOpenFrame(std::string reason);
-    // From the next framebuffer on, lends the core pels stored top row first.
-    void lendPelsTopRowFirst();
+    // From the next framebuffer on, lends the core pels stored top row first
+    // (or, given false, lends none again).
+    void lendPelsTopRowFirst(bool lend = true);
     // Screen mode, for the windows made from now on (see above).
     void checkScreen();
 

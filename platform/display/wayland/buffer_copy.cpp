@@ -40,10 +40,9 @@ void copyScaledUp(const Framebuffer& fb, const Rect& rect, int32_t scale, uint32
         // Framebuffer row y is buffer rows y * scale to (y + 1) * scale - 1
         // upward: the block from the highest of them down.
         uint32_t* first = bufferRow(top, rowPels, height, (y + 1) * scale - 1);
-        const uint32_t* from = fb.row(y);
         uint32_t* to = first + left;
         for (LONG x = rect.left; x < rect.right; ++x) {
-            to = std::fill_n(to, scale, from[x] | OPAQUE);
+            to = std::fill_n(to, scale, fb.rgbAt(x, y) | OPAQUE);
         }
         for (int32_t k = 1; k < scale; ++k)
             std::copy_n(first + left, width, first + k * rowPels + left);

@@ -158,7 +158,8 @@ void WaylandDisplay::present(const Framebuffer& fb, const Rect* rects, size_t co
         if (!lent) {
             // The core kept its own pels: they are copied in.
             for (LONG y = rect.bottom; y < rect.top; ++y) {
-                std::copy(fb.row(y) + rect.left, fb.row(y) + rect.right, b.drawRow(y) + rect.left);
+                uint32_t* to = b.drawRow(y);
+                for (LONG x = rect.left; x < rect.right; ++x) to[x] = fb.rgbAt(x, y);
             }
         }
         if (!byWrittenPels) setOpaque(b.drawTop(), b.rowPels(), height, rect);

@@ -42,9 +42,8 @@ void CanvasPels::copy(const Framebuffer& fb, const Rect* rects, size_t count,
         const Rect r = rects[i].clipped(width_, height_);
         if (r.empty()) continue;
         for (LONG y = r.bottom; y < r.top; ++y) {
-            const uint32_t* from = fb.row(y);
             uint32_t* to = &pels_[static_cast<size_t>(rowFromTop(y, height_)) * width_];
-            for (LONG x = r.left; x < r.right; ++x) to[x] = canvasWord(from[x]);
+            for (LONG x = r.left; x < r.right; ++x) to[x] = canvasWord(fb.rgbAt(x, y));
         }
         changed.push_back(r.flipped(height_));
     }

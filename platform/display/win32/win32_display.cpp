@@ -73,7 +73,8 @@ void Win32Display::present(const Framebuffer& fb, const Rect* rects, size_t coun
         const Rect& r = rects[i];
         if (!lent) {
             for (LONG y = r.bottom; y < r.top; ++y) {
-                std::copy(fb.row(y) + r.left, fb.row(y) + r.right, picture + y * width + r.left);
+                uint32_t* to = picture + y * width;
+                for (LONG x = r.left; x < r.right; ++x) to[x] = fb.rgbAt(x, y);
             }
         }
         rects_.push_back(PelRect{r.left, r.bottom, r.right, r.top});

@@ -152,10 +152,10 @@ void WindowPresenter::present(const Framebuffer& fb, const Rect* rects, size_t c
         shadow_.reset(fb.width, fb.height);
         rects = &all;
         count = 1;
-        changed = findChangedPels(fb, rects, count, colours_, shadow_, rowOffset, log_);
+        changed = findChangedPels(fb, rects, count, shadow_, rowOffset, log_);
         fillBlack(all, rowOffset);
     } else {
-        changed = findChanges(fb, rects, count, colours_, shadow_, rowOffset, log_);
+        changed = findChanges(fb, rects, count, shadow_, rowOffset, log_);
     }
     areas_.clear();
     for (size_t i = 0; i < count; ++i) areas_.push_back(rects[i].flipped(fb.height));

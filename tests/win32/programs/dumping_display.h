@@ -68,11 +68,11 @@ private:
                      static_cast<int>(fb.height));
         std::vector<unsigned char> row(static_cast<size_t>(fb.width) * 3);
         for (LONG y = fb.height - 1; y >= 0; --y) {
-            const uint32_t* pels = fb.row(y);
             for (LONG x = 0; x < fb.width; ++x) {
-                row[3 * x] = static_cast<unsigned char>(pels[x] >> 16);
-                row[3 * x + 1] = static_cast<unsigned char>(pels[x] >> 8);
-                row[3 * x + 2] = static_cast<unsigned char>(pels[x]);
+                const uint32_t rgb = fb.rgbAt(x, y);
+                row[3 * x] = static_cast<unsigned char>(rgb >> 16);
+                row[3 * x + 1] = static_cast<unsigned char>(rgb >> 8);
+                row[3 * x + 2] = static_cast<unsigned char>(rgb);
             }
             std::fwrite(row.data(), 1, row.size(), f);
         }
