@@ -38,6 +38,30 @@ constexpr bool paletteIndexOf(uint32_t rgb, uint8_t& index) {
     return false;
 }
 
+// The index of the colour among count (at least one) that lies nearest rgb,
+// by the sum of the squares of the channels' differences; the first of
+// those as near.
+constexpr size_t nearestColour(const uint32_t* colours, size_t count, uint32_t rgb) {
+    auto distance = [](uint32_t a, uint32_t b) {
+        int64_t sum = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int64_t d = int64_t{(a >> shift) & 0xFF} - int64_t{(b >> shift) & 0xFF};
+            sum += d * d;
+        }
+        return sum;
+    };
+    size_t best = 0;
+    int64_t bestDistance = INT64_MAX;
+    for (size_t i = 0; i < count; ++i) {
+        const int64_t d = distance(colours[i], rgb);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 constexpr Colour paletteColour(uint8_t index) {
     return Colour{PALETTE[index], index};
 }

@@ -6,6 +6,8 @@
 
 #include <iterator>
 
+#include "platform/graphics/palette.h"
+
 namespace {
 
 using platform::x11::PixelFormat;
@@ -84,10 +86,10 @@ TEST(PixelFormat, TheNearestColourCountsEveryChannelAndTheFirstWinsATie) {
         {"the top of the range: grey", 0xFFFFFF, 4},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::x11::nearestColour(colours, std::size(colours), c.rgb), c.expected)
+        EXPECT_EQ(platform::nearestColour(colours, std::size(colours), c.rgb), c.expected)
             << c.name;
     }
-    EXPECT_EQ(platform::x11::nearestColour(colours, 1, 0xFFFFFF), 0u);
+    EXPECT_EQ(platform::nearestColour(colours, 1, 0xFFFFFF), 0u);
 }
 
 TEST(PixelFormat, EveryColourAProgramDrawsIsDistinctAt16BitsAndAbove) {

@@ -26,15 +26,6 @@ const char* reasonOf(int code) {
     return code == E_GIF_ERR_NOT_ENOUGH_MEM ? "out of memory" : "cannot write the GIF";
 }
 
-uint32_t distance(uint32_t a, uint32_t b) {
-    auto d = [](uint32_t x, uint32_t y, int shift) {
-        int32_t v =
-            static_cast<int32_t>((x >> shift) & 0xff) - static_cast<int32_t>((y >> shift) & 0xff);
-        return static_cast<uint32_t>(v * v);
-    };
-    return d(a, b, 16) + d(a, b, 8) + d(a, b, 0);
-}
-
 }  // namespace
 
 // Black is the palette's index 0: it pads what a smaller frame leaves
@@ -63,14 +54,8 @@ void GifWriter::start(std::FILE* out) {
 uint8_t GifWriter::indexOf(uint32_t rgb) {
     rgb &= 0xffffff;
     if (rgb == lastRgb_) return lastIndex_;
-    size_t best = 0;
-    for (size_t i = 0; i < platform::PALETTE.size(); ++i) {
-        if (platform::PALETTE[i] == rgb) {
-            best = i;
-            break;
-        }
-        if (distance(platform::PALETTE[i], rgb) < distance(platform::PALETTE[best], rgb)) best = i;
-    }
+    const size_t best =
+        platform::nearestColour(platform::PALETTE.data(), platform::PALETTE.size(), rgb);
     lastRgb_ = rgb;
     lastIndex_ = static_cast<uint8_t>(best);
     return lastIndex_;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/graphics/palette.h"
 #include "platform/graphics/raster.h"
 
 namespace platform::x11 {
@@ -25,29 +26,7 @@ uint32_t scaleChannel(uint32_t value, int width) {
     return wide;
 }
 
-int64_t distance(uint32_t a, uint32_t b) {
-    int64_t sum = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int64_t d = int64_t{(a >> shift) & 0xFF} - int64_t{(b >> shift) & 0xFF};
-        sum += d * d;
-    }
-    return sum;
-}
-
 }  // namespace
-
-size_t nearestColour(const uint32_t* colours, size_t count, uint32_t rgb) {
-    size_t best = 0;
-    int64_t bestDistance = INT64_MAX;
-    for (size_t i = 0; i < count; ++i) {
-        const int64_t d = distance(colours[i], rgb);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
 
 PixelFormat PixelFormat::trueColor(uint32_t redMask, uint32_t greenMask, uint32_t blueMask,
                                    int bitsPerPixel, bool swapBytes) {

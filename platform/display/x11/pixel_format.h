@@ -15,11 +15,6 @@
 
 namespace platform::x11 {
 
-// The index of the colour among count (at least one) that lies nearest rgb,
-// by the sum of the squares of the channels' differences; the first of
-// those as near.
-size_t nearestColour(const uint32_t* colours, size_t count, uint32_t rgb);
-
 class PixelFormat {
 public:
     static constexpr size_t MAX_MAPPED = 32;
